@@ -1,0 +1,42 @@
+#pragma once
+// QORMBAS: the routines every screen shares. The program-wide values live here
+// too; they outlive the forms.
+#include <string>
+
+namespace core {
+
+// Program-wide values.
+extern std::string PlayerPath;   // the chosen player's program path, cleaned; " " for none
+extern std::string BatchName;    // "Q$$.BAT"
+extern std::string JunkChars;    // NUL, backspace, blank, 255
+extern int SetPlayerIndex;
+constexpr int kQueueSize = 100;
+extern std::string PlayQueue[kQueueSize + 1];  // entries 1..100; 0 unused
+extern int QueueCount;
+
+constexpr const char* kQueueListFile = "QORM$$$$.$$$";
+
+// Returns when the file exists; otherwise "Could not find file " + name in a
+// modal OK box, then ExitProgram (does not return).
+void CheckFile(std::string name);
+// Saves the record, leaves Q$$.BAT holding CR LF, unloads the forms, clears the
+// screen and ends the program's process. Never returns.
+[[noreturn]] void ExitProgram();
+// Ends the program's process at once (after restoring the terminal).
+[[noreturn]] void EndProgram();
+
+// Copies a screen image's data bytes to the text screen. An invalid image gives
+// a message naming the file and the fault, then the program ends.
+void ShowScreenImage(const std::string& fileName);
+
+// Deletes a work file in the current directory if it exists.
+void DeleteIfExists(const std::string& fileName);
+
+// The launcher.
+void SwapRun(std::string command, bool pause);
+void RunPlayer(std::string program, std::string arguments);
+void RunFromEmulators(std::string program, std::string arguments, bool wait);
+void RunBatchAndRestart(std::string program, std::string arguments);
+void DosPrompt();
+
+}  // namespace core

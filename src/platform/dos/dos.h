@@ -1,0 +1,142 @@
+#pragma once
+// MS-DOS file services on host directories: a drive map (letters on host
+// directories), a current directory per drive, DOS paths, 8.3 names with stable
+// aliases for host names DOS could not show, wildcard search with attribute
+// masks, and the few kinds of file the program writes.
+//
+// The state is process-wide, like the DOS kernel's. The host process's working
+// directory follows the current DOS directory of the current drive, so relative
+// host paths (QORM.DAT, Q$$.BAT) land in the same place.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+enum Attr : uint8_t {
+  kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
+  kDirectory = 0x10, kArchive = 0x20,
+};
+
+// DOS error codes used as results.
+enum Error : int {
+  kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5,
+  kInvalidDrive = 15, kNoMoreFiles = 18, kNotReady = 21, kWriteFault = 29,
+  kReadFault = 30, kGeneralFailure = 31,
+};
+
+// The result of an operation: a DOS error code and, where the host gave one,
+// the host's errno, so a message can name the system's reason.
+struct Status {
+  int code = kOk;
+  int hostErrno = 0;
+  bool ok() const { return code == kOk; }
+  std::string reason() const;  // "Access denied (Permission denied)"
+};
+
+struct DirEntry {
+  std::string name;      // the DOS 8.3 name, upper case ("SONG.MOD", "LONGNA~1.MOD")
+  uint8_t attr = 0;
+  uint64_t size = 0;
+  std::string hostPath;  // absolute host path of the entry
+};
+
+// --- Drives -----------------------------------------------------------------
+// spec: "C=/;D=/home/ann/music". Replaces the map and resets current dirs.
+Status configureDrives(std::string_view spec);
+// From QORM_DRIVES, or "C=/" when unset.
+Status configureFromEnvironment();
+bool isMapped(char drive);
+bool isReady(char drive);          // mapped and its host directory exists
+int lastDrive();                   // highest mapped letter's number (C: = 3), 0 if none
+std::vector<char> mappedDrives();  // upper-case letters in order
+std::string driveRoot(char drive); // host directory of a drive, "" if unmapped
+
+// --- Current drive and directories -------------------------------------------
+char currentDrive();                          // 'C'
+Status setCurrentDrive(char drive);
+// "\" followed by the drive's current directory ("\" at the root); 0 = current drive.
+std::optional<std::string> currentDir(char drive = 0);
+// Drive, colon and full path as DOS reports it: "C:\QORM", "D:\".
+std::string currentPath();
+Status changeDir(std::string_view dosPath);   // on the drive the path names
+// Sets the current drive and directory from the host's working directory.
+// Fails with kPathNotFound when it lies outside every drive.
+Status startAtHostCwd();
+
+// --- Paths ------------------------------------------------------------------
+// The canonical absolute form of a DOS path ("c:mods\..\x" -> "C:\QORM\X"),
+// without checking that it exists. Nothing for an invalid drive or syntax.
+std::optional<std::string> fullPath(std::string_view dosPath);
+// The host path of an existing entry (names and aliases resolved case-insensitively).
+std::optional<std::string> toHost(std::string_view dosPath);
+// The host path a new entry would get: the parent must exist; an existing entry
+// is resolved as toHost does.
+std::optional<std::string> toHostForCreate(std::string_view dosPath);
+// The DOS path of a host path (on the drive whose root is its longest prefix).
+std::optional<std::string> fromHost(std::string_view hostPath);
+
+// --- Names ------------------------------------------------------------------
+bool isValid83(std::string_view name);
+// DOS wildcard match of an 8.3 name against a pattern (FCB style, case-insensitive).
+bool matchWildcard(std::string_view pattern, std::string_view name);
+
+// --- Search -----------------------------------------------------------------
+// All entries matching pattern (a DOS path whose last part may hold wildcards)
+// whose directory/hidden/system bits are allowed by attrMask, sorted by name.
+// An empty result is not an error; a missing directory is kPathNotFound.
+Status find(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out);
+
+struct FindData {
+  DirEntry entry;                 // the current match
+  std::vector<DirEntry> matches;  // internal
+  size_t next = 0;                // internal
+};
+Status findFirst(std::string_view pattern, uint8_t attrMask, FindData& data);  // kNoMoreFiles when none
+Status findNext(FindData& data);
+
+// How many times a directory was read from the host (for tests and benchmarks).
+uint64_t hostDirectoryReads();
+
+// --- Files ------------------------------------------------------------------
+Status deleteFile(std::string_view dosPath);
+Status readFile(std::string_view dosPath, std::string& bytes);
+// Writes bytes to a temporary file in the same directory and renames it over
+// the target, so the target is never torn.
+Status replaceFile(std::string_view dosPath, std::string_view bytes);
+
+// A text file written line by line, each line ended by CR LF.
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  Status create(std::string_view dosPath);  // truncates an existing file
+  Status writeLine(std::string_view line);
+  Status close();
+ private:
+  int fd_ = -1;
+  Status status_;
+};
+
+// A random-access file of fixed-length records, numbered from 1.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  Status open(std::string_view dosPath, size_t recordLength);  // created empty when missing
+  Status read(int record, uint8_t* out);           // bytes past the end read as zero
+  Status write(int record, const uint8_t* data);
+  Status close();
+ private:
+  int fd_ = -1;
+  size_t length_ = 0;
+};
+
+}  // namespace dos

@@ -1,0 +1,36 @@
+#pragma once
+// What the forms engine and the program need from a terminal. The real terminal
+// (tty_console.h) and the headless one used by tests both implement it.
+#include <cstdint>
+#include <optional>
+
+#include "platform/screen/text_screen.h"
+#include "platform/terminal/events.h"
+
+namespace term {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Shows the text screen: only what changed since the last frame is sent.
+  virtual void present(const screen::TextScreen& screen) = 0;
+
+  // Waits for the next event; returns nothing when timeoutMs (>= 0) passes first.
+  // A negative timeout waits for ever. Output is flushed before waiting.
+  virtual std::optional<Event> waitEvent(int timeoutMs) = 0;
+
+  // Hands the terminal to a child program (normal mode, cursor visible, the
+  // screen left as it is) and takes it back (raw mode, full repaint next frame).
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+
+  // Milliseconds from an arbitrary start; injectable in tests.
+  virtual int64_t nowMs() = 0;
+};
+
+// The console the program runs on (set once at start-up, by main or by a test).
+Console& console();
+void setConsole(Console* c);
+
+}  // namespace term
