@@ -3,6 +3,7 @@
 // (tty_console.h) and the headless one used by tests both implement it.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/screen/text_screen.h"
 #include "platform/terminal/events.h"
@@ -24,6 +25,11 @@ class Console {
   // screen left as it is) and takes it back (raw mode, full repaint next frame).
   virtual void suspend() = 0;
   virtual void resume() = 0;
+
+  // Writes text straight after a child program's output (at the terminal's own
+  // cursor; "\n" ends a line), for what the launcher prints before the next
+  // frame repaints everything. CP437 bytes.
+  virtual void writeThrough(std::string_view text) = 0;
 
   // Milliseconds from an arbitrary start; injectable in tests.
   virtual int64_t nowMs() = 0;

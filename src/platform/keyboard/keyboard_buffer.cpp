@@ -1,0 +1,109 @@
+#include "platform/keyboard/keyboard_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// The buffer lives in one shared page made by the session (memfd) whose file
+// descriptor every child inherits; its number travels in QORM_KBD_FD. Only one
+// process of a session runs at a time (the others wait for it), so a plain ring
+// is enough. Outside a session the buffer is private to the process.
+namespace keyboard {
+namespace {
+
+constexpr const char* kEnvName = "QORM_KBD_FD";
+
+struct Ring {
+  uint32_t head;  // next key to take
+  uint32_t count;
+  unsigned char keys[kCapacity];
+};
+
+Ring g_private{};
+Ring* g_ring = nullptr;
+
+Ring* mapFd(int fd) {
+  void* p = mmap(nullptr, sizeof(Ring), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<Ring*>(p);
+}
+
+Ring* attachInherited() {
+  const char* v = std::getenv(kEnvName);
+  if (v == nullptr || *v == '\0') return nullptr;
+  char* end = nullptr;
+  long fd = std::strtol(v, &end, 10);
+  if (*end != '\0' || fd < 0) return nullptr;
+  return mapFd(static_cast<int>(fd));
+}
+
+Ring& ring() {
+  if (g_ring == nullptr) {
+    g_ring = attachInherited();
+    if (g_ring == nullptr) g_ring = &g_private;
+  }
+  return *g_ring;
+}
+
+}  // namespace
+
+void initSession() {
+  if (Ring* inherited = attachInherited()) {
+    g_ring = inherited;
+    return;
+  }
+  int fd = memfd_create("qorm-keyboard", 0);  // inherited across exec on purpose
+  if (fd < 0 || ftruncate(fd, sizeof(Ring)) != 0) {
+    if (fd >= 0) close(fd);
+    g_ring = &g_private;
+    return;
+  }
+  Ring* shared = mapFd(fd);
+  if (shared == nullptr) {
+    close(fd);
+    g_ring = &g_private;
+    return;
+  }
+  std::memset(shared, 0, sizeof(Ring));
+  g_ring = shared;
+  setenv(kEnvName, std::to_string(fd).c_str(), 1);
+}
+
+bool push(unsigned char key) {
+  Ring& r = ring();
+  if (r.count >= static_cast<uint32_t>(kCapacity)) return false;
+  r.keys[(r.head + r.count) % kCapacity] = key;
+  ++r.count;
+  return true;
+}
+
+int pushText(std::string_view text) {
+  int n = 0;
+  for (char c : text) {
+    if (!push(static_cast<unsigned char>(c))) break;
+    ++n;
+  }
+  return n;
+}
+
+std::optional<unsigned char> pop() {
+  Ring& r = ring();
+  if (r.count == 0) return std::nullopt;
+  unsigned char key = r.keys[r.head % kCapacity];
+  r.head = (r.head + 1) % kCapacity;
+  --r.count;
+  return key;
+}
+
+bool empty() { return ring().count == 0; }
+
+void clear() {
+  Ring& r = ring();
+  r.head = 0;
+  r.count = 0;
+}
+
+}  // namespace keyboard
