@@ -1,0 +1,110 @@
+// The session's keyboard buffer: 15 keys in order, shared by the processes a
+// session starts (a child leaves keys, the parent reads them after it ended).
+#include "platform/keyboard/keyboard_buffer.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// When this binary is exec'd as the "program" of the test below, it pushes the
+// keys it was given before any test runs and ends (exit 0 when 13 went in).
+const bool g_childRole = [] {
+  const char* keys = std::getenv("QORM_KBD_TEST_PUSH");
+  if (keys == nullptr) return false;
+  _exit(keyboard::pushText(keys) == keyboard::kCapacity - 2 ? 0 : 4);
+}();
+
+std::string drain() {
+  std::string keys;
+  while (auto k = keyboard::pop()) keys.push_back(static_cast<char>(*k));
+  return keys;
+}
+
+// Runs body in a forked child (or an exec'd program, see below) and waits.
+template <typename F>
+int inChild(F body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class KeyboardBuffer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { keyboard::initSession(); }
+  void SetUp() override { keyboard::clear(); }
+};
+
+TEST_F(KeyboardBuffer, KeysComeOutInTheOrderTheyWentIn) {
+  EXPECT_TRUE(keyboard::empty());
+  EXPECT_EQ(keyboard::pushText("Q$$.BAT\r"), 8);
+  EXPECT_FALSE(keyboard::empty());
+  EXPECT_EQ(drain(), "Q$$.BAT\r");
+  EXPECT_FALSE(keyboard::pop().has_value());
+}
+
+TEST_F(KeyboardBuffer, HoldsFifteenKeysAndRefusesMore) {
+  EXPECT_EQ(keyboard::pushText("ABCDEFGHIJKLMNOPQR"), keyboard::kCapacity);
+  EXPECT_FALSE(keyboard::push('Z'));
+  EXPECT_EQ(drain(), "ABCDEFGHIJKLMNO");
+}
+
+TEST_F(KeyboardBuffer, WrapsAroundTheRingWithoutLosingOrder) {
+  // Keep the buffer nearly full while taking one and adding one, so the ring's
+  // start moves past its end several times.
+  std::string expected, got;
+  for (int i = 0; i < 60; ++i) {
+    char key = static_cast<char>('A' + i % 26);
+    ASSERT_TRUE(keyboard::push(static_cast<unsigned char>(key))) << i;
+    expected += key;
+    if (i >= keyboard::kCapacity - 2) got += static_cast<char>(*keyboard::pop());
+  }
+  got += drain();
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(KeyboardBuffer, ClearEmptiesTheBuffer) {
+  keyboard::pushText("XYZ");
+  keyboard::clear();
+  EXPECT_TRUE(keyboard::empty());
+  EXPECT_EQ(keyboard::pushText("0123456789ABCDEFG"), keyboard::kCapacity);
+}
+
+TEST_F(KeyboardBuffer, KeysLeftByAForkedChildAreReadByTheParent) {
+  keyboard::push('1');
+  ASSERT_EQ(inChild([] {
+              if (keyboard::pop() != '1') _exit(2);  // the child sees the parent's key
+              keyboard::pushText("Q$$.BAT\r");
+            }),
+            0);
+  EXPECT_EQ(drain(), "Q$$.BAT\r");
+}
+
+TEST_F(KeyboardBuffer, KeysLeftByAnExecutedProgramAreReadByTheParent) {
+  // The test binary re-runs itself as the program: the buffer travels through
+  // QORM_KBD_FD across exec, as it does to the program and to a second shell.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  keyboard::pushText("AB");
+  ASSERT_EQ(inChild([&] {
+              setenv("QORM_KBD_TEST_PUSH", "CDEFGHIJKLMNOPQRS", 1);
+              execl(self, self, static_cast<char*>(nullptr));
+              _exit(3);
+            }),
+            0);
+  // The child found two keys waiting, so only thirteen of its keys fitted.
+  EXPECT_EQ(drain(), "ABCDEFGHIJKLMNO");
+}
+
+}  // namespace
