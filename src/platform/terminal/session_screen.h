@@ -1,0 +1,20 @@
+#pragma once
+// The screen of a whole DOS session. The session process turns the alternate
+// screen on once; programs started inside it (each with its own console) draw on
+// it and leave it alone, because QORM_SESSION is set in their environment. The
+// session leaves it, and resets every mode, when it ends or is killed.
+
+namespace term {
+
+// Alternate screen on and cleared; QORM_SESSION=1 in the environment; the terminal
+// put back (modes off, attributes as now, alternate screen off) on exit and on
+// termination and crash signals. Does nothing to the screen without a terminal.
+void enterSessionScreen();
+
+// Resets everything and leaves the alternate screen. Safe to call twice.
+void leaveSessionScreen();
+
+// True while QORM_SESSION is set: a console then keeps off the alternate screen.
+bool insideSession();
+
+}  // namespace term

@@ -1,0 +1,32 @@
+#pragma once
+// Terminal restore on every way out of the process. The session screen and a
+// console each register what undoes their modes; a normal exit (atexit), the
+// termination signals and the crash signals all write those bytes and put the
+// saved terminal attributes back. The signal path only uses write(2) and
+// tcsetattr, on buffers prepared in advance.
+#include <string_view>
+
+struct termios;
+
+namespace term::restore {
+
+// Who registered the state; the console's bytes are written before the session's.
+enum class Owner { kConsole = 0, kSession = 1 };
+
+// Records what to write and which attributes to restore for an owner, and installs
+// the exit hook and signal handlers (once per process). The bytes are truncated to
+// an internal limit of a few hundred bytes, far above what any owner needs.
+void arm(Owner owner, int fd, std::string_view resetBytes, const termios& saved);
+
+// Forgets an owner's state (it has restored the terminal itself).
+void disarm(Owner owner);
+
+// Writes every armed owner's bytes and attributes, then disarms them all. Safe to
+// call from a signal handler.
+void restoreAll() noexcept;
+
+// The bytes that turn off everything a console may have turned on, without
+// leaving the alternate screen.
+std::string_view inputModesOff();
+
+}  // namespace term::restore
