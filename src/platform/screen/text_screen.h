@@ -40,7 +40,7 @@ class TextScreen {
   void clear();                            // fill with blanks, cursor to top left
   void locate(int col, int row);           // 0-based
   void showCursor(bool visible);
-  void print(std::string_view text);       // stays on the line
+  void print(std::string_view text);       // stays on the line; wraps past column 79
   void printLine(std::string_view text);   // then ends the line (scrolls at the bottom)
   void nextZone();                         // move to the next 14-column print zone
 
@@ -48,7 +48,7 @@ class TextScreen {
   void putText(int col, int row, std::string_view text, uint8_t attr);
   void fill(int col, int row, int width, int height, uint8_t ch, uint8_t attr);
 
-  int cursorCol() const { return cursorCol_; }
+  int cursorCol() const { return cursorCol_ < kCols ? cursorCol_ : kCols - 1; }
   int cursorRow() const { return cursorRow_; }
   bool cursorVisible() const { return cursorVisible_; }
   uint8_t currentAttr() const { return attr_; }
