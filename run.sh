@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds QORM and starts it in a ready demo directory.
+# Builds QORM and starts it in a ready demo directory: demo/ is drive C:, and
+# QORM runs in C:\QORM (see scripts/make-demo.sh for what the demo holds).
+# Arguments go to make-demo.sh (--fresh starts without a QORM.DAT).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORM_TESTS=OFF
-cmake --build build --target qorm
-exec build/qorm
+cmake --build build
+scripts/make-demo.sh build "$@"
+root=$PWD
+cd demo/QORM
+QORM_DRIVES="C=$root/demo" exec "$root/build/qorm"

@@ -1,0 +1,417 @@
+#include "screens/players.h"
+
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "core/qormbas.h"
+#include "platform/dos/dos.h"
+#include "util/util.h"
+
+namespace screens {
+namespace {
+
+using forms::Align;
+using forms::Kind;
+using forms::LayoutRow;
+
+constexpr int kFormFg = 0, kFormBg = 3;   // black on cyan
+constexpr int kDriveFg = 15, kDriveBg = 1;  // bright white on blue
+
+// Player number -> captions and the two fields each player owns.
+constexpr std::array<PlayerInfo, kPlayerCount> kPlayers = {{
+    {"DMP (MOD Player)", "Set DMP", config::DmpPath, config::DmpDefaultDir},
+    {"P669 (669 Player)", "Set P669", config::P669Path, config::P669DefaultDir},
+    {"Metal (MOD Player)", "Set Metal", config::MetalPath, config::MetalDefaultDir},
+    {"PlayMIDI", "Set PlayMIDI", config::PlayMidiPath, config::PlayMidiDefaultDir},
+    {"FarPlay", "Set FarPlay", config::FarPlayPath, config::FarPlayDefaultDir},
+    {"GusMOD", "Set GusMOD", config::GusModPath, config::GusModDefaultDir},
+    {"Custom Player 1", "Set Custom Player 1", config::Custom1Path, config::Custom1DefaultDir},
+    {"Custom Player 2", "Set Custom Player 2", config::Custom2Path, config::Custom2DefaultDir},
+    {"Custom Player 3", "Set Custom Player 3", config::Custom3Path, config::Custom3DefaultDir},
+}};
+
+// The design-time layout: column, row, width, height inside the client area
+// (or inside the frame for the array elements), caption, tab order.
+const std::vector<LayoutRow>& Layout() {
+  static const std::vector<LayoutRow> rows = {
+      // kind                name        idx container  col row  w   h  caption              tab
+      {Kind::Frame,         "Frame1",   -1, nullptr,   2,  0, 29, 11, "&Choose Player",      1},
+      {Kind::OptionButton,  "Option1",   0, "Frame1",  1,  0, 25,  1, "DMP (MOD Player)",    2},
+      {Kind::OptionButton,  "Option1",   1, "Frame1",  1,  1, 25,  1, "P669 (669 Player)",   3},
+      {Kind::OptionButton,  "Option1",   2, "Frame1",  1,  2, 25,  1, "Metal (MOD Player)",  4},
+      {Kind::OptionButton,  "Option1",   3, "Frame1",  1,  3, 25,  1, "PlayMIDI",            5},
+      {Kind::OptionButton,  "Option1",   4, "Frame1",  1,  4, 25,  1, "FarPlay",             6},
+      {Kind::OptionButton,  "Option1",   5, "Frame1",  1,  5, 25,  1, "GusMOD",              7},
+      {Kind::OptionButton,  "Option1",   6, "Frame1",  1,  6, 25,  1, "Custom Player 1",     8},
+      {Kind::OptionButton,  "Option1",   7, "Frame1",  1,  7, 25,  1, "Custom Player 2",     9},
+      {Kind::OptionButton,  "Option1",   8, "Frame1",  1,  8, 25,  1, "Custom Player 3",    10},
+      {Kind::Frame,         "Frame2",   -1, nullptr,   2, 11, 29, 11, "&Setup Players",     11},
+      {Kind::CommandButton, "Command1",  0, "Frame2",  1,  0, 25,  1, "Set DMP",            12},
+      {Kind::CommandButton, "Command1",  1, "Frame2",  1,  1, 25,  1, "Set P669",           13},
+      {Kind::CommandButton, "Command1",  2, "Frame2",  1,  2, 25,  1, "Set Metal",          14},
+      {Kind::CommandButton, "Command1",  3, "Frame2",  1,  3, 25,  1, "Set PlayMIDI",       15},
+      {Kind::CommandButton, "Command1",  4, "Frame2",  1,  4, 25,  1, "Set FarPlay",        16},
+      {Kind::CommandButton, "Command1",  5, "Frame2",  1,  5, 25,  1, "Set GusMOD",         17},
+      {Kind::CommandButton, "Command1",  6, "Frame2",  1,  6, 25,  1, "Set Custom Player 1", 18},
+      {Kind::CommandButton, "Command1",  7, "Frame2",  1,  7, 25,  1, "Set Custom Player 2", 19},
+      {Kind::CommandButton, "Command1",  8, "Frame2",  1,  8, 25,  1, "Set Custom Player 3", 20},
+      {Kind::DriveList,     "Drive1",   -1, nullptr,  34,  0, 23,  1, nullptr,              21, kDriveFg, kDriveBg},
+      {Kind::DirList,       "Dir1",     -1, nullptr,  34,  1, 23, 10, nullptr,              22},
+      {Kind::CommandButton, "Command2", -1, nullptr,  34, 11, 23,  5, "&P l a y",           25},
+      {Kind::CommandButton, "Command3", -1, nullptr,  34, 16, 23,  3, "&Go to Emulators",   26},
+      {Kind::CommandButton, "Command4", -1, nullptr,  34, 19, 23,  3, "E&xit QORM",         27, -1, -1, Align::Left, true},
+      {Kind::ListBox,       "List1",    -1, nullptr,  60,  0, 16, 16, nullptr,              23},
+      {Kind::Label,         "Label1",   -1, nullptr,  61, 16, 14,  1, "",                    0, -1, -1, Align::Center},
+      {Kind::ListBox,       "List2",    -1, nullptr,  60, 17, 16,  5, nullptr,              24},
+  };
+  return rows;
+}
+
+// Patterns per player; a custom player or none chosen lists everything.
+constexpr const char* kDmpPatterns[] = {"*.MOD", "*.669", "*.MTM", "*.NST", "*.STM", "*.S3M",
+                                        "*.ZIP", "*.ARJ", "*.ARC", "*.LZH", "*.PAK", "*.SQZ"};
+constexpr const char* kP669Patterns[] = {"*.669"};
+constexpr const char* kModPatterns[] = {"*.MOD"};
+constexpr const char* kMidiPatterns[] = {"*.MID"};
+constexpr const char* kFarPatterns[] = {"*.FAR"};
+constexpr const char* kAllPatterns[] = {"*.*"};
+static_assert(std::size(kDmpPatterns) <= kMaxPatterns);
+
+constexpr const char* kBrowserFiles = "Error while locating files";
+constexpr const char* kBrowserRead = "Error while reading directory";
+// Files of every attribute; directories and volume labels stay out.
+constexpr uint8_t kAnyFileMask = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
+constexpr size_t kListNameWidth = 12;
+
+forms::Engine& engine() { return forms::Engine::instance(); }
+
+std::string Clean(const std::string& text) { return util::StripChars(text, core::JunkChars); }
+std::string CleanField(config::Field f) { return Clean(config::Config().read(f)); }
+
+std::string WithBackslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+std::string PadName(std::string name) {
+  if (name.size() < kListNameWidth) name.resize(kListNameWidth, ' ');
+  return name;
+}
+
+// The drive list's "c:" form of a path's drive.
+std::string DriveOf(const std::string& path) {
+  std::string d = path.substr(0, 1);
+  for (char& c : d) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return d + ":";
+}
+
+// Writes the record; a failure is shown naming the file and the reason, and
+// the program goes on with the record in memory.
+void SaveConfigOrReport() {
+  dos::Status st = config::SaveConfig();
+  if (!st.ok()) forms::MsgBox(std::string("Could not write ") + config::kFileName + ": " + st.reason());
+}
+
+void ApplyColorScheme() {
+  forms::Colors& c = engine().colors;
+  c.activeBorderBg = 3, c.activeBorderFg = 0;
+  c.menuBg = 3, c.menuFg = 0;
+  c.menuSelectedBg = 4, c.menuSelectedFg = 14;
+  c.titleBg = 4, c.titleFg = 15;
+}
+
+}  // namespace
+
+const PlayerInfo& PlayerTable(int player) { return kPlayers.at(static_cast<size_t>(player)); }
+
+std::span<const char* const> PatternsFor(int chosenPlayer) {
+  switch (chosenPlayer) {
+    case 0: return kDmpPatterns;
+    case 1: return kP669Patterns;
+    case 2: return kModPatterns;
+    case 3: return kMidiPatterns;
+    case 4: return kFarPatterns;
+    case 5: return kModPatterns;
+    default: return kAllPatterns;
+  }
+}
+
+std::string ApplyPlayerChoice(int k) {
+  const PlayerInfo& player = PlayerTable(k);
+  core::PlayerPath = CleanField(player.pathField);
+  std::string d = CleanField(player.defaultDirField);
+  if (!d.empty()) config::Config().store(config::ModuleDirectory, d);
+  return d;
+}
+
+Players::Players() : forms::Form("Players", "QORM v1.00 - Wavernook") {
+  ForeColor = kFormFg;
+  BackColor = kFormBg;
+  declare(Layout());
+  setMenu({
+      {"mnuFile", "&File", "", 0, {}, {
+          {"mnuPrompt", "&DOS Command Prompt", "", 0, [this] { mnuPrompt_Click(); }, {}},
+          {"mnuFileSeperator1", "-", "", 0, {}, {}},
+          {"mnuExit", "E&xit", "", 0, [this] { mnuExit_Click(); }, {}},
+      }},
+      {"mnuOther", "&Other", "", 0, {}, {
+          {"mnuOtherLocate", "&Locate Emulators/Players", "", 0, [this] { mnuOtherLocate_Click(); }, {}},
+          {"mnuOtherSeperator1", "-", "", 0, {}, {}},
+          {"mnuInitialize", "&Initialize the Gravis UltraSound", "Ctrl+I", 'I', [this] { mnuInitialize_Click(); }, {}},
+          {"mnuCheckDRAM", "&Check UltraSound DRAM", "Ctrl+C", 'C', [this] { mnuCheckDRAM_Click(); }, {}},
+      }},
+      {"mnuHelp", "&Help", "", 0, {}, {
+          {"mnuAbout", "&About", "", 0, [this] { mnuAbout_Click(); }, {}},
+      }},
+  });
+
+  onClick("Option1", [this](int i) { Option1_Click(i); });
+  onClick("Command1", [this](int i) { Command1_Click(i); });
+  onClick("Command2", [this](int) { Command2_Click(); });
+  onClick("Command3", [this](int) { Command3_Click(); });
+  onClick("Command4", [this](int) { Command4_Click(); });
+  Dir1().Change = [this] { Dir1_Change(); };
+  Drive1().Change = [this] { Drive1_Change(); };
+  List1().DblClick = [this] { List1_DblClick(); };
+  List1().KeyDown = [this](int& keyCode, int shift) { List1_KeyDown(keyCode, shift); };
+  List2().DblClick = [this] { List2_DblClick(); };
+  Option1(0).SetValue(-1);
+}
+
+void Players::Form_Load() {
+  // A reload starts from the design-time state: empty lists, the table's
+  // captions, no option chosen until the stored player is marked below.
+  List1().Clear();
+  List2().Clear();
+  Label1().Caption.clear();
+  for (int i = 0; i < kPlayerCount; ++i) {
+    Option1(i).Caption = kPlayers[i].optionCaption;
+    Command1(i).Caption = kPlayers[i].setCaption;
+    Option1(i).SetValue(0);
+  }
+
+  Left = (engine().ScreenWidth() - Width) / 2;
+  Top = (engine().ScreenHeight() - Height) / 2;
+  ApplyColorScheme();
+
+  core::BatchName = "Q$$.BAT";
+  core::DeleteIfExists(core::BatchName);
+  core::DeleteIfExists(core::kQueueListFile);
+  core::JunkChars = std::string{'\0', '\b', ' ', '\xff'};
+
+  core::CheckFile("QORM1.DAT");
+  core::ShowScreenImage("QORM1.DAT");
+  engine().colors.desktopChar = 0;
+
+  // First run without QORM.DAT: the locate dialog is not built yet; the start-up goes on as if it had been closed.
+
+  dos::Status loaded = config::LoadConfig();
+  if (!loaded.ok()) forms::MsgBox(std::string("Could not read ") + config::kFileName + ": " + loaded.reason());
+
+  const int k = config::Config().chosenPlayer();
+  const bool chosen = k >= 0 && k < kPlayerCount;
+  std::string d;
+  if (chosen) {
+    d = ApplyPlayerChoice(k);
+    Option1(k).SetValue(-1);
+  } else {
+    core::PlayerPath = " ";
+    d = CleanField(config::ModuleDirectory);
+  }
+  if (d.empty()) d = dos::currentPath();
+  MoveBrowserTo(d);
+
+  constexpr config::Field kCustomNames[] = {config::Custom1Name, config::Custom2Name, config::Custom3Name};
+  for (int n = 1; n <= 3; ++n) {
+    const std::string stored = config::Config().read(kCustomNames[n - 1]);
+    if (Clean(stored).empty()) continue;
+    const std::string name = util::TrimBlanks(stored);
+    Option1(5 + n).Caption = name;
+    Command1(5 + n).Caption = name;
+  }
+}
+
+void Players::MoveBrowserTo(std::string d) {
+  if (!util::DirExists(d)) {
+    forms::MsgBox("Directory " + d + " does not exist! Setting Default.");
+    d = dos::currentPath();
+  }
+  Dir1().SetPath(d);
+  Drive1().SetDrive(DriveOf(d));
+}
+
+std::string Players::Dir1PathWithBackslash() const { return WithBackslash(Dir1().Path()); }
+
+// --- Browser and queue --------------------------------------------------------
+
+void Players::FillFileList() {
+  List1().Clear();
+  const std::string dir = Dir1PathWithBackslash();
+  int total = 0;
+  for (const char* pattern : PatternsFor(config::Config().chosenPlayer())) {
+    const std::string search = dir + pattern;
+    const int n = util::FileCount(search);
+    if (n == 0) continue;
+    if (n < 0) {
+      forms::MsgBox(kBrowserFiles);
+      continue;
+    }
+    total += n;
+    std::vector<dos::DirEntry> entries;
+    if (!dos::find(search, kAnyFileMask, entries).ok()) {
+      forms::MsgBox(kBrowserRead);
+      return;
+    }
+    for (const dos::DirEntry& e : entries) List1().AddItem(PadName(e.name));
+  }
+  Label1().Caption = " " + std::to_string(total) + " Files";
+}
+
+void Players::Dir1_Change() {
+  config::Config().store(config::ModuleDirectory, Dir1().Path());
+  SaveConfigOrReport();
+  FillFileList();
+}
+
+void Players::Drive1_Change() {
+  const std::string letter = Drive1().Drive().substr(0, 1);
+  if (util::DirExists(letter + ":\\")) {
+    Dir1().SetPath(letter + ":");
+  } else {
+    Drive1().SetDrive(DriveOf(Dir1().Path()));
+  }
+}
+
+void Players::List1_DblClick() { PlayOneFile(); }
+
+void Players::List1_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (KeyCode != term::kKeySpace) return;
+  KeyCode = 0;  // the list gives the space bar no meaning of its own
+  QueueHighlightedFile();
+}
+
+void Players::QueueHighlightedFile() {
+  forms::ListBox& files = List1();
+  const int i = files.ListIndex();
+  if (i < 0) return;
+  const std::string entry = files.List(i);
+  const bool wasFull = core::QueueCount >= core::kQueueSize;
+  // A full queue replaces its last entry; List2's last line names that entry
+  // and is replaced with it, so line i keeps naming PlayQueue(i).
+  if (wasFull && List2().ListCount() > 0) List2().RemoveItem(List2().ListCount() - 1);
+  List2().AddItem(entry);
+  core::QueueCount = wasFull ? core::kQueueSize : core::QueueCount + 1;
+  core::PlayQueue[core::QueueCount] = Dir1PathWithBackslash() + entry;
+  if (i < files.ListCount() - 1) files.SetListIndex(i + 1);
+}
+
+void Players::List2_DblClick() {
+  if (List2().ListCount() == 0) return;
+  List2().RemoveItem(0);
+  if (core::QueueCount < 1) return;
+  for (int i = 1; i < core::QueueCount; ++i) core::PlayQueue[i] = core::PlayQueue[i + 1];
+  --core::QueueCount;
+}
+
+// --- Player choice and playing --------------------------------------------------
+
+void Players::Option1_Click(int Index) {
+  std::string d = ApplyPlayerChoice(Index);
+  config::Config().setChosenPlayer(static_cast<int16_t>(Index));
+  if (!d.empty()) MoveBrowserTo(d);
+  SaveConfigOrReport();
+  FillFileList();
+}
+
+void Players::Command1_Click(int Index) {
+  if (Index >= 1) core::SetPlayerIndex = Index;
+  // The settings dialogs (Dmppl, Otherpl, Customp) are not built yet; the button only records its player.
+}
+
+void Players::PlayOneFile() {
+  const int i = List1().ListIndex();
+  if (i < 0) return;
+  core::RunPlayer(core::PlayerPath, Dir1PathWithBackslash() + List1().List(i));
+}
+
+void Players::PlayQueueWithDmp() {
+  core::DeleteIfExists(core::kQueueListFile);
+  dos::TextFile list;
+  dos::Status st = list.create(core::kQueueListFile);
+  const int n = core::QueueCount;
+  for (int i = 1; i <= n; ++i) {
+    --core::QueueCount;
+    if (List2().ListCount() > 0) List2().RemoveItem(0);
+    if (st.ok()) st = list.writeLine(core::PlayQueue[i]);
+  }
+  dos::Status closed = list.close();
+  if (st.ok()) st = closed;
+  if (!st.ok()) forms::MsgBox(std::string("Could not write ") + core::kQueueListFile + ": " + st.reason());
+  core::RunPlayer(core::PlayerPath, "@" + WithBackslash(dos::currentPath()) + core::kQueueListFile);
+}
+
+void Players::Command2_Click() {
+  if (core::QueueCount < 1) {
+    if (List1().ListIndex() < 0 && List1().ListCount() > 0) List1().SetListIndex(0);
+    PlayOneFile();
+  } else if (config::Config().chosenPlayer() != 0) {
+    const int n = core::QueueCount;
+    for (int i = 1; i <= n; ++i) {
+      --core::QueueCount;
+      core::RunPlayer(core::PlayerPath, core::PlayQueue[i]);
+      if (List2().ListCount() > 0) List2().RemoveItem(0);
+    }
+  } else {
+    PlayQueueWithDmp();
+  }
+  List1().SetFocus();
+}
+
+// --- Commands -------------------------------------------------------------------
+
+void Players::Command3_Click() {
+  // The emulators screen (Qorm) is not built yet: going there does nothing for now.
+}
+
+void Players::Command4_Click() { core::ExitProgram(); }
+void Players::mnuExit_Click() { core::ExitProgram(); }
+void Players::mnuPrompt_Click() { core::DosPrompt(); }
+
+void Players::mnuOtherLocate_Click() {
+  // The locate dialog (Locatef) is not built yet: the command does nothing for now.
+}
+
+void Players::mnuInitialize_Click() {
+  const std::string p = CleanField(config::UltrinitPath);
+  if (!util::FileExists(p)) {
+    forms::MsgBox("QORM could not find ULTRAINIT.");
+    return;
+  }
+  Hide();
+  Cls();
+  core::SwapRun(p + " -l -o -m", true);
+  Show();
+}
+
+void Players::mnuCheckDRAM_Click() {
+  const std::string p = CleanField(config::GusDramPath);
+  if (!util::FileExists(p)) {
+    forms::MsgBox("QORM could not find GUSDRAM.");
+    return;
+  }
+  Hide();
+  Cls();
+  core::SwapRun(p, true);
+  Show();
+}
+
+void Players::mnuAbout_Click() {
+  engine().hideAll();
+  core::CheckFile("QORM4.DAT");
+  core::ShowScreenImage("QORM4.DAT");
+  engine().waitKey();
+  engine().showAll();
+}
+
+}  // namespace screens
