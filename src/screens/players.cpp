@@ -31,40 +31,45 @@ constexpr std::array<PlayerInfo, kPlayerCount> kPlayers = {{
     {"Custom Player 3", "Set Custom Player 3", config::Custom3Path, config::Custom3DefaultDir},
 }};
 
+const char* OptionCaption(int i) { return kPlayers[i].optionCaption; }
+const char* SetCaption(int i) { return kPlayers[i].setCaption; }
+
+// One row of the design-time layout; a control array's row stands for its
+// elements, element i one row lower and one tab stop later than element 0.
+struct DesignRow {
+  LayoutRow control;
+  int elements = 1;
+  const char* (*captionOf)(int index) = nullptr;
+};
+
 // The design-time layout: column, row, width, height inside the client area
-// (or inside the frame for the array elements), caption, tab order.
-const std::vector<LayoutRow>& Layout() {
-  static const std::vector<LayoutRow> rows = {
-      // kind                name        idx container  col row  w   h  caption              tab
-      {Kind::Frame,         "Frame1",   -1, nullptr,   2,  0, 29, 11, "&Choose Player",      1},
-      {Kind::OptionButton,  "Option1",   0, "Frame1",  1,  0, 25,  1, "DMP (MOD Player)",    2},
-      {Kind::OptionButton,  "Option1",   1, "Frame1",  1,  1, 25,  1, "P669 (669 Player)",   3},
-      {Kind::OptionButton,  "Option1",   2, "Frame1",  1,  2, 25,  1, "Metal (MOD Player)",  4},
-      {Kind::OptionButton,  "Option1",   3, "Frame1",  1,  3, 25,  1, "PlayMIDI",            5},
-      {Kind::OptionButton,  "Option1",   4, "Frame1",  1,  4, 25,  1, "FarPlay",             6},
-      {Kind::OptionButton,  "Option1",   5, "Frame1",  1,  5, 25,  1, "GusMOD",              7},
-      {Kind::OptionButton,  "Option1",   6, "Frame1",  1,  6, 25,  1, "Custom Player 1",     8},
-      {Kind::OptionButton,  "Option1",   7, "Frame1",  1,  7, 25,  1, "Custom Player 2",     9},
-      {Kind::OptionButton,  "Option1",   8, "Frame1",  1,  8, 25,  1, "Custom Player 3",    10},
-      {Kind::Frame,         "Frame2",   -1, nullptr,   2, 11, 29, 11, "&Setup Players",     11},
-      {Kind::CommandButton, "Command1",  0, "Frame2",  1,  0, 25,  1, "Set DMP",            12},
-      {Kind::CommandButton, "Command1",  1, "Frame2",  1,  1, 25,  1, "Set P669",           13},
-      {Kind::CommandButton, "Command1",  2, "Frame2",  1,  2, 25,  1, "Set Metal",          14},
-      {Kind::CommandButton, "Command1",  3, "Frame2",  1,  3, 25,  1, "Set PlayMIDI",       15},
-      {Kind::CommandButton, "Command1",  4, "Frame2",  1,  4, 25,  1, "Set FarPlay",        16},
-      {Kind::CommandButton, "Command1",  5, "Frame2",  1,  5, 25,  1, "Set GusMOD",         17},
-      {Kind::CommandButton, "Command1",  6, "Frame2",  1,  6, 25,  1, "Set Custom Player 1", 18},
-      {Kind::CommandButton, "Command1",  7, "Frame2",  1,  7, 25,  1, "Set Custom Player 2", 19},
-      {Kind::CommandButton, "Command1",  8, "Frame2",  1,  8, 25,  1, "Set Custom Player 3", 20},
-      {Kind::DriveList,     "Drive1",   -1, nullptr,  34,  0, 23,  1, nullptr,              21, kDriveFg, kDriveBg},
-      {Kind::DirList,       "Dir1",     -1, nullptr,  34,  1, 23, 10, nullptr,              22},
-      {Kind::CommandButton, "Command2", -1, nullptr,  34, 11, 23,  5, "&P l a y",           25},
-      {Kind::CommandButton, "Command3", -1, nullptr,  34, 16, 23,  3, "&Go to Emulators",   26},
-      {Kind::CommandButton, "Command4", -1, nullptr,  34, 19, 23,  3, "E&xit QORM",         27, -1, -1, Align::Left, true},
-      {Kind::ListBox,       "List1",    -1, nullptr,  60,  0, 16, 16, nullptr,              23},
-      {Kind::Label,         "Label1",   -1, nullptr,  61, 16, 14,  1, "",                    0, -1, -1, Align::Center},
-      {Kind::ListBox,       "List2",    -1, nullptr,  60, 17, 16,  5, nullptr,              24},
-  };
+// (inside the frame for the array elements), caption, tab order.
+const std::vector<DesignRow> kDesign = {
+    // kind                name       idx container  col row  w   h  caption              tab
+    {{Kind::Frame,         "Frame1",   -1, nullptr,   2,  0, 29, 11, "&Choose Player",      1}},
+    {{Kind::OptionButton,  "Option1",   0, "Frame1",  1,  0, 25,  1, nullptr,               2}, kPlayerCount, OptionCaption},
+    {{Kind::Frame,         "Frame2",   -1, nullptr,   2, 11, 29, 11, "&Setup Players",     11}},
+    {{Kind::CommandButton, "Command1",  0, "Frame2",  1,  0, 25,  1, nullptr,              12}, kPlayerCount, SetCaption},
+    {{Kind::DriveList,     "Drive1",   -1, nullptr,  34,  0, 23,  1, nullptr,              21, kDriveFg, kDriveBg}},
+    {{Kind::DirList,       "Dir1",     -1, nullptr,  34,  1, 23, 10, nullptr,              22}},
+    {{Kind::CommandButton, "Command2", -1, nullptr,  34, 11, 23,  5, "&P l a y",           25}},
+    {{Kind::CommandButton, "Command3", -1, nullptr,  34, 16, 23,  3, "&Go to Emulators",   26}},
+    {{Kind::CommandButton, "Command4", -1, nullptr,  34, 19, 23,  3, "E&xit QORM",         27, -1, -1, Align::Left, true}},
+    {{Kind::ListBox,       "List1",    -1, nullptr,  60,  0, 16, 16, nullptr,              23}},
+    {{Kind::Label,         "Label1",   -1, nullptr,  61, 16, 14,  1, "",                    0, -1, -1, Align::Center}},
+    {{Kind::ListBox,       "List2",    -1, nullptr,  60, 17, 16,  5, nullptr,              24}},
+};
+
+std::vector<LayoutRow> Layout() {
+  std::vector<LayoutRow> rows;
+  for (const DesignRow& d : kDesign) {
+    for (int i = 0; i < d.elements; ++i) {
+      LayoutRow r = d.control;
+      if (d.elements > 1) r.index = i, r.top += i, r.tabIndex += i;
+      if (d.captionOf) r.caption = d.captionOf(i);
+      rows.push_back(r);
+    }
+  }
   return rows;
 }
 
