@@ -1,0 +1,34 @@
+// build/dosshell: the command interpreter on the drive map. "dosshell /C line"
+// runs one DOS command line and exits with its error level; "dosshell" alone
+// is the interactive prompt.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard_buffer.h"
+#include "platform/shell/shell.h"
+
+int main(int argc, char** argv) {
+  dos::Status drives = dos::configureFromEnvironment();
+  if (!drives.ok()) {
+    std::fprintf(stderr, "dosshell: QORM_DRIVES is not a valid drive map: %s\n",
+                 drives.reason().c_str());
+    return 1;
+  }
+  if (!dos::startAtHostCwd().ok()) {
+    std::fprintf(stderr, "dosshell: the current directory lies outside every drive of the drive map\n");
+    return 1;
+  }
+  keyboard::initSession();
+  shell::Interpreter interpreter;
+  if (argc >= 2 && (std::strcmp(argv[1], "/C") == 0 || std::strcmp(argv[1], "/c") == 0)) {
+    std::string line;
+    for (int i = 2; i < argc; ++i) {
+      if (i > 2) line += ' ';
+      line += argv[i];
+    }
+    return interpreter.runLine(line);
+  }
+  return interpreter.runInteractive();
+}

@@ -1,0 +1,291 @@
+// The interpreter's core: lines from the prompt, the keyboard buffer and batch
+// files; redirection; dispatch to internal commands and programs.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard_buffer.h"
+#include "platform/shell/io.h"
+#include "platform/shell/shell.h"
+
+namespace shell {
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t kMaxBatchLine = 64 * 1024;  // longer lines are cut, never split
+constexpr char kCtrlZ = 0x1A;
+
+std::string_view skipBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+bool isDriveChange(const Split& s) {
+  return s.word.size() == 2 && std::isalpha(static_cast<unsigned char>(s.word[0])) &&
+         s.word[1] == ':' && trimBlanks(s.tail).empty();
+}
+
+// DOS device names a redirection may name.
+std::optional<std::string> deviceHostPath(const std::string& name) {
+  std::string u = upper(name);
+  if (u == "NUL" || u == "NUL." || u == "\\DEV\\NUL") return std::string("/dev/null");
+  if (u == "CON" || u == "CON.") return std::string("/dev/tty");
+  return std::nullopt;
+}
+
+// Points fd at the named file for the life of the object, then puts it back.
+class FdRedirect {
+ public:
+  FdRedirect(int fd, int replacement) : fd_(fd) {
+    if (replacement < 0) return;
+    saved_ = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    dup2(replacement, fd);
+    close(replacement);
+  }
+  ~FdRedirect() {
+    if (saved_ < 0) return;
+    dup2(saved_, fd_);
+    close(saved_);
+  }
+  FdRedirect(const FdRedirect&) = delete;
+  FdRedirect& operator=(const FdRedirect&) = delete;
+
+ private:
+  int fd_;
+  int saved_ = -1;
+};
+
+int openRedirectTarget(const std::string& name, bool output, bool append) {
+  std::optional<std::string> host = deviceHostPath(name);
+  if (!host) host = output ? dos::toHostForCreate(name) : dos::toHost(name);
+  if (!host) return -1;
+  int flags = output ? (O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)) : O_RDONLY;
+  return open(host->c_str(), flags | O_CLOEXEC, 0644);
+}
+
+}  // namespace
+
+Interpreter::Interpreter(Options options) : options_(options) {}
+
+bool& Interpreter::currentEcho() { return batches_.empty() ? echo_ : batches_.back().echo; }
+
+std::string Interpreter::promptText() const {
+  std::optional<std::string> prompt = envLookup("PROMPT");
+  std::string path = dos::isReady(dos::currentDrive()) ? dos::currentPath() : std::string();
+  return expandPrompt(prompt ? *prompt : "$P$G", path);
+}
+
+int Interpreter::runLine(std::string_view line) {
+  std::size_t base = batches_.size();
+  if (base == 0) linesRun_ = 0;
+  execute(line);
+  runBatches(base);
+  return errorLevel_;
+}
+
+void Interpreter::runBatches(std::size_t base) {
+  while (batches_.size() > base && !exit_) {
+    if (options_.lineLimit != 0 && ++linesRun_ > options_.lineLimit) {
+      batches_.resize(base);
+      return;
+    }
+    bool missing = false;
+    std::optional<std::string> line = readBatchLine(batches_.back(), missing);
+    if (!line) {
+      if (missing) outLine("Batch file missing");
+      batches_.pop_back();
+      continue;
+    }
+    runBatchLine(std::move(*line));
+  }
+}
+
+std::optional<std::string> Interpreter::readBatchLine(Batch& batch, bool& missing) {
+  if (batch.atEnd) return std::nullopt;
+  std::optional<std::string> host = dos::toHost(batch.dosPath);
+  int fd = host ? open(host->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) {
+    missing = true;
+    return std::nullopt;
+  }
+  std::string line;
+  std::size_t consumed = 0;
+  bool complete = false;
+  if (lseek(fd, static_cast<off_t>(batch.offset), SEEK_SET) >= 0) {
+    char buf[512];
+    ssize_t n;
+    while (!complete && (n = read(fd, buf, sizeof buf)) > 0) {
+      for (ssize_t i = 0; i < n && !complete; ++i) {
+        char c = buf[i];
+        ++consumed;
+        if (c == kCtrlZ) {
+          batch.atEnd = true;
+          --consumed;
+          complete = true;
+        } else if (c == '\n') {
+          complete = true;
+        } else if (line.size() < kMaxBatchLine) {
+          line += c;
+        }
+      }
+    }
+  }
+  close(fd);
+  batch.offset += consumed;
+  if (consumed == 0 && line.empty()) {
+    batch.atEnd = true;
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void Interpreter::runBatchLine(std::string line) {
+  std::string_view raw = skipBlanks(line);
+  if (!raw.empty() && raw.front() == ':') return;  // a label
+  std::string expanded = expandBatchLine(line, batches_.back().params, [](const std::string& n) {
+    return envLookup(n).value_or(std::string());
+  });
+  std::string_view shown = skipBlanks(expanded);
+  if (currentEcho() && !shown.empty() && shown.front() != '@') {
+    out(promptText());
+    outLine(expanded);
+  }
+  execute(expanded);
+}
+
+void Interpreter::execute(std::string_view line) {
+  line = skipBlanks(line);
+  while (!line.empty() && line.front() == '@') line = skipBlanks(line.substr(1));
+  if (line.empty()) return;
+  if (equalsNoCase(splitCommandWord(line).word, "REM")) return;  // may hold < and >
+  Redirect r = parseRedirections(line);
+  if (r.bad) {
+    outLine("Syntax error");
+    return;
+  }
+  if (r.input.empty() && r.output.empty()) {
+    dispatch(r.command, false);
+    return;
+  }
+  executeRedirected(r);
+}
+
+void Interpreter::executeRedirected(const Redirect& r) {
+  int in = -1, outFd = -1;
+  if (!r.input.empty() && (in = openRedirectTarget(r.input, false, false)) < 0) {
+    outLine("File not found");
+    return;
+  }
+  if (!r.output.empty() && (outFd = openRedirectTarget(r.output, true, r.append)) < 0) {
+    if (in >= 0) close(in);
+    outLine("File creation error");
+    return;
+  }
+  FdRedirect input(STDIN_FILENO, in);
+  FdRedirect output(STDOUT_FILENO, outFd);
+  dispatch(r.command, false);
+}
+
+void Interpreter::dispatch(std::string_view command, bool call) {
+  Split split = splitCommandWord(command);
+  if (split.word.empty()) {
+    if (!trimBlanks(split.tail).empty()) outLine("Bad command or file name");
+    return;
+  }
+  if (isDriveChange(split)) {
+    changeDrive(split.word[0]);
+    return;
+  }
+  if (std::optional<Internal> internal = findInternal(split)) {
+    runInternal(*internal);
+    return;
+  }
+  runProgram(split, trimBlanks(command), call);
+}
+
+void Interpreter::changeDrive(char letter) {
+  dos::Status st = dos::setCurrentDrive(letter);
+  if (st.ok()) return;
+  if (st.code == dos::kNotReady)
+    outLine(std::string("Drive ") + static_cast<char>(std::toupper(letter)) + ": is not ready");
+  else
+    outLine("Invalid drive specification");
+}
+
+void Interpreter::startBatch(const std::string& dosPath, const std::string& typedName,
+                             std::string_view tail, bool call) {
+  Batch batch;
+  batch.dosPath = dosPath;
+  batch.params.push_back(typedName);
+  for (std::string& w : splitWords(tail)) batch.params.push_back(std::move(w));
+  batch.echo = currentEcho();
+  if (call || batches_.empty())
+    batches_.push_back(std::move(batch));
+  else
+    batches_.back() = std::move(batch);  // a batch run without CALL does not come back
+}
+
+std::optional<std::string> Interpreter::readTypedLine(bool terminalToo) {
+  std::string line;
+  while (std::optional<unsigned char> key = keyboard::pop()) {
+    char c = static_cast<char>(*key);
+    if (c == '\r' || c == '\n') {
+      out("\n");
+      return line;
+    }
+    if (c == '\b') {
+      if (!line.empty()) {
+        line.pop_back();
+        out("\b \b");
+      }
+      continue;
+    }
+    line += c;
+    out(std::string_view(&c, 1));
+  }
+  if (!terminalToo) {
+    out("\n");
+    return line;
+  }
+  bool gotAny = !line.empty();
+  char c;
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return gotAny ? std::optional<std::string>(line) : std::nullopt;
+    gotAny = true;
+    if (c == '\n') break;
+    line += c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int Interpreter::runInteractive() {
+  while (!exit_) {
+    if (echo_) out(promptText());
+    std::optional<std::string> line = readTypedLine(true);
+    if (!line) {
+      out("\n");
+      break;
+    }
+    runLine(*line);
+    if (echo_ && !exit_ && !trimBlanks(*line).empty()) out("\n");
+  }
+  return errorLevel_;
+}
+
+void Interpreter::runTypedAhead() {
+  while (!exit_ && !keyboard::empty()) {
+    if (echo_) out(promptText());
+    std::optional<std::string> line = readTypedLine(false);
+    if (line) runLine(*line);
+  }
+}
+
+}  // namespace shell

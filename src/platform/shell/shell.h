@@ -1,0 +1,174 @@
+#pragma once
+// The DOS command interpreter: internal commands, batch files read as
+// COMMAND.COM reads them (reopened at a saved byte offset for every line),
+// programs found by DOS path and run as host executables with an argument
+// vector (never through a host shell), redirection, and the prompt.
+//
+// It works on the process-wide DOS state (platform/dos) and the process
+// environment, which is also the environment its children get.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// --- Line parsing (pure; exposed for tests and fuzzing) ----------------------
+
+// The command word and the rest of the line. The word ends at a blank, tab,
+// '/', '=' or '"'; leading blanks are skipped. The tail keeps its leading blank.
+struct Split {
+  std::string word;
+  std::string tail;
+};
+Split splitCommandWord(std::string_view line);
+
+// The internal command a command word names, also when the name stands before
+// a '.' or '\' inside the word ("CD\DIR", "CD..", "ECHO."): the command's name
+// in upper case and what follows it, or nothing.
+struct Internal {
+  std::string name;
+  std::string rest;  // the part of the word after the name, then the tail
+};
+std::optional<Internal> findInternal(const Split& split);
+
+// Batch line expansion: %0..%9 from params (missing ones are empty), %NAME%
+// from lookup (unset ones are empty), %% gives one %. A lone % at the end stays.
+template <typename Lookup>
+std::string expandBatchLine(std::string_view line, const std::vector<std::string>& params,
+                            Lookup lookup);
+
+// A command line without its redirections, and the redirections' DOS paths.
+struct Redirect {
+  std::string command;
+  std::string input;   // '<'
+  std::string output;  // '>' or '>>'
+  bool append = false;
+  bool bad = false;    // a '<' or '>' with no file name after it
+};
+Redirect parseRedirections(std::string_view line);
+
+// The command tail split at blanks and tabs, as programs get it.
+std::vector<std::string> splitWords(std::string_view tail);
+
+// The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
+// $V; unknown codes print nothing). currentPath is "C:\QORM" (or "" when the
+// drive is not ready, which $P then shows as nothing).
+std::string expandPrompt(std::string_view prompt, std::string_view currentPath);
+
+constexpr const char* kVersionText = "QORM DOS Version 1.00";
+
+// --- The interpreter ---------------------------------------------------------
+
+struct Options {
+  // False: nothing outside the interpreter is run (no fork, no exec); a program
+  // name that resolves is reported as run. For fuzzing the batch interpreter.
+  bool runPrograms = true;
+  // Batch lines run by one runLine before it gives up (0: no limit); a batch
+  // that loops through GOTO never ends otherwise.
+  std::size_t lineLimit = 0;
+};
+
+class Interpreter {
+ public:
+  explicit Interpreter(Options options = {});
+
+  // Runs one command line typed at the prompt (or given with /C); a batch file
+  // it starts runs to its end before this returns. Returns the error level.
+  int runLine(std::string_view line);
+
+  // The prompt loop: shows the prompt (with echo on), reads a line from the
+  // keyboard buffer and then the terminal, runs it; ends at EXIT or at the end
+  // of the terminal's input.
+  int runInteractive();
+
+  // Runs the lines waiting in the keyboard buffer, one after another (a line
+  // ends at CR or where the buffer runs out). For the session after a program.
+  void runTypedAhead();
+
+  bool exitRequested() const { return exit_; }
+  int errorLevel() const { return errorLevel_; }
+  bool echoOn() const { return echo_; }
+  std::string promptText() const;
+
+ private:
+  struct Batch {
+    std::string dosPath;       // full DOS path, reopened for every line
+    std::size_t offset = 0;    // where the next line starts
+    std::vector<std::string> params;  // %0..%9 (and more, for SHIFT)
+    bool echo = true;          // this batch's own echo state
+    bool atEnd = false;        // a Ctrl+Z was read
+  };
+
+  void runBatches(std::size_t base);
+  std::optional<std::string> readBatchLine(Batch& batch, bool& missing);
+  void runBatchLine(std::string line);
+  void execute(std::string_view line);
+  void executeRedirected(const Redirect& r);
+  void dispatch(std::string_view command, bool call);
+  void changeDrive(char letter);
+  void runInternal(const Internal& cmd);
+  void runProgram(const Split& split, const std::string& commandLine, bool call);
+  void runHost(const std::string& hostPath, std::string_view tail,
+               const std::string& commandLine, const char* role);
+  void startBatch(const std::string& dosPath, const std::string& typedName,
+                  std::string_view tail, bool call);
+
+  // Internal commands.
+  void cmdCd(std::string_view arg);
+  void cmdEcho(std::string_view rest);
+  void cmdSet(std::string_view arg);
+  void cmdIf(std::string_view arg);
+  void cmdGoto(std::string_view arg);
+  void cmdDir(std::string_view arg);
+  void cmdType(std::string_view arg);
+  void cmdShift();
+  void cmdPrompt(std::string_view rest);
+
+  std::optional<std::string> readTypedLine(bool terminalToo);
+  bool& currentEcho();
+
+  Options options_;
+  std::vector<Batch> batches_;  // innermost last; CALL pushes, a plain .BAT replaces
+  bool echo_ = true;            // the prompt's echo state (outside batch files)
+  bool exit_ = false;
+  int errorLevel_ = 0;
+  std::size_t linesRun_ = 0;
+};
+
+// --- Inline template ---------------------------------------------------------
+
+template <typename Lookup>
+std::string expandBatchLine(std::string_view line, const std::vector<std::string>& params,
+                            Lookup lookup) {
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c != '%' || i + 1 >= line.size()) {
+      out += c;
+      continue;
+    }
+    char n = line[i + 1];
+    if (n == '%') {
+      out += '%';
+      ++i;
+    } else if (n >= '0' && n <= '9') {
+      std::size_t k = static_cast<std::size_t>(n - '0');
+      if (k < params.size()) out += params[k];
+      ++i;
+    } else {
+      std::size_t close = line.find('%', i + 1);
+      if (close == std::string_view::npos) {
+        out += c;  // no closing %: kept as typed
+        continue;
+      }
+      out += lookup(std::string(line.substr(i + 1, close - i - 1)));
+      i = close;
+    }
+  }
+  return out;
+}
+
+}  // namespace shell
