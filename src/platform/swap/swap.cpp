@@ -1,0 +1,188 @@
+// The swap kernel on the host: a run forks a child that runs the command
+// interpreter on the command line while this process waits. The child is a copy
+// of this process, so the program's memory, drive and directories are simply
+// there again when it ends; the terminal is handed over and taken back.
+#include "platform/swap/swap.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/dos/dos.h"
+#include "platform/shell/shell.h"
+#include "platform/terminal/console.h"
+
+namespace swap {
+namespace {
+
+// The identifiers of the programs waiting for a child, ':'-separated; every
+// process started below a waiting program inherits it.
+constexpr const char* kActiveVar = "QORM_SWAP_ACTIVE";
+
+struct Kernel {
+  std::string programId;
+  std::vector<std::string> pendingEnvironment;
+  bool pauseAfter = false;
+  bool restoreDirectory = true;
+  int major = 0;
+  int minor = 0;
+  std::function<RunResult(const RunRequest&)> hook;
+};
+
+Kernel& kernel() {
+  static Kernel k;
+  return k;
+}
+
+std::vector<std::string> activeIds() {
+  std::vector<std::string> ids;
+  const char* v = std::getenv(kActiveVar);
+  std::string_view rest = v == nullptr ? "" : v;
+  while (!rest.empty()) {
+    std::size_t colon = rest.find(':');
+    ids.emplace_back(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return ids;
+}
+
+void markActive(const std::string& id) {
+  if (id.empty()) return;
+  const char* v = std::getenv(kActiveVar);
+  std::string ids = (v == nullptr || *v == '\0') ? id : std::string(v) + ":" + id;
+  setenv(kActiveVar, ids.c_str(), 1);
+}
+
+void addEntries(const std::vector<std::string>& entries) {
+  for (const std::string& e : entries) {
+    std::size_t eq = e.find('=');
+    setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+}
+
+[[noreturn]] void runChild(const RunRequest& request, const std::string& programId) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGWINCH, SIGCHLD})
+    signal(sig, SIG_DFL);
+  markActive(programId);
+  addEntries(request.environment);
+  shell::Interpreter interpreter;
+  int level = request.command.empty() ? interpreter.runInteractive()
+                                      : interpreter.runLine(request.command);
+  _exit(level & 0xFF);  // no exit handlers: they belong to the waiting program
+}
+
+struct DosPlace {
+  char drive = 0;
+  std::vector<std::pair<char, std::string>> dirs;
+};
+
+DosPlace saveDosPlace() {
+  DosPlace place;
+  place.drive = dos::currentDrive();
+  for (char d : dos::mappedDrives())
+    if (std::optional<std::string> dir = dos::currentDir(d)) place.dirs.emplace_back(d, *dir);
+  return place;
+}
+
+// Current directories of the other drives first, the current drive last, so the
+// host directory ends up following the current drive's.
+void restoreDosPlace(const DosPlace& place) {
+  for (const auto& [drive, dir] : place.dirs)
+    if (drive != place.drive) dos::changeDir(std::string(1, drive) + ":" + dir);
+  for (const auto& [drive, dir] : place.dirs)
+    if (drive == place.drive) dos::changeDir(std::string(1, drive) + ":" + dir);
+  dos::setCurrentDrive(place.drive);
+}
+
+void waitForKey() {
+  for (;;) {
+    std::optional<term::Event> e = term::console().waitEvent(-1);
+    if (e && std::holds_alternative<term::KeyEvent>(*e)) return;
+  }
+}
+
+int report(int major, int minor) {
+  kernel().major = major;
+  kernel().minor = minor;
+  return major;
+}
+
+}  // namespace
+
+int SwapSetProgramId(const std::string& id) {
+  kernel().programId = id;
+  return 1;
+}
+
+bool SwapIsProgramActive(const std::string& id) {
+  for (const std::string& active : activeIds())
+    if (active == id) return true;
+  return false;
+}
+
+int SwapAddEnvironment(const std::string& entry) {
+  std::size_t eq = entry.find('=');
+  if (eq == 0 || eq == std::string::npos) return 0;
+  kernel().pendingEnvironment.push_back(entry);
+  return 1;
+}
+
+// Memory and reboot options mean nothing on the host; they are accepted.
+void SwapUseEms(int) {}
+void SwapUseXms(int) {}
+void SwapUseUmb(int) {}
+void SwapDisableReboot(int) {}
+void SwapPauseAfter(int on) { kernel().pauseAfter = on != 0; }
+void SwapRestoreDirectory(int on) { kernel().restoreDirectory = on != 0; }
+void SwapRestoreVideo(int) {}  // the console's resume always repaints
+
+int SwapRunCommand(const std::string& command, int /*memory*/, const std::string& /*startDir*/,
+                   const std::string& swapDir) {
+  Kernel& k = kernel();
+  RunRequest request{command, std::exchange(k.pendingEnvironment, {}), k.pauseAfter, swapDir};
+  if (k.hook) {
+    RunResult r = k.hook(request);
+    return report(r.major, r.minor);
+  }
+
+  DosPlace place = saveDosPlace();
+  term::console().suspend();
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    int err = errno;
+    term::console().resume();
+    return report(9, err);
+  }
+  if (pid == 0) runChild(request, k.programId);
+
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+
+  if (k.restoreDirectory) restoreDosPlace(place);
+  term::console().resume();
+  if (request.pauseAfter) {
+    term::console().writeThrough("\nPress any key to continue");
+    waitForKey();
+  }
+  return report(0, 0);
+}
+
+int SwapMajorError() { return kernel().major; }
+int SwapMinorError() { return kernel().minor; }
+
+void setRunHook(std::function<RunResult(const RunRequest&)> hook) { kernel().hook = std::move(hook); }
+
+}  // namespace swap

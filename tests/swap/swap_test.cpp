@@ -1,0 +1,143 @@
+// The swap kernel: the request it hands over, the codes it reports, the pause,
+// the program identifier seen by children, environment entries for one child.
+#include "platform/swap/swap.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/console.h"
+#include "shell/temp_drive.h"
+
+namespace {
+
+using testing_drive::TempDrives;
+
+// Records what the kernel does with the terminal; hands out scripted events.
+class RecordingConsole : public term::Console {
+ public:
+  std::vector<std::string> calls;
+  std::deque<term::Event> events;
+
+  void present(const screen::TextScreen&) override { calls.push_back("present"); }
+  std::optional<term::Event> waitEvent(int) override {
+    calls.push_back("wait");
+    if (events.empty()) return std::nullopt;
+    term::Event e = events.front();
+    events.pop_front();
+    return e;
+  }
+  void suspend() override { calls.push_back("suspend"); }
+  void resume() override { calls.push_back("resume"); }
+  void writeThrough(std::string_view text) override { calls.push_back("write:" + std::string(text)); }
+  int64_t nowMs() override { return 0; }
+};
+
+class SwapKernel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    term::setConsole(&console_);
+    unsetenv("QORM_SWAP_ACTIVE");
+    swap::setRunHook(nullptr);
+    swap::SwapPauseAfter(0);
+    swap::SwapRestoreDirectory(1);
+  }
+  void TearDown() override {
+    swap::setRunHook(nullptr);
+    term::setConsole(nullptr);
+  }
+  // Runs a command for real; the child's environment is left in C:\ENV.TXT.
+  std::string childEnvironment() {
+    EXPECT_EQ(swap::SwapRunCommand("SET > C:\\ENV.TXT", 0, "", "C:\\"), 0);
+    return drives_.read('C', "ENV.TXT");
+  }
+
+  TempDrives drives_;
+  RecordingConsole console_;
+};
+
+TEST_F(SwapKernel, HookGetsTheWholeRequestAndItsCodesAreReported) {
+  std::vector<swap::RunRequest> seen;
+  const std::string longLine = "C:\\PLAYERS\\" + std::string(120, 'X') + ".EXE C:\\MODS\\SONG.MOD";
+  struct Case { int major, minor; };
+  for (Case c : {Case{0, 0}, Case{1, 0}, Case{9, 12}, Case{2, -3}, Case{254, 7}}) {
+    swap::setRunHook([&](const swap::RunRequest& r) {
+      seen.push_back(r);
+      return swap::RunResult{c.major, c.minor};
+    });
+    swap::SwapPauseAfter(c.major % 2);
+    EXPECT_EQ(swap::SwapRunCommand(longLine, 0, "", "C:\\QORM"), c.major);
+    EXPECT_EQ(swap::SwapMajorError(), c.major);
+    EXPECT_EQ(swap::SwapMinorError(), c.minor);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().command, longLine);  // longer than 115 characters: whole
+    EXPECT_EQ(seen.back().pauseAfter, c.major % 2 == 1);
+    EXPECT_EQ(seen.back().swapDir, "C:\\QORM");
+  }
+  EXPECT_TRUE(console_.calls.empty()) << "a hooked run touches no terminal";
+}
+
+TEST_F(SwapKernel, AddedEnvironmentReachesOnlyTheNextChild) {
+  EXPECT_EQ(swap::SwapAddEnvironment("NOEQUALS"), 0);
+  EXPECT_EQ(swap::SwapAddEnvironment("PROMPT=QORM DOS - $p$g"), 1);
+  std::string first = childEnvironment();
+  std::string second = childEnvironment();
+  EXPECT_NE(first.find("PROMPT=QORM DOS - $p$g\n"), std::string::npos) << first;
+  EXPECT_EQ(second.find("PROMPT=QORM DOS"), std::string::npos) << second;
+  EXPECT_EQ(std::getenv("PROMPT"), nullptr) << "the entry is not the program's own";
+}
+
+TEST_F(SwapKernel, ChildrenSeeTheWaitingProgramsIdentifier) {
+  EXPECT_FALSE(swap::SwapIsProgramActive("QORM"));
+  swap::SwapSetProgramId("QORM");
+  EXPECT_FALSE(swap::SwapIsProgramActive("QORM")) << "only a waiting copy counts";
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=QORM\n"), std::string::npos);
+
+  // A second copy started below a first one sees it, and adds itself.
+  setenv("QORM_SWAP_ACTIVE", "PLAYER:QORM", 1);
+  EXPECT_TRUE(swap::SwapIsProgramActive("QORM"));
+  EXPECT_TRUE(swap::SwapIsProgramActive("PLAYER"));
+  EXPECT_FALSE(swap::SwapIsProgramActive("QOR"));
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\n"), std::string::npos);
+}
+
+TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
+  console_.events = {term::MouseEvent{}, term::ResizeEvent{80, 25}, term::KeyEvent{13, 0, 13},
+                     term::KeyEvent{65, 0, 'A'}};
+  swap::SwapPauseAfter(1);
+  EXPECT_EQ(swap::SwapRunCommand("REM", 0, "", "C:\\"), 0);
+  std::vector<std::string> expected = {"suspend", "resume", "write:\nPress any key to continue",
+                                       "wait", "wait", "wait"};
+  EXPECT_EQ(console_.calls, expected);
+  EXPECT_EQ(console_.events.size(), 1u) << "exactly one key is taken";
+
+  console_.calls.clear();
+  swap::SwapPauseAfter(0);
+  EXPECT_EQ(swap::SwapRunCommand("REM", 0, "", "C:\\"), 0);
+  EXPECT_EQ(console_.calls, (std::vector<std::string>{"suspend", "resume"}));
+}
+
+TEST_F(SwapKernel, DriveAndDirectoriesAreTheProgramsAgainAfterTheRun) {
+  drives_.mkdir('C', "QORM");
+  drives_.mkdir('C', "OTHER");
+  drives_.mkdir('D', "MODS");
+  ASSERT_TRUE(dos::changeDir("C:\\QORM").ok());
+  ASSERT_TRUE(dos::changeDir("D:\\MODS").ok());
+  std::string hostBefore = std::filesystem::current_path();
+  EXPECT_EQ(swap::SwapRunCommand("CD \\OTHER", 0, "", "C:\\QORM"), 0);
+  EXPECT_EQ(swap::SwapRunCommand("D:", 0, "", "C:\\QORM"), 0);
+  EXPECT_EQ(dos::currentPath(), "C:\\QORM");
+  EXPECT_EQ(dos::currentDir('D'), "\\MODS");
+  EXPECT_EQ(std::filesystem::current_path().string(), hostBefore);
+}
+
+TEST_F(SwapKernel, ChildRunsTheInterpreterOnTheCommandLine) {
+  // A batch file and a redirection prove the line went through the interpreter.
+  drives_.write('C', "GO.BAT", "@echo off\r\necho %1 ran> C:\\RESULT.TXT\r\n");
+  EXPECT_EQ(swap::SwapRunCommand("GO.BAT player", 0, "", "C:\\"), 0);
+  EXPECT_EQ(drives_.read('C', "RESULT.TXT"), "player ran\n");
+}
+
+}  // namespace
