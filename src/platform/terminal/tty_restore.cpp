@@ -1,5 +1,7 @@
 #include "platform/terminal/tty_restore.h"
 
+#include "platform/terminal/tty_device.h"
+
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,18 +30,6 @@ bool g_installed = false;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-
-void writeAll(int fd, const char* data, size_t n) noexcept {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-}
 
 void onFatalSignal(int sig) {
   int savedErrno = errno;
@@ -108,7 +98,7 @@ void restoreAll() noexcept {
   const Slot* attrs = nullptr;
   for (Slot& slot : g_slots) {
     if (!slot.armed) continue;
-    writeAll(slot.fd, slot.bytes, slot.length);
+    writeAllTo(slot.fd, slot.bytes, slot.length);
     attrs = &slot;
   }
   if (attrs) ::tcsetattr(attrs->fd, TCSANOW, &attrs->saved);

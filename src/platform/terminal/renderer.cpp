@@ -1,0 +1,212 @@
+#include "platform/terminal/renderer.h"
+
+#include "platform/terminal/cp437.h"
+
+namespace term {
+
+namespace {
+
+using screen::kCols;
+using screen::kRows;
+
+// Unchanged cells between two changes are rewritten rather than jumped over when
+// there are at most this many: a cursor move costs about as much as three cells.
+constexpr int kMaxBridge = 3;
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+struct SgrColours {
+  int fg;
+  int bg;
+  bool bold;
+};
+
+SgrColours sgrFor(uint8_t attr, bool eightColours) {
+  int fg = pcToAnsiColour(attr & 0x0F);
+  int bg = pcToAnsiColour((attr >> 4) & 0x0F);
+  if (eightColours) return {30 + (fg & 7), 40 + (bg & 7), (fg & 8) != 0};
+  return {fg < 8 ? 30 + fg : 90 + fg - 8, bg < 8 ? 40 + bg : 100 + bg - 8, false};
+}
+
+}  // namespace
+
+Frame Frame::of(const screen::TextScreen& s) {
+  Frame f;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col) f.cells[row][col] = s.at(col, row);
+  f.cursorCol = s.cursorCol();
+  f.cursorRow = s.cursorRow();
+  f.cursorVisible = s.cursorVisible();
+  return f;
+}
+
+int pcToAnsiColour(int pc) {
+  pc &= 0x0F;
+  return (pc & 0x0A) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
+
+Renderer::Renderer() : Renderer(Options{}) {}
+Renderer::Renderer(Options options) : options_(options) {}
+
+void Renderer::setOptions(Options options) {
+  if (options.eightColours != options_.eightColours) invalidate();
+  options_ = options;
+}
+
+void Renderer::setTerminalSize(int cols, int rows) {
+  termCols_ = cols;
+  termRows_ = rows;
+  invalidate();
+}
+
+bool Renderer::terminalTooSmall() const { return termCols_ < kCols || termRows_ < kRows; }
+
+void Renderer::invalidate() {
+  needFull_ = true;
+  showingNotice_ = false;
+  curCol_ = curRow_ = -1;
+  attr_ = -1;
+  cursorShown_ = -1;
+}
+
+std::string Renderer::render(const Frame& frame) {
+  std::string out;
+  if (terminalTooSmall()) {
+    if (!showingNotice_) tooSmallNotice(out);
+    last_ = frame;
+  } else if (needFull_) {
+    fullRepaint(frame, out);
+  } else {
+    for (int row = 0; row < kRows; ++row) diffRow(frame, row, out);
+  }
+  if (!terminalTooSmall()) {
+    // Keep the cursor out of sight while cells change when the terminal cannot
+    // show the frame at once.
+    if (!out.empty() && !options_.synchronizedOutput && cursorShown_ != 0) {
+      out.insert(0, "\x1b[?25l");
+      cursorShown_ = 0;
+    }
+    last_ = frame;
+    placeCursor(frame, out);
+  }
+  if (!out.empty() && options_.synchronizedOutput)
+    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  return out;
+}
+
+void Renderer::fullRepaint(const Frame& frame, std::string& out) {
+  out.reserve(out.size() + kRows * kCols * 2 + 512);
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  attr_ = -1;
+  curCol_ = curRow_ = 0;
+  for (int row = 0; row < kRows; ++row) {
+    moveTo(0, row, out);
+    for (int col = 0; col < kCols; ++col) writeCell(col, row, frame.cells[row][col], out);
+  }
+  needFull_ = false;
+}
+
+void Renderer::diffRow(const Frame& frame, int row, std::string& out) {
+  const screen::Cell* now = frame.cells[row];
+  const screen::Cell* was = last_.cells[row];
+  int col = 0;
+  while (col < kCols) {
+    if (now[col] == was[col]) {
+      ++col;
+      continue;
+    }
+    moveTo(col, row, out);
+    int end = col;  // one past the last changed cell of this run
+    while (end < kCols) {
+      if (now[end] != was[end]) {
+        ++end;
+        continue;
+      }
+      int next = end;
+      while (next < kCols && next - end <= kMaxBridge && now[next] == was[next]) ++next;
+      if (next < kCols && next - end <= kMaxBridge) {
+        end = next;  // bridge the short gap
+      } else {
+        break;
+      }
+    }
+    for (; col < end; ++col) writeCell(col, row, now[col], out);
+  }
+}
+
+void Renderer::writeCell(int col, int row, screen::Cell cell, std::string& out) {
+  setAttr(cell.attr, out);
+  out += cp437ToUtf8(cell.ch);
+  curRow_ = row;
+  // Without autowrap the cursor stays in the last column; where exactly it sits
+  // then differs between terminals, so treat it as unknown.
+  curCol_ = col + 1 < kCols ? col + 1 : -1;
+}
+
+void Renderer::moveTo(int col, int row, std::string& out) {
+  if (curCol_ == col && curRow_ == row) return;
+  out += "\x1b[";
+  appendNumber(out, row + 1);
+  if (col > 0) {
+    out += ';';
+    appendNumber(out, col + 1);
+  }
+  out += 'H';
+  curCol_ = col;
+  curRow_ = row;
+}
+
+void Renderer::setAttr(uint8_t attr, std::string& out) {
+  if (attr_ == attr) return;
+  SgrColours want = sgrFor(attr, options_.eightColours);
+  std::string codes;
+  auto add = [&codes](int code) {
+    if (!codes.empty()) codes += ';';
+    codes += std::to_string(code);
+  };
+  if (attr_ < 0) {
+    add(0);
+    if (want.bold) add(1);
+    add(want.fg);
+    add(want.bg);
+  } else {
+    SgrColours had = sgrFor(static_cast<uint8_t>(attr_), options_.eightColours);
+    if (had.bold != want.bold) add(want.bold ? 1 : 22);
+    if (had.fg != want.fg) add(want.fg);
+    if (had.bg != want.bg) add(want.bg);
+  }
+  attr_ = attr;
+  if (codes.empty()) return;
+  out += "\x1b[";
+  out += codes;
+  out += 'm';
+}
+
+void Renderer::placeCursor(const Frame& frame, std::string& out) {
+  if (!frame.cursorVisible) {
+    if (cursorShown_ != 0) out += "\x1b[?25l";
+    cursorShown_ = 0;
+    return;
+  }
+  int col = frame.cursorCol < 0 ? 0 : (frame.cursorCol >= kCols ? kCols - 1 : frame.cursorCol);
+  int row = frame.cursorRow < 0 ? 0 : (frame.cursorRow >= kRows ? kRows - 1 : frame.cursorRow);
+  moveTo(col, row, out);
+  if (cursorShown_ != 1) out += "\x1b[?25h";
+  cursorShown_ = 1;
+}
+
+void Renderer::tooSmallNotice(std::string& out) {
+  std::string text = "QORM needs a terminal of at least 80 x 25; this one is " +
+                     std::to_string(termCols_) + " x " + std::to_string(termRows_) + ".";
+  if (termCols_ > 0 && text.size() > static_cast<size_t>(termCols_))
+    text.resize(static_cast<size_t>(termCols_));
+  out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  out += text;
+  showingNotice_ = true;
+  needFull_ = true;
+  curCol_ = curRow_ = -1;
+  attr_ = -1;
+  cursorShown_ = 0;
+}
+
+}  // namespace term

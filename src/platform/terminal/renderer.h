@@ -1,0 +1,77 @@
+#pragma once
+// Turns 80 x 25 text frames into terminal output: the first frame (and the one
+// after a resize or a child program) is a full repaint, later ones send only the
+// cells that changed, with cursor moves and colour changes only where needed.
+// Pure: bytes out, no I/O.
+#include <cstdint>
+#include <string>
+
+#include "platform/screen/text_screen.h"
+
+namespace term {
+
+struct Frame {
+  screen::Cell cells[screen::kRows][screen::kCols];
+  int cursorCol = 0;
+  int cursorRow = 0;
+  bool cursorVisible = false;
+
+  static Frame of(const screen::TextScreen& s);
+  screen::Cell& at(int col, int row) { return cells[row][col]; }
+  bool operator==(const Frame&) const = default;
+};
+
+// PC colour numbers (0 black, 1 blue, 4 red ...) as ANSI colour numbers, which
+// have red and blue the other way round.
+int pcToAnsiColour(int pc);
+
+class Renderer {
+ public:
+  struct Options {
+    bool synchronizedOutput = false;  // wrap frames in CSI ?2026h / l
+    bool eightColours = false;        // bright foregrounds as bold, no bright backgrounds
+  };
+
+  Renderer();
+  explicit Renderer(Options options);
+
+  void setOptions(Options options);
+  const Options& options() const { return options_; }
+
+  // The terminal's size; any change repaints everything at the next frame.
+  void setTerminalSize(int cols, int rows);
+  bool terminalTooSmall() const;
+
+  // The terminal's contents are unknown (after a child program or a resume).
+  void invalidate();
+
+  // The bytes that bring the terminal from the last frame to this one; empty when
+  // nothing changed.
+  std::string render(const Frame& frame);
+
+  // The last frame rendered (what the terminal shows once the bytes are written).
+  const Frame& lastFrame() const { return last_; }
+
+ private:
+  void fullRepaint(const Frame& frame, std::string& out);
+  void diffRow(const Frame& frame, int row, std::string& out);
+  void writeCell(int col, int row, screen::Cell cell, std::string& out);
+  void moveTo(int col, int row, std::string& out);
+  void setAttr(uint8_t attr, std::string& out);
+  void placeCursor(const Frame& frame, std::string& out);
+  void tooSmallNotice(std::string& out);
+
+  Options options_;
+  Frame last_{};
+  bool needFull_ = true;
+  bool showingNotice_ = false;
+  int termCols_ = screen::kCols;
+  int termRows_ = screen::kRows;
+  // What the terminal is known to have now; -1 when unknown.
+  int curCol_ = -1;
+  int curRow_ = -1;
+  int attr_ = -1;
+  int cursorShown_ = -1;
+};
+
+}  // namespace term

@@ -1,0 +1,70 @@
+#pragma once
+// The console on the real terminal: raw mode, the terminal's modes for mouse,
+// paste and unambiguous keys, the renderer's output at most ~30 frames a second,
+// the key decoder's events, resizes through a self-pipe, and the terminal put
+// back on every way out of the process.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/console.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/renderer.h"
+
+namespace term {
+
+class TtyConsole : public Console {
+ public:
+  // Takes over the controlling terminal; throws std::runtime_error when there is
+  // none. Outside a session it also switches to the alternate screen.
+  TtyConsole();
+  ~TtyConsole() override;
+  TtyConsole(const TtyConsole&) = delete;
+  TtyConsole& operator=(const TtyConsole&) = delete;
+
+  void present(const screen::TextScreen& screen) override;
+  std::optional<Event> waitEvent(int timeoutMs) override;
+  void suspend() override;
+  void resume() override;
+  void writeThrough(std::string_view text) override;
+  int64_t nowMs() override;
+
+  int terminalCols() const { return cols_; }
+  int terminalRows() const { return rows_; }
+  bool synchronizedOutput() const { return renderer_.options().synchronizedOutput; }
+
+ private:
+  struct Saved;  // the terminal attributes from before
+
+  void enterRawMode();
+  void leaveRawMode();
+  void probeTerminal();
+  void readSize();
+  void flush();
+  void handleResize();
+  bool readInput(int timeoutMs);  // false on timeout
+  void drainReplies();
+  void send(std::string_view bytes);
+  std::string modesOn() const;
+  std::string modesOff() const;
+
+  int in_ = -1;
+  int out_ = -1;
+  bool ownsFd_ = false;
+  bool insideSession_ = false;
+  bool suspended_ = false;
+  bool answersQueries_ = false;
+  bool resizePending_ = false;
+  std::unique_ptr<Saved> saved_;
+  int cols_ = 80;
+  int rows_ = 25;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  Frame pending_{};
+  bool havePending_ = false;
+  int64_t lastWriteMs_ = -1000;
+};
+
+}  // namespace term
