@@ -42,11 +42,17 @@ struct DirEntry {
   uint8_t attr = 0;
   uint64_t size = 0;
   std::string hostPath;  // absolute host path of the entry
+  // The host entry is a symbolic link (followed for attr and size). A walk
+  // over a drive should not descend through a linked directory.
+  bool isLink = false;
 };
 
 // --- Drives -----------------------------------------------------------------
-// spec: "C=/;D=/home/ann/music". Replaces the map and resets current dirs.
-Status configureDrives(std::string_view spec);
+// map: "C=/;D=/home/ann/music". Replaces the map and resets current dirs to
+// the roots; the current drive becomes C: (or the lowest mapped one). The host
+// working directory is left alone until the current drive or directory is set
+// (startAtHostCwd, setCurrentDrive, changeDir). A malformed map changes nothing.
+Status configureDrives(std::string_view map);
 // From QORM_DRIVES, or "C=/" when unset.
 Status configureFromEnvironment();
 bool isMapped(char drive);
@@ -97,6 +103,11 @@ struct FindData {
 };
 Status findFirst(std::string_view pattern, uint8_t attrMask, FindData& data);  // kNoMoreFiles when none
 Status findNext(FindData& data);
+
+// Counting and name-only reading, for callers that need no sizes or
+// read-only bits: no host call per entry beyond the (cached) directory read.
+Status count(std::string_view pattern, uint8_t attrMask, size_t& n);
+Status findNames(std::string_view pattern, uint8_t attrMask, std::vector<std::string>& names);
 
 // How many times a directory was read from the host (for tests and benchmarks).
 uint64_t hostDirectoryReads();

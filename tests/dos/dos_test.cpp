@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "drive_tree.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<dos::DirEntry>& v) {
+  std::vector<std::string> out;
+  for (auto& e : v) out.push_back(e.name);
+  return out;
+}
+
+std::vector<std::string> found(std::string_view pattern, uint8_t mask) {
+  std::vector<dos::DirEntry> v;
+  EXPECT_TRUE(dos::find(pattern, mask, v).ok()) << pattern;
+  return namesOf(v);
+}
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Wildcard, FcbStyleMatching) {
+  struct Case { const char* pattern; const char* name; bool match; };
+  const Case cases[] = {
+      {"*.MOD", "SONG.MOD", true},    {"*.MOD", "SONG.MDO", false},
+      {"*.MOD", "SONG", false},       {"*.mod", "song.MOD", true},
+      {"*.*", "SONG.MOD", true},      {"*.*", "README", true},
+      {"*", "README", true},          {"*", "SONG.MOD", false},
+      {"*.", "README", true},         {"*.", "SONG.MOD", false},
+      {"A?", "A", true},              {"A?", "AB", true},
+      {"A?", "ABC", false},           {"S?NG.MOD", "SONG.MOD", true},
+      {"S?NG.MOD", "SNG.MOD", false}, {"???.*", "AB.X", true},
+      {"*.?", "A.B", true},           {"*.?", "A.BC", false},
+      {"SO*G.MOD", "SOXX.MOD", true},  // '*' ends the field: the G is never looked at
+      {"SONG.M*", "SONG.MTM", true},  {"SONG.MOD", "SONG.MOD", true},
+      {"SONG.MOD", "SONG.MO", false}, {"*.*", ".", true},
+      {"*.*", "..", true},            {"?.*", "..", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dos::matchWildcard(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+TEST(Names, Valid83) {
+  struct Case { const char* name; bool valid; };
+  const Case cases[] = {
+      {"SONG.MOD", true}, {"song.mod", true},      {"A", true},          {"ABCDEFGH.IJK", true},
+      {"ABCDEFGHI", false}, {"A.ABCD", false},     {"A.B.C", false},     {".PROFILE", false},
+      {"A.", false},      {"", false},             {"A B", false},       {"Q$$.BAT", true},
+      {"QORM$$$$.$$$", true}, {"A;B", false},      {"A+B", false},       {"A\x01", false},
+      {"CAF\xc3\xa9", false}, {"~1", true},        {"A*.MOD", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::isValid83(c.name), c.valid) << c.name;
+}
+
+TEST(Names, AliasesAreValidUniqueAndLinearForManySharedPrefixes) {
+  // Names that share six, five and fewer leading characters push N to many
+  // digits, which shortens the kept prefix; every result must stay unique.
+  std::vector<std::string> host;
+  for (int i = 0; i < 30000; ++i) host.push_back("long name " + std::to_string(i) + ".module");
+  for (char c = 'a'; c <= 'z'; ++c)
+    for (int i = 0; i < 200; ++i) host.push_back(std::string("longn") + c + " x" + std::to_string(i) + ".mod");
+  auto dosNames = dos::names::assignDosNames(host);
+  std::set<std::string> seen;
+  for (size_t i = 0; i < host.size(); ++i) {
+    EXPECT_TRUE(dos::isValid83(dosNames[i])) << host[i] << " -> " << dosNames[i];
+    EXPECT_TRUE(seen.insert(dosNames[i]).second) << dosNames[i];
+  }
+  EXPECT_EQ(dosNames[0], "LONGNA~1.MOD");
+}
+
+class DosDrives : public DriveTree {};
+
+TEST_F(DosDrives, AliasesForNamesDosCannotShow) {
+  struct Case { const char* host; const char* dosName; };
+  const Case cases[] = {
+      {"Long File Name.mod", "LONGFI~1.MOD"},
+      {"a.b.c.txt", "ABC~1.TXT"},
+      {"README.TXT", "README.TXT"},
+      {"readme.txt", "README~1.TXT"},  // case twin of the one above
+      {"song.mod", "SONG.MOD"},
+      {"caf\xc3\xa9.mod", "CAF_~1.MOD"},
+      {"\xff\xfe.mod", "__~1.MOD"},    // not UTF-8
+      {"x\x01y", "X_Y~1"},
+      {"$(x)", "$_X_~1"},
+      {"a;rm b", "A_RMB~1"},
+      {"x.modules", "X~1.MOD"},
+      {".hidden", "HIDDEN~1"},
+  };
+  for (const auto& k : cases) file(std::string("c/") + k.host);
+  std::vector<dos::DirEntry> all;
+  ASSERT_TRUE(dos::find("C:\\*.*", dos::kHidden, all).ok());
+  ASSERT_EQ(all.size(), std::size(cases));
+  for (const auto& k : cases) {
+    auto it = std::find_if(all.begin(), all.end(), [&](auto& e) { return e.hostPath == c() + "/" + k.host; });
+    ASSERT_NE(it, all.end()) << k.host;
+    EXPECT_EQ(it->name, k.dosName) << k.host;
+  }
+  for (const auto& e : all) {
+    EXPECT_TRUE(dos::isValid83(e.name)) << e.name;
+    EXPECT_EQ(e.name.find_first_of("();&'`%\"<>| "), std::string::npos) << e.name;
+    EXPECT_EQ(dos::toHost("C:\\" + e.name), e.hostPath) << e.name;
+    EXPECT_EQ(dos::toHost("c:\\" + dos::names::upper(e.name)), e.hostPath) << e.name;
+  }
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.name < b.name; }));
+}
+
+TEST_F(DosDrives, AttributeMasksAndDotEntries) {
+  file("c/sub/song.mod");
+  file("c/sub/.secret.mod");
+  dir("c/sub/inner.mod");
+  file("c/top.mod");
+  EXPECT_EQ(found("C:\\SUB\\*.MOD", 0), (Names{"SONG.MOD"}));
+  EXPECT_EQ(found("C:\\SUB\\*.MOD", dos::kHidden), (Names{"SECRET~1.MOD", "SONG.MOD"}));
+  EXPECT_EQ(found("C:\\SUB\\*.MOD", dos::kDirectory), (Names{"INNER.MOD", "SONG.MOD"}));
+  EXPECT_EQ(found("C:\\SUB\\*.*", dos::kDirectory),
+            (Names{".", "..", "INNER.MOD", "SONG.MOD"}));
+  EXPECT_EQ(found("C:\\*.*", dos::kDirectory), (Names{"SUB", "TOP.MOD"}));  // no dots at a root
+
+  std::vector<dos::DirEntry> v;
+  ASSERT_TRUE(dos::find("C:\\SUB\\SO*.*", dos::kHidden | dos::kDirectory, v).ok());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].attr, dos::kArchive);
+  EXPECT_EQ(v[0].size, 1u);
+  chmod(file("c/ro.mod").c_str(), 0444);
+  ASSERT_TRUE(dos::find("C:\\RO.MOD", 0, v).ok());
+  ASSERT_EQ(v.size(), 1u);
+  if (geteuid() != 0) {
+    EXPECT_EQ(v[0].attr, dos::kArchive | dos::kReadOnly);
+  }
+}
+
+TEST_F(DosDrives, SearchErrorsAndFindFirstNext) {
+  file("c/a.mod");
+  file("c/b.mod");
+  std::vector<dos::DirEntry> v;
+  EXPECT_EQ(dos::find("C:\\NOPE\\*.*", 0, v).code, dos::kPathNotFound);
+  EXPECT_EQ(dos::find("Q:\\*.*", 0, v).code, dos::kInvalidDrive);
+  EXPECT_EQ(dos::find("F:\\*.*", 0, v).code, dos::kNotReady);
+  EXPECT_EQ(dos::find("C:\\A.MOD\\*.*", 0, v).code, dos::kPathNotFound);
+  EXPECT_TRUE(dos::find("C:\\*.XM", 0, v).ok());
+  EXPECT_TRUE(v.empty());
+
+  dos::FindData data;
+  ASSERT_TRUE(dos::findFirst("C:\\*.MOD", 0, data).ok());
+  EXPECT_EQ(data.entry.name, "A.MOD");
+  ASSERT_TRUE(dos::findNext(data).ok());
+  EXPECT_EQ(data.entry.name, "B.MOD");
+  EXPECT_EQ(dos::findNext(data).code, dos::kNoMoreFiles);
+  EXPECT_EQ(dos::findFirst("C:\\*.XM", 0, data).code, dos::kNoMoreFiles);
+}
+
+TEST_F(DosDrives, OneHostReadServesManyPatternsAndChangesAreSeen) {
+  for (const char* n : {"a.mod", "b.669", "c.s3m", "d.zip", "long module name.mod"}) file(std::string("c/mods/") + n);
+  const char* patterns[] = {"*.MOD", "*.669", "*.MTM", "*.NST", "*.STM", "*.S3M",
+                            "*.ZIP", "*.ARJ", "*.ARC", "*.LZH", "*.PAK", "*.SQZ"};
+  ASSERT_TRUE(dos::changeDir("C:\\MODS").ok());
+  size_t total = 0;
+  uint64_t before = dos::hostDirectoryReads();
+  for (const char* p : patterns) {
+    size_t n = 0;
+    ASSERT_TRUE(dos::count(p, 0, n).ok());
+    total += n;
+  }
+  EXPECT_EQ(total, 5u);
+  EXPECT_EQ(dos::hostDirectoryReads() - before, 1u);
+
+  file("c/mods/e.mod");
+  EXPECT_EQ(found("C:\\MODS\\*.MOD", 0), (Names{"A.MOD", "E.MOD", "LONGMO~1.MOD"}));
+  fs::remove(top / "c/mods/a.mod");
+  EXPECT_EQ(found("C:\\MODS\\*.MOD", 0), (Names{"E.MOD", "LONGMO~1.MOD"}));
+  fs::rename(top / "c/mods/e.mod", top / "c/mods/f.mod");
+  EXPECT_EQ(found("C:\\MODS\\*.MOD", 0), (Names{"F.MOD", "LONGMO~1.MOD"}));
+}
+
+TEST_F(DosDrives, PathForms) {
+  dir("c/qorm/mods");
+  dir("d/music");
+  ASSERT_TRUE(dos::changeDir("C:\\QORM").ok());
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"c:mods\\..\\x", "C:\\QORM\\X"}, {"mods", "C:\\QORM\\MODS"},   {"\\", "C:\\"},
+      {"C:\\", "C:\\"},                 {"..\\..\\..", "C:\\"},         {"d:music\\", "D:\\MUSIC"},
+      {"C:/qorm/./mods", "C:\\QORM\\MODS"}, {"*.mod", "C:\\QORM\\*.MOD"}, {"D:", "D:\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::fullPath(c.in).value_or("<none>"), c.out) << c.in;
+  for (const char* bad : {"", "Q:\\X", "1:\\X", "C:\\A|B", "C:\\A<B", "C:\\*\\X", "C:\\...", "C:\\A.B.C"})
+    EXPECT_FALSE(dos::fullPath(bad).has_value()) << bad;
+
+  EXPECT_EQ(dos::toHost("C:\\QORM\\MODS"), c() + "/qorm/mods");
+  EXPECT_EQ(dos::toHost("mods"), c() + "/qorm/mods");
+  EXPECT_EQ(dos::toHost("C:\\"), c());
+  EXPECT_FALSE(dos::toHost("C:\\QORM\\NOPE").has_value());
+  EXPECT_EQ(dos::toHostForCreate("NEW.TXT"), c() + "/qorm/NEW.TXT");
+  EXPECT_EQ(dos::toHostForCreate("mods"), c() + "/qorm/mods");
+  EXPECT_FALSE(dos::toHostForCreate("NOPE\\NEW.TXT").has_value());
+  EXPECT_FALSE(dos::toHostForCreate("LONGFILENAME.TXT").has_value());
+  EXPECT_EQ(dos::fromHost(d() + "/music"), "D:\\MUSIC");
+  EXPECT_EQ(dos::fromHost(c()), "C:\\");
+  EXPECT_FALSE(dos::fromHost(top.string()).has_value());
+}
+
+TEST_F(DosDrives, CurrentDirectoryPerDriveAndHostFollows) {
+  dir("c/one/two");
+  dir("d/music");
+  EXPECT_EQ(dos::currentDrive(), 'C');
+  ASSERT_TRUE(dos::setCurrentDrive('c').ok());
+  ASSERT_TRUE(dos::changeDir("\\one\\two").ok());
+  EXPECT_EQ(fs::current_path(), top / "c/one/two");
+  ASSERT_TRUE(dos::changeDir("D:\\MUSIC").ok());  // another drive: current drive stays
+  EXPECT_EQ(dos::currentDrive(), 'C');
+  EXPECT_EQ(fs::current_path(), top / "c/one/two");
+  EXPECT_EQ(dos::currentDir('D'), "\\MUSIC");
+  EXPECT_EQ(dos::currentDir(), "\\ONE\\TWO");
+  EXPECT_EQ(dos::currentPath(), "C:\\ONE\\TWO");
+
+  ASSERT_TRUE(dos::setCurrentDrive('D').ok());
+  EXPECT_EQ(fs::current_path(), top / "d/music");
+  EXPECT_EQ(dos::currentPath(), "D:\\MUSIC");
+  ASSERT_TRUE(dos::setCurrentDrive('C').ok());
+  EXPECT_EQ(dos::currentPath(), "C:\\ONE\\TWO");
+
+  EXPECT_EQ(dos::changeDir("\\nope").code, dos::kPathNotFound);
+  file("c/afile");
+  EXPECT_EQ(dos::changeDir("\\afile").code, dos::kPathNotFound);
+  EXPECT_EQ(dos::currentPath(), "C:\\ONE\\TWO");
+  EXPECT_EQ(dos::setCurrentDrive('F').code, dos::kNotReady);
+  EXPECT_EQ(dos::setCurrentDrive('Q').code, dos::kInvalidDrive);
+  EXPECT_EQ(dos::currentDrive(), 'C');
+  EXPECT_FALSE(dos::currentDir('Q').has_value());
+
+  fs::current_path(top / "d/music");
+  ASSERT_TRUE(dos::startAtHostCwd().ok());
+  EXPECT_EQ(dos::currentPath(), "D:\\MUSIC");
+  fs::current_path(top);
+  EXPECT_EQ(dos::startAtHostCwd().code, dos::kPathNotFound);
+}
+
+TEST_F(DosDrives, DriveMap) {
+  EXPECT_EQ(dos::mappedDrives(), (std::vector<char>{'C', 'D', 'F'}));
+  EXPECT_EQ(dos::lastDrive(), 6);
+  EXPECT_TRUE(dos::isReady('c'));
+  EXPECT_TRUE(dos::isMapped('F'));
+  EXPECT_FALSE(dos::isReady('F'));
+  EXPECT_FALSE(dos::isMapped('E'));
+  EXPECT_EQ(dos::driveRoot('D'), d());
+  for (const char* bad : {"C", "C=relative", "1=/", "CC=/"})
+    EXPECT_FALSE(dos::configureDrives(bad).ok()) << bad;
+  EXPECT_EQ(dos::mappedDrives().size(), 3u);  // a bad map changed nothing
+  mapDrives("d=" + d() + "/;");
+  EXPECT_EQ(dos::currentDrive(), 'D');
+  EXPECT_EQ(dos::driveRoot('D'), d());
+}
+
+TEST_F(DosDrives, SymlinksAreFollowedAndFlagged) {
+  file("c/real/x.mod");
+  fs::create_directory_symlink(top / "c/real", top / "c/linked");
+  fs::create_symlink(top / "c/real/x.mod", top / "c/y.mod");
+  fs::create_symlink(top / "nowhere", top / "c/dangling.mod");
+  std::vector<dos::DirEntry> v;
+  ASSERT_TRUE(dos::find("C:\\*.*", dos::kDirectory, v).ok());
+  ASSERT_EQ(namesOf(v), (Names{"LINKED", "REAL", "Y.MOD"}));
+  EXPECT_TRUE(v[0].isLink);
+  EXPECT_EQ(v[0].attr, dos::kDirectory);
+  EXPECT_FALSE(v[1].isLink);
+  EXPECT_TRUE(v[2].isLink);
+  EXPECT_EQ(found("C:\\LINKED\\*.MOD", 0), (Names{"X.MOD"}));
+}
+
+TEST_F(DosDrives, KernelFileSystemsAreNotShown) {
+  struct stat st{};
+  if (stat("/proc/self", &st) != 0) GTEST_SKIP() << "no /proc here";
+  mapDrives("C=/");
+  auto names = found("C:\\*.*", dos::kDirectory | dos::kHidden);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "PROC"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "SYS"), 0);
+  EXPECT_FALSE(dos::toHost("C:\\PROC").has_value());
+}
+
+TEST_F(DosDrives, Files) {
+  ASSERT_TRUE(dos::changeDir("C:\\").ok());
+  ASSERT_TRUE(dos::setCurrentDrive('C').ok());
+  {
+    dos::TextFile t;
+    ASSERT_TRUE(t.create("Q$$.BAT").ok());
+    ASSERT_TRUE(t.writeLine("@ECHO OFF").ok());
+    ASSERT_TRUE(t.writeLine("").ok());
+    ASSERT_TRUE(t.close().ok());
+  }
+  EXPECT_EQ(slurp(c() + "/Q$$.BAT"), "@ECHO OFF\r\n\r\n");
+  std::string bytes;
+  ASSERT_TRUE(dos::readFile("q$$.bat", bytes).ok());
+  EXPECT_EQ(bytes, "@ECHO OFF\r\n\r\n");
+
+  {
+    dos::RecordFile r;
+    ASSERT_TRUE(r.open("REC.DAT", 4).ok());
+    uint8_t buf[4];
+    ASSERT_TRUE(r.read(2, buf).ok());
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 4), std::vector<uint8_t>(4, 0));
+    const uint8_t rec[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(r.write(2, rec).ok());
+    EXPECT_FALSE(r.write(0, rec).ok());
+    ASSERT_TRUE(r.close().ok());
+  }
+  EXPECT_EQ(slurp(c() + "/REC.DAT"), std::string("\0\0\0\0\1\2\3\4", 8));
+
+  file("c/keep.dat", "old");
+  chmod((top / "c/keep.dat").c_str(), 0640);
+  ASSERT_TRUE(dos::replaceFile("KEEP.DAT", "new").ok());
+  EXPECT_EQ(slurp(c() + "/keep.dat"), "new");
+  EXPECT_EQ(fs::status(top / "c/keep.dat").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(top / "c"), fs::directory_iterator()), 3);
+
+  ASSERT_TRUE(dos::deleteFile("KEEP.DAT").ok());
+  EXPECT_FALSE(fs::exists(top / "c/keep.dat"));
+  EXPECT_EQ(dos::deleteFile("KEEP.DAT").code, dos::kFileNotFound);
+  dir("c/adir");
+  EXPECT_EQ(dos::deleteFile("ADIR").code, dos::kAccessDenied);
+  EXPECT_EQ(dos::readFile("NOPE\\X", bytes).code, dos::kPathNotFound);
+}
+
+TEST_F(DosDrives, UnwritableFilesGiveAReason) {
+  file("c/ro.dat", "old");
+  chmod((top / "c/ro.dat").c_str(), 0444);
+  dir("c/locked");
+  EXPECT_TRUE(runUnprivileged([&] {
+    chmod((top / "c/locked").c_str(), 0555);
+    dos::Status st = dos::replaceFile("C:\\RO.DAT", "new");
+    dos::TextFile t;
+    dos::RecordFile r;
+    return check(st.code == dos::kAccessDenied, "replaceFile on a read-only file") &&
+           check(st.reason() == "Access denied (Permission denied)", st.reason().c_str()) &&
+           check(slurp(c() + "/ro.dat") == "old", "read-only file kept") &&
+           check(dos::deleteFile("C:\\RO.DAT").code == dos::kAccessDenied, "deleteFile read-only") &&
+           check(!dos::replaceFile("C:\\LOCKED\\NEW.DAT", "x").ok(), "replaceFile in a locked dir") &&
+           check(t.create("C:\\LOCKED\\NEW.BAT").code == dos::kAccessDenied, "TextFile in a locked dir") &&
+           check(!t.writeLine("x").ok(), "writeLine after a failed create") &&
+           check(r.open("C:\\LOCKED\\NEW.DAT", 8).code == dos::kAccessDenied, "RecordFile in a locked dir");
+  }));
+}
