@@ -12,6 +12,7 @@
 // one table (see LayoutRow) and binds events to its member functions.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ namespace forms {
 
 class Form;
 class Control;
+namespace detail { struct Access; struct Design; struct FormDesign; }
 
 enum class Kind { CommandButton, OptionButton, CheckBox, ListBox, DriveList, DirList, Frame, Label, TextBox };
 enum class Align { Left, Right, Center };
@@ -74,6 +76,8 @@ class Control {
 
  private:
   friend class Form;
+  friend struct detail::Access;
+  std::shared_ptr<detail::Design> design_;  // the state a fresh load starts from
   Form& form_;
   Kind kind_;
   std::string name_;
@@ -93,6 +97,7 @@ class OptionButton : public Control {
   int Value() const { return value_; }
   void SetValue(int v);  // -1 clears the others in the same container
  private:
+  friend struct detail::Access;
   int value_ = 0;
 };
 
@@ -117,6 +122,7 @@ class ListBox : public Control {
   const std::vector<std::string>& items() const { return items_; }
  private:
   friend class Form;
+  friend struct detail::Access;
   std::vector<std::string> items_;
   int listIndex_ = -1;
   int top_ = 0;
@@ -128,6 +134,9 @@ class TextBox : public Control {
   std::string Text;
   int SelStart = 0;  // cursor position in Text
   int MaxLength = 0; // 0 = no limit
+ private:
+  friend struct detail::Access;
+  int scroll_ = 0;   // first character shown (horizontal scrolling)
 };
 
 // Drive list: one line showing the drive; drops down to choose among the mapped
@@ -140,6 +149,7 @@ class DriveList : public Control {
   void SetDrive(const std::string& d);
   std::function<void()> Change;
  private:
+  friend struct detail::Access;
   std::string drive_ = "c:";
 };
 
@@ -152,9 +162,25 @@ class DirList : public Control {
   void SetPath(const std::string& dosPath);  // resolves relative forms and "C:" (that drive's current dir)
   std::function<void()> Change;
   int ListIndex = 0;   // highlighted entry
+
+  // One line of the list: the open directories from the root down to Path,
+  // then Path's subdirectories.
+  struct Entry {
+    std::string name;   // "C:\" for the root, else the 8.3 name
+    std::string path;   // the full DOS path it opens
+    int depth = 0;      // indentation level
+    bool open = false;  // part of the path (open folder) or a subdirectory
+  };
+  int ListCount() const { return static_cast<int>(entries_.size()); }
+  const Entry& entry(int i) const;
+  void Refresh();     // reads the subdirectories again
+  int TopIndex() const { return top_; }
  private:
   friend class Form;
+  friend struct detail::Access;
   std::string path_;
+  std::vector<Entry> entries_;
+  int top_ = 0;
 };
 
 // A menu item or title; a caption of "-" is a separator.
@@ -222,6 +248,8 @@ class Form {
   Control* focus_ = nullptr;
   bool loaded_ = false;
   bool shown_ = false;
+  friend struct detail::Access;
+  std::shared_ptr<detail::FormDesign> design_;
 };
 
 // Engine-wide colour settings of its own parts (the start-up sets them).
@@ -234,10 +262,32 @@ struct Colors {
   int desktopAttr = 0x17;
 };
 
+// Where drive and directory lists get drives and subdirectories from. The
+// default reads the DOS drive map; tests may put in a fake.
+struct FileSystem {
+  std::function<std::vector<char>()> drives;                       // mapped letters, upper case
+  std::function<bool(char)> isReady;
+  std::function<std::optional<std::string>(const std::string&)> fullPath;   // canonical DOS path
+  std::function<std::vector<std::string>(const std::string&)> subdirs;      // 8.3 names, sorted, no "."/".."
+  std::function<bool(const std::string&)> dirExists;
+};
+FileSystem dosFileSystem();
+
 // The engine: one per program run.
 class Engine {
  public:
   static Engine& instance();
+
+  // Back to a fresh start (for tests): every form unloaded and forgotten from the
+  // screen, colours and file system back to defaults, the text screen blank.
+  void reset();
+  FileSystem fileSystem = dosFileSystem();
+
+  // Handles one input event as the event loops do (for tests and custom loops).
+  void dispatch(const term::Event& event);
+  // The form that takes the keys: the top-most shown form.
+  Form* activeForm() const;
+  bool insertMode() const;
 
   Colors colors;
   screen::TextScreen& textScreen();

@@ -93,6 +93,11 @@ void TextScreen::fill(int col, int row, int width, int height, uint8_t ch, uint8
   ++version_;
 }
 
+void TextScreen::copyCellsFrom(const TextScreen& other) {
+  std::copy(&other.cells_[0][0], &other.cells_[0][0] + kRows * kCols, &cells_[0][0]);
+  ++version_;
+}
+
 std::string TextScreen::rowText(int row) const {
   std::string text;
   if (row < 0 || row >= kRows) return text;

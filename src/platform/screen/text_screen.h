@@ -47,6 +47,8 @@ class TextScreen {
   // Drawing helpers for forms.
   void putText(int col, int row, std::string_view text, uint8_t attr);
   void fill(int col, int row, int width, int height, uint8_t ch, uint8_t attr);
+  // Takes every cell of another screen (the cursor stays as it is).
+  void copyCellsFrom(const TextScreen& other);
 
   int cursorCol() const { return cursorCol_ < kCols ? cursorCol_ : kCols - 1; }
   int cursorRow() const { return cursorRow_; }

@@ -1,0 +1,34 @@
+// The drive and directory lists' view of the DOS drive map.
+#include <cctype>
+
+#include "platform/dos/dos.h"
+#include "platform/forms/forms.h"
+
+namespace forms {
+
+FileSystem dosFileSystem() {
+  FileSystem fs;
+  fs.drives = [] { return dos::mappedDrives(); };
+  fs.isReady = [](char d) { return dos::isReady(d); };
+  fs.fullPath = [](const std::string& p) { return dos::fullPath(p); };
+  fs.subdirs = [](const std::string& path) {
+    std::string pattern = path;
+    if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+    pattern += "*.*";
+    std::vector<dos::DirEntry> entries;
+    std::vector<std::string> names;
+    if (!dos::find(pattern, dos::kDirectory | dos::kHidden | dos::kSystem, entries).ok()) return names;
+    for (const dos::DirEntry& e : entries)
+      if ((e.attr & dos::kDirectory) && !e.name.empty() && e.name[0] != '.') names.push_back(e.name);
+    return names;
+  };
+  fs.dirExists = [](const std::string& path) {
+    if (path.size() == 3 && path[1] == ':') return dos::isReady(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+    std::vector<dos::DirEntry> entries;
+    return dos::find(path, dos::kDirectory | dos::kHidden | dos::kSystem, entries).ok() &&
+           !entries.empty() && (entries.front().attr & dos::kDirectory);
+  };
+  return fs;
+}
+
+}  // namespace forms

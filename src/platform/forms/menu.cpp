@@ -1,0 +1,258 @@
+// The menu bar, the drive drop-down and the message box: small modal loops of
+// their own over the active form.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/forms/internal.h"
+
+namespace forms {
+
+namespace detail {
+
+namespace {
+
+using term::KeyEvent;
+using term::MouseEvent;
+
+bool selectable(const MenuItem& item) { return item.caption != "-" && item.Enabled; }
+
+// The next selectable item from i in direction step, or -1 when there is none.
+int stepItem(const MenuItem& title, int i, int step) {
+  int n = static_cast<int>(title.items.size());
+  for (int k = 1; k <= n; ++k) {
+    int j = ((i + step * k) % n + n) % n;
+    if (selectable(title.items[static_cast<size_t>(j)])) return j;
+  }
+  return -1;
+}
+
+int firstItem(const MenuItem& title) { return stepItem(title, -1, 1); }
+
+struct MenuLoop {
+  Form& form;
+  std::vector<MenuItem>& titles;
+  MenuView& view;
+  const MenuItem* chosen = nullptr;
+  bool done = false;
+
+  void open(int title, bool dropped) {
+    view.title = (title + static_cast<int>(titles.size())) % static_cast<int>(titles.size());
+    view.dropped = dropped;
+    view.item = dropped ? firstItem(current()) : -1;
+  }
+  MenuItem& current() { return titles[static_cast<size_t>(view.title)]; }
+  void pick(int item) {
+    if (item < 0 || item >= static_cast<int>(current().items.size())) return;
+    if (!selectable(current().items[static_cast<size_t>(item)])) return;
+    chosen = &current().items[static_cast<size_t>(item)];
+    done = true;
+  }
+
+  void key(const KeyEvent& k) {
+    switch (k.keyCode) {
+      case term::kKeyEscape: done = true; return;
+      case term::kKeyLeft: open(view.title - 1, view.dropped); return;
+      case term::kKeyRight: open(view.title + 1, view.dropped); return;
+      case term::kKeyF1 + 9: done = true; return;
+      case term::kKeyReturn:
+      case term::kKeyDown:
+      case term::kKeyUp:
+        if (!view.dropped) {
+          open(view.title, true);
+        } else if (k.keyCode == term::kKeyReturn) {
+          pick(view.item);
+        } else {
+          int next = stepItem(current(), view.item, k.keyCode == term::kKeyDown ? 1 : -1);
+          if (next >= 0) view.item = next;
+        }
+        return;
+      default: break;
+    }
+    int letter = k.ch ? std::toupper(k.ch) : k.keyCode;
+    if (!view.dropped || (k.shift & term::kAlt)) {
+      for (int i = 0; i < static_cast<int>(titles.size()); ++i)
+        if (parseCaption(titles[static_cast<size_t>(i)].caption).key() == letter) {
+          open(i, true);
+          return;
+        }
+      return;
+    }
+    for (int i = 0; i < static_cast<int>(current().items.size()); ++i)
+      if (parseCaption(current().items[static_cast<size_t>(i)].caption).key() == letter) {
+        pick(i);
+        return;
+      }
+  }
+
+  void mouse(const MouseEvent& m) {
+    if (m.kind != MouseEvent::kPress || m.button != 0) return;
+    int barRow = form.Top + (hasBorder(form) ? 1 : 0);
+    if (m.row == barRow) {
+      for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+        int x = menuTitleCol(form, i);
+        int w = static_cast<int>(parseCaption(titles[static_cast<size_t>(i)].caption).text.size()) + 2;
+        if (m.col >= x && m.col < x + w) {
+          if (i == view.title && view.dropped) done = true;  // a second click on the title closes it
+          else open(i, true);
+          return;
+        }
+      }
+    }
+    if (view.dropped) {
+      Box b = menuBox(form, view.title);
+      if (m.col > b.left && m.col < b.left + b.width - 1 && m.row > b.top && m.row < b.top + b.height - 1) {
+        pick(m.row - b.top - 1);
+        return;
+      }
+    }
+    done = true;  // a click anywhere else closes the menu
+  }
+};
+
+}  // namespace
+
+void runMenu(Form& f, int title, bool dropped) {
+  auto& titles = Access::menu(f);
+  if (titles.empty()) return;
+  MenuView& view = state().menu;
+  view = MenuView{&f};
+  MenuLoop loop{f, titles, view};
+  loop.open(title, dropped);
+  while (!loop.done && f.loaded() && f.shown()) {
+    term::Event e = nextEvent();
+    if (auto* k = std::get_if<KeyEvent>(&e)) loop.key(*k);
+    else if (auto* m = std::get_if<MouseEvent>(&e)) loop.mouse(*m);
+  }
+  view = MenuView{};
+  // The item runs once the menu is closed, so its handler sees the form as usual.
+  if (loop.chosen) fire(loop.chosen->Click);
+}
+
+void runDropDown(DriveList& d) {
+  DropView& view = state().drop;
+  view.list = &d;
+  view.drives = Engine::instance().fileSystem.drives();
+  if (view.drives.empty()) {
+    view = DropView{};
+    return;
+  }
+  auto it = std::find(view.drives.begin(), view.drives.end(),
+                      static_cast<char>(std::toupper(static_cast<unsigned char>(d.Drive()[0]))));
+  view.index = it == view.drives.end() ? 0 : static_cast<int>(it - view.drives.begin());
+  int n = static_cast<int>(view.drives.size());
+  int picked = -1;
+  bool done = false;
+  while (!done) {
+    term::Event e = nextEvent();
+    if (auto* k = std::get_if<KeyEvent>(&e)) {
+      switch (k->keyCode) {
+        case term::kKeyUp: view.index = std::max(view.index - 1, 0); break;
+        case term::kKeyDown: view.index = std::min(view.index + 1, n - 1); break;
+        case term::kKeyHome: view.index = 0; break;
+        case term::kKeyEnd: view.index = n - 1; break;
+        case term::kKeyReturn: picked = view.index; done = true; break;
+        case term::kKeyEscape:
+        case term::kKeyTab: done = true; break;
+        default:
+          for (int i = 0; i < n; ++i)
+            if (std::toupper(k->ch) == view.drives[static_cast<size_t>(i)]) {
+              picked = i;
+              done = true;
+            }
+      }
+    } else if (auto* m = std::get_if<MouseEvent>(&e)) {
+      if (m->kind != MouseEvent::kPress) continue;
+      int x = screenLeft(d), y = screenTop(d) + 1;
+      if (y + n > screen::kRows) y = std::max(0, screenTop(d) - n);
+      if (m->col >= x && m->col < x + d.Width && m->row >= y && m->row < y + n) picked = m->row - y;
+      done = true;
+    }
+  }
+  std::vector<char> drives = view.drives;
+  view = DropView{};
+  if (picked < 0) return;
+  std::string name = {static_cast<char>(std::tolower(static_cast<unsigned char>(drives[static_cast<size_t>(picked)]))), ':'};
+  if (name == d.Drive()) return;
+  Access::drive(d) = name;
+  fire(d.Change);
+}
+
+}  // namespace detail
+
+// --- Message box ----------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> splitAtReturns(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(c);
+    }
+  }
+  return lines;
+}
+
+// Long lines are broken to fit the screen, at a blank where there is one.
+std::vector<std::string> fitLines(const std::vector<std::string>& lines, size_t width) {
+  std::vector<std::string> out;
+  for (std::string line : lines) {
+    while (line.size() > width) {
+      size_t cut = line.rfind(' ', width);
+      if (cut == std::string::npos || cut == 0) cut = width;
+      out.push_back(line.substr(0, cut));
+      line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+class MessageBox : public Form {
+ public:
+  MessageBox(const std::string& text, const std::string& title) : Form("MsgBox", title) {
+    constexpr int kMaxText = screen::kCols - 6;
+    lines_ = fitLines(splitAtReturns(text), kMaxText);
+    size_t longest = title.size() + 2;
+    for (const std::string& l : lines_) longest = std::max(longest, l.size());
+    Width = std::max(static_cast<int>(longest) + 6, 16);
+    Height = std::min(static_cast<int>(lines_.size()) + 6, screen::kRows);
+    int rows = Height - 6;
+    std::vector<LayoutRow> layout;
+    for (int i = 0; i < rows; ++i) {
+      layout.push_back({Kind::Label, "Line", i, nullptr, 2, 1 + i, Width - 6, 1, lines_[static_cast<size_t>(i)].c_str(), 0});
+    }
+    // The lines are plain text: an `&` in a message is printed, not a hot key.
+    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1,
+                      -1, -1, Align::Left, true});
+    declare(layout);
+    for (int i = 0; i < rows; ++i) find("Line", i)->Caption = escapeAmpersands(lines_[static_cast<size_t>(i)]);
+    find("OK")->Click = [this] { Unload(); };
+    Left = (screen::kCols - Width) / 2;
+    Top = (screen::kRows - Height) / 2;
+  }
+
+ private:
+  static std::string escapeAmpersands(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      out.push_back(c);
+      if (c == '&') out.push_back('&');
+    }
+    return out;
+  }
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+void MsgBox(const std::string& text, const std::string& title) {
+  MessageBox box(text, title.empty() ? "QORM" : title);
+  box.Show(true);
+}
+
+}  // namespace forms
