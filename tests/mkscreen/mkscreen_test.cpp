@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "mkscreen/cp437.h"
 #include "mkscreen/image_maker.h"
 
 namespace {
@@ -22,26 +21,6 @@ std::string readFile(const std::string& path) {
 }
 
 int cell(int col, int row) { return row * mkscreen::kCols + col; }
-
-TEST(Cp437, EveryByteRoundTripsThroughItsCodePoint) {
-  for (int code = 1; code < 256; ++code) {
-    const char32_t cp = mkscreen::cp437ToUnicode(static_cast<uint8_t>(code));
-    const auto back = mkscreen::unicodeToCp437(cp);
-    ASSERT_TRUE(back.has_value()) << code;
-    EXPECT_EQ(*back, code) << "U+" << std::hex << static_cast<unsigned>(cp);
-  }
-}
-
-TEST(Cp437, KnownGlyphs) {
-  struct Case { char32_t cp; int code; } cases[] = {
-      {U'═', 0xCD}, {U'╔', 0xC9}, {U'╝', 0xBC}, {U'│', 0xB3}, {U'┌', 0xDA},
-      {U'█', 0xDB}, {U'▀', 0xDF}, {U'▄', 0xDC}, {U'░', 0xB0}, {U'♪', 0x0D},
-      {U'√', 0xFB}, {U'é', 0x82}, {U'⌂', 0x7F}, {U'A', 0x41}, {U' ', 0x20},
-  };
-  for (const auto& c : cases) EXPECT_EQ(mkscreen::unicodeToCp437(c.cp), c.code);
-  EXPECT_FALSE(mkscreen::unicodeToCp437(U'€').has_value());
-  EXPECT_FALSE(mkscreen::unicodeToCp437(0).has_value());
-}
 
 // A small drawing and layout in, the exact image bytes out.
 TEST(MakeImage, RoundTripGivesExactBytes) {

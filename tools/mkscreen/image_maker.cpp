@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "mkscreen/cp437.h"
+#include "platform/terminal/cp437.h"
 
 namespace mkscreen {
 namespace {
@@ -24,55 +24,18 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-// Decodes one UTF-8 sequence at pos; advances pos. Nothing for a bad sequence
-// (pos then moves past the offending byte).
-std::optional<char32_t> nextCodePoint(std::string_view s, size_t& pos) {
-  const auto lead = static_cast<unsigned char>(s[pos++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; }
-  else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; }
-  else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; }
-  else return std::nullopt;
-  for (int i = 0; i < extra; ++i) {
-    if (pos >= s.size()) return std::nullopt;
-    const auto b = static_cast<unsigned char>(s[pos]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-    ++pos;
-  }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return cp;
-}
-
 std::string codePointName(char32_t cp) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
   return buf;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+// The CP437 code for a drawing character; control characters (tabs
+// included) are refused, so a drawing never carries one by accident.
+std::optional<uint8_t> drawingCode(char32_t cp) {
+  if (cp < 0x20 || cp == 0x7F) return std::nullopt;
+  return term::unicodeToCp437(cp);
 }
-
-// Shown for a cell: byte 0 looks like a blank on a PC.
-char32_t glyphOf(uint8_t code) { return code == 0 ? U' ' : cp437ToUnicode(code); }
 
 bool tooManyLines(size_t count, std::vector<Problem>& problems, int firstLine) {
   if (count <= static_cast<size_t>(kRows)) return false;
@@ -112,15 +75,18 @@ bool parseDrawing(std::string_view utf8, CharGrid& chars, std::vector<Problem>& 
     size_t pos = 0;
     int col = 0;
     while (pos < line.size()) {
-      const auto cp = nextCodePoint(line, pos);
+      char32_t cp = 0;
+      const int length = term::decodeUtf8(line.substr(pos), cp);
       ++col;
-      if (!cp) {
+      if (length <= 0) {
         problems.push_back({lineNo, col, "invalid UTF-8"});
+        ++pos;
         continue;
       }
-      const auto code = (*cp == U'\t' || *cp < 0x20) ? std::nullopt : unicodeToCp437(*cp);
+      pos += static_cast<size_t>(length);
+      const auto code = drawingCode(cp);
       if (!code) {
-        problems.push_back({lineNo, col, "character " + codePointName(*cp) + " has no CP437 code"});
+        problems.push_back({lineNo, col, "character " + codePointName(cp) + " has no CP437 code"});
         continue;
       }
       if (col > kCols) {
@@ -236,7 +202,7 @@ bool decodeImage(std::string_view bytes, CharGrid& chars, AttrGrid& attrs, std::
 std::string renderText(const CharGrid& chars) {
   std::string out;
   for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) appendUtf8(out, glyphOf(chars[row * kCols + col]));
+    for (int col = 0; col < kCols; ++col) out += term::cp437ToUtf8(chars[row * kCols + col]);
     out += '\n';
   }
   return out;
@@ -256,7 +222,7 @@ std::string renderAnsi(const CharGrid& chars, const AttrGrid& attrs) {
                std::to_string((bg < 8 ? 40 : 100) + kAnsi[bg & 7]) + "m";
         last = attr;
       }
-      appendUtf8(out, glyphOf(chars[row * kCols + col]));
+      out += term::cp437ToUtf8(chars[row * kCols + col]);
     }
     out += "\x1b[0m\n";
     last = -1;
