@@ -186,8 +186,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(bool timedOut) {
     // ESC ESC [ ...: rxvt's Alt with a cursor key; otherwise the first ESC is Esc.
     if (buf_.size() == 2 && !timedOut) return Step::kNeedMore;
     if (buf_.size() > 2 && buf_[2] == '[') {
-      consume(1);
-      s = decodeCsi(2, true);
+      s = decodeCsi(3, true);
     } else {
       emitKey(kKeyEscape, 0, 27);
       consume(1);
@@ -353,7 +352,8 @@ void KeyDecoder::keyFromCodepoint(char32_t cp, int modParam) {
   KeyEvent k = keyForByte(*c);
   if (k.keyCode == 0 && k.ch == 0) return;
   k.shift |= mods;
-  if (chorded || (k.shift & kCtrl)) k.ch = 0;
+  // Chords carry no character, nor do Tab, Enter, Esc and Backspace with a modifier.
+  if (chorded || (mods != 0 && k.keyCode < kKeySpace)) k.ch = 0;
   events_.push_back(k);
 }
 
