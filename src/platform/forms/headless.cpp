@@ -115,6 +115,13 @@ HeadlessSession::~HeadlessSession() {
   term::setConsole(nullptr);
 }
 
+void HeadlessSession::runScript() {
+  while (console.pending() > 0) {
+    engine().refresh();
+    if (auto e = console.waitEvent(0)) engine().dispatch(*e);
+  }
+}
+
 const screen::TextScreen& HeadlessSession::screen() {
   engine().refresh();
   return console.frame();

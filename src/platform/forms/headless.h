@@ -84,6 +84,10 @@ class HeadlessSession {
   HeadlessConsole console;
   Engine& engine() { return Engine::instance(); }
 
+  // Feeds the script to the shown forms as the main loop would, until it is used
+  // up (modal loops opened on the way read from it too).
+  void runScript();
+
   // Reading the screen: the engine draws the shown forms first, so these see
   // the current state even when no event loop has run.
   const screen::TextScreen& screen();
