@@ -108,6 +108,9 @@ Status findNext(FindData& data);
 // read-only bits: no host call per entry beyond the (cached) directory read.
 Status count(std::string_view pattern, uint8_t attrMask, size_t& n);
 Status findNames(std::string_view pattern, uint8_t attrMask, std::vector<std::string>& names);
+// Entries with name, hostPath, isLink and the directory and hidden bits only
+// (size 0, no read-only or archive bits).
+Status findBrief(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out);
 
 // How many times a directory was read from the host (for tests and benchmarks).
 uint64_t hostDirectoryReads();

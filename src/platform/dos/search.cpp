@@ -98,6 +98,18 @@ Status findNames(std::string_view pattern, uint8_t attrMask, std::vector<std::st
                 [&](const std::string&, const Match& m) { names.emplace_back(m.dosName); });
 }
 
+Status findBrief(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out) {
+  out.clear();
+  return search(pattern, attrMask, [&](const std::string& dir, const Match& m) {
+    DirEntry e;
+    e.name = m.dosName;
+    e.attr = m.attr;
+    e.isLink = m.isLink;
+    e.hostPath = m.hostName ? joinHost(dir, *m.hostName) : (e.name == "." ? dir : parentOf(dir));
+    out.push_back(std::move(e));
+  });
+}
+
 Status findFirst(std::string_view pattern, uint8_t attrMask, FindData& data) {
   data = {};
   Status st = find(pattern, attrMask, data.matches);
