@@ -1,1 +1,193 @@
+// Life cycle of forms, modal loops, the message box and forms reaching each other.
 #include "test_forms.h"
+
+namespace formtest {
+namespace {
+
+using term::kKeyEscape;
+using term::kKeyReturn;
+using term::kKeySpace;
+
+std::vector<LayoutRow> okCancelRows() {
+  return {
+      {Kind::CommandButton, "Command1", -1, nullptr, 1, 1, 10, 1, "&OK", 1},
+      {Kind::CommandButton, "Command2", -1, nullptr, 12, 1, 10, 1, "&Cancel", 2, -1, -1, Align::Left, true},
+  };
+}
+
+TEST_F(FormsTest, FormLoadRunsOncePerLoadBeforeTheFirstDraw) {
+  struct Probe : TestForm {
+    Probe() : TestForm("Probe", {}, 20, 5) {}
+    void Form_Load() override {
+      ++loads;
+      drawnBeforeLoad = Engine().activeForm() == this;
+    }
+    static forms::Engine& Engine() { return forms::Engine::instance(); }
+    bool drawnBeforeLoad = false;
+  } f;
+  f.Show();
+  f.Show();
+  f.Hide();
+  f.Show();
+  EXPECT_EQ(f.loads, 1);
+  EXPECT_FALSE(f.drawnBeforeLoad);
+  f.Unload();
+  f.Show();
+  EXPECT_EQ(f.loads, 2);
+}
+
+TEST_F(FormsTest, ReloadStartsFromTheDesignState) {
+  TestForm f("A", {
+      {Kind::ListBox, "List1", -1, nullptr, 0, 0, 10, 4, nullptr, 1},
+      {Kind::Label, "Label1", -1, nullptr, 0, 5, 10, 1, "design", 0},
+      {Kind::OptionButton, "Option1", 0, nullptr, 12, 0, 10, 1, "A", 2},
+      {Kind::OptionButton, "Option1", 1, nullptr, 12, 1, 10, 1, "B", 3},
+  }, 30, 10);
+  f.get<forms::OptionButton>("Option1", 0).SetValue(-1);
+  f.Show();
+  f.get<forms::ListBox>("List1").AddItem("x");
+  f.get<forms::Label>("Label1").Caption = "changed";
+  f.get<forms::OptionButton>("Option1", 1).SetValue(-1);
+  f.Unload();
+  f.Show();
+  EXPECT_EQ(f.get<forms::ListBox>("List1").ListCount(), 0);
+  EXPECT_EQ(f.get<forms::Label>("Label1").Caption, "design");
+  EXPECT_EQ(f.get<forms::OptionButton>("Option1", 0).Value(), -1);
+  EXPECT_EQ(f.get<forms::OptionButton>("Option1", 1).Value(), 0);
+}
+
+TEST_F(FormsTest, ModalOverModalReturnsInOrder) {
+  TestForm outer("Outer", okCancelRows(), 30, 6);
+  TestForm inner("Inner", okCancelRows(), 26, 4);
+  std::vector<std::string> trace;
+  outer.find("Command1")->Click = [&] {
+    trace.push_back("inner shown");
+    inner.Show(true);
+    trace.push_back("inner returned");
+  };
+  outer.find("Command2")->Click = [&] { outer.Unload(); };
+  inner.find("Command2")->Click = [&] { inner.Unload(); };
+  script()
+      .keys({kKeyReturn})
+      .then([&] { EXPECT_EQ(session.engine().activeForm(), &inner); })
+      .keys({kKeyEscape})
+      .then([&] { EXPECT_EQ(session.engine().activeForm(), &outer); })
+      .keys({kKeyEscape});
+  outer.Show(true);
+  trace.push_back("outer returned");
+  EXPECT_EQ(trace, (std::vector<std::string>{"inner shown", "inner returned", "outer returned"}));
+  EXPECT_FALSE(outer.loaded());
+  EXPECT_EQ(script().pending(), 0u);
+}
+
+TEST_F(FormsTest, InputGoesToTheTopModalFormOnly) {
+  TestForm below("Below", okCancelRows(), 30, 6);
+  TestForm top("Top", okCancelRows(), 30, 6);
+  top.Left = 40;
+  below.Show();
+  top.find("Command2")->Click = [&] { top.Unload(); };
+  // A click on the form below is ignored while the modal form is open.
+  script().click(3, 2).keys({kKeyEscape});
+  top.Show(true);
+  EXPECT_TRUE(below.clicks.empty());
+}
+
+TEST_F(FormsTest, MessageBoxIsCentredWithTitleAndLinesSplitAtReturns) {
+  script().then([&] {
+    auto title = session.find("QORM");
+    auto first = session.find("Directory C:\\MODS does not exist!");
+    auto second = session.find("Setting Default.");
+    ASSERT_TRUE(title && first && second) << session.dump();
+    EXPECT_EQ(second->row, first->row + 1);
+    EXPECT_EQ(first->col, second->col);
+    // Centred: the box's left and right edges are equally far from the screen's.
+    int row = first->row;
+    int left = first->col - 1;
+    while (left > 0 && session.cell(left, row).ch != 0xB3) --left;
+    int right = first->col;
+    while (right < 79 && session.cell(right, row).ch != 0xB3) ++right;
+    EXPECT_LE(std::abs(left - (79 - right)), 1) << session.dump();
+    int top = row;
+    while (top > 0 && session.cell(left, top).ch != 0xDA) --top;
+    int bottom = row;
+    while (bottom < 24 && session.cell(left, bottom).ch != 0xC0) ++bottom;
+    EXPECT_LE(std::abs(top - (24 - bottom)), 1) << session.dump();
+    EXPECT_EQ(title->row, top);
+    EXPECT_TRUE(session.contains("OK"));
+  }).keys({kKeyReturn});
+  forms::MsgBox("Directory C:\\MODS does not exist!\rSetting Default.");
+  EXPECT_EQ(script().pending(), 0u);
+}
+
+TEST_F(FormsTest, MessageBoxClosesWithEnterSpaceOrEscAndShowsItsTitle) {
+  for (int key : {kKeyReturn, kKeySpace, kKeyEscape}) {
+    script().then([&] { EXPECT_TRUE(session.contains("Error")); }).keys({key});
+    forms::MsgBox("Could not find file QORM4.DAT", "Error");
+    EXPECT_EQ(script().pending(), 0u) << key;
+  }
+  EXPECT_FALSE(session.contains("Could not find"));
+}
+
+TEST_F(FormsTest, MessageBoxPrintsAmpersandsAsTheyAre) {
+  script().then([&] { EXPECT_TRUE(session.contains("Tom & Jerry")) << session.dump(); }).keys({kKeyReturn});
+  forms::MsgBox("Tom & Jerry");
+}
+
+TEST_F(FormsTest, AFormSetsAPropertyOfAnotherFormsControlByNameAndIndex) {
+  TestForm main("Players", {
+      {Kind::OptionButton, "Option1", 6, nullptr, 0, 0, 20, 1, "Custom Player 1", 1},
+      {Kind::CommandButton, "Command1", 6, nullptr, 0, 1, 20, 1, "Set Custom Player 1", 2},
+  }, 40, 6);
+  main.Show();
+  TestForm dialog("Customp", okCancelRows(), 30, 5);
+  dialog.Top = 10;
+  dialog.find("Command1")->Click = [&] {
+    forms::Form* players = session.engine().form("Players");
+    ASSERT_NE(players, nullptr);
+    players->get<forms::OptionButton>("Option1", 6).Caption = "My Player";
+    players->get<forms::CommandButton>("Command1", 6).Caption = "My Player";
+    dialog.Unload();
+  };
+  script().keys({kKeyReturn});
+  dialog.Show(true);
+  EXPECT_EQ(main.get<forms::OptionButton>("Option1", 6).Caption, "My Player");
+  EXPECT_TRUE(session.contains("( ) My Player"));
+  EXPECT_EQ(session.engine().form("Nobody"), nullptr);
+}
+
+TEST_F(FormsTest, MainLoopEndsWhenNoFormIsShown) {
+  TestForm f("A", okCancelRows(), 30, 5);
+  f.find("Command2")->Click = [&] { f.Unload(); };
+  f.Show();
+  script().keys({kKeyEscape});
+  session.engine().run();
+  EXPECT_FALSE(f.loaded());
+}
+
+TEST_F(FormsTest, WaitKeyIgnoresTheMouseAndConsumesOneKey) {
+  script().click(1, 1).key('A', 0, 'a').key('B', 0, 'b');
+  term::KeyEvent k = session.engine().waitKey();
+  EXPECT_EQ(k.keyCode, 'A');
+  EXPECT_EQ(script().pending(), 1u);
+}
+
+using HeadlessDeathTest = FormsTest;
+
+TEST_F(HeadlessDeathTest, ExhaustedScriptFailsLoudly) {
+  EXPECT_DEATH(session.engine().waitKey(), "headless: script exhausted while waiting for input");
+}
+
+TEST_F(FormsTest, HeadlessConsoleRecordsChildHandOvers) {
+  term::console().suspend();
+  term::console().writeThrough("Press any key to return to QORM.\n");
+  term::console().resume();
+  EXPECT_EQ(script().suspends(), 1);
+  EXPECT_EQ(script().resumes(), 1);
+  EXPECT_EQ(script().written(), "Press any key to return to QORM.\n");
+  int64_t t0 = term::console().nowMs();
+  EXPECT_FALSE(term::console().waitEvent(250).has_value());
+  EXPECT_EQ(term::console().nowMs() - t0, 250);
+}
+
+}  // namespace
+}  // namespace formtest

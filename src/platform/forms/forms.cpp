@@ -307,6 +307,15 @@ void Form::declare(const std::vector<LayoutRow>& rows) {
 
 void Form::setMenu(std::vector<MenuItem> titles) { menu_ = std::move(titles); }
 
+MenuItem* Form::findMenu(std::string_view name) {
+  for (MenuItem& title : menu_) {
+    if (title.name == name) return &title;
+    for (MenuItem& item : title.items)
+      if (item.name == name) return &item;
+  }
+  return nullptr;
+}
+
 Control* Form::find(std::string_view name, int index) const {
   for (const auto& c : controls_)
     if (c->Name() == name && c->Index() == index) return c.get();

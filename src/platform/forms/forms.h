@@ -202,6 +202,8 @@ class Form {
   // Design-time declaration, called from the derived form's constructor.
   void declare(const std::vector<LayoutRow>& rows);
   void setMenu(std::vector<MenuItem> titles);
+  // A menu title or item by name (to enable, disable or re-caption it); nullptr if absent.
+  MenuItem* findMenu(std::string_view name);
 
   // Controls by name and index (index -1 for a lone control); nullptr if absent.
   Control* find(std::string_view name, int index = -1) const;
