@@ -196,7 +196,7 @@ void Renderer::placeCursor(const Frame& frame, std::string& out) {
 }
 
 void Renderer::tooSmallNotice(std::string& out) {
-  std::string text = "QORM needs a terminal of at least 80 x 25; this one is " +
+  std::string text = "QORM needs 80 x 25 or more; this terminal is " +
                      std::to_string(termCols_) + " x " + std::to_string(termRows_) + ".";
   if (termCols_ > 0 && text.size() > static_cast<size_t>(termCols_))
     text.resize(static_cast<size_t>(termCols_));

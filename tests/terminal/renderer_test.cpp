@@ -1,0 +1,295 @@
+#include "platform/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/cp437.h"
+
+namespace term {
+namespace {
+
+using screen::Cell;
+using screen::kCols;
+using screen::kRows;
+using screen::makeAttr;
+
+// A small terminal that understands what the renderer sends (cursor moves, SGR
+// colours, clear, UTF-8 text, no autowrap), so tests can check what ends up on
+// the screen rather than the exact bytes.
+class MiniTerminal {
+ public:
+  MiniTerminal(int cols = kCols, int rows = kRows)
+      : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)) {}
+
+  void feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
+        size_t j = i + 2;
+        while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) ++j;
+        ASSERT_LT(j, bytes.size());
+        csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
+        i = j + 1;
+        continue;
+      }
+      char32_t cp = 0;
+      int n = decodeUtf8(std::string_view(bytes).substr(i), cp);
+      ASSERT_GT(n, 0) << "broken UTF-8 at " << i;
+      auto c = unicodeToCp437(cp);
+      ASSERT_TRUE(c) << "code point outside the page";
+      if (col_ < cols_ && row_ < rows_) {
+        cells_[static_cast<size_t>(row_ * cols_ + col_)] = {*c, attr()};
+        ++writes_;
+      }
+      if (col_ < cols_ - 1) ++col_;
+      i += static_cast<size_t>(n);
+    }
+  }
+
+  Cell at(int col, int row) const { return cells_[static_cast<size_t>(row * cols_ + col)]; }
+  bool cursorShown() const { return cursorShown_; }
+  int col() const { return col_; }
+  int row() const { return row_; }
+  int writes() const { return writes_; }
+
+  // Compares with a frame, reading the blank 0 as the blank it is shown as.
+  void expectShows(const Frame& f) const {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        Cell want = f.cells[r][c];
+        if (want.ch == 0) want.ch = ' ';
+        ASSERT_EQ(at(c, r), want) << "cell " << c << "," << r;
+      }
+    ASSERT_EQ(cursorShown_, f.cursorVisible);
+    if (f.cursorVisible) {
+      ASSERT_EQ(col_, f.cursorCol);
+      ASSERT_EQ(row_, f.cursorRow);
+    }
+  }
+
+ private:
+  std::vector<int> numbers(const std::string& params) {
+    std::vector<int> out(1, 0);
+    for (char ch : params) {
+      if (ch == ';') out.push_back(0);
+      else if (ch >= '0' && ch <= '9') out.back() = out.back() * 10 + (ch - '0');
+    }
+    return out;
+  }
+
+  void csi(const std::string& params, char final) {
+    if (!params.empty() && params[0] == '?') {
+      if (params == "?25" && final == 'h') cursorShown_ = true;
+      if (params == "?25" && final == 'l') cursorShown_ = false;
+      return;  // ?2026 and the like do not change the cells
+    }
+    std::vector<int> n = numbers(params);
+    if (final == 'H') {
+      row_ = (n[0] ? n[0] : 1) - 1;
+      col_ = (n.size() > 1 && n[1] ? n[1] : 1) - 1;
+    } else if (final == 'J' && n[0] == 2) {
+      for (Cell& c : cells_) c = {' ', 0xFF};  // the terminal's default colours
+    } else if (final == 'm') {
+      for (int code : n) sgr(code);
+    } else {
+      FAIL() << "unexpected CSI " << params << final;
+    }
+  }
+
+  void sgr(int code) {
+    if (code == 0) fg_ = bg_ = -1, bold_ = false;
+    else if (code == 1) bold_ = true;
+    else if (code == 22) bold_ = false;
+    else if (code >= 30 && code <= 37) fg_ = code - 30;
+    else if (code >= 90 && code <= 97) fg_ = code - 90 + 8;
+    else if (code >= 40 && code <= 47) bg_ = code - 40;
+    else if (code >= 100 && code <= 107) bg_ = code - 100 + 8;
+    else ADD_FAILURE() << "unexpected SGR " << code;
+  }
+
+  uint8_t attr() const {
+    if (fg_ < 0 || bg_ < 0) return 0xFF;  // not set since a reset: a fault in a frame
+    int fg = pcToAnsiColour(fg_ | (bold_ ? 8 : 0));  // the swap is its own inverse
+    return makeAttr(fg, pcToAnsiColour(bg_));
+  }
+
+  int cols_, rows_;
+  std::vector<Cell> cells_;
+  int col_ = 0, row_ = 0;
+  int fg_ = -1, bg_ = -1;
+  bool bold_ = false;
+  bool cursorShown_ = true;
+  int writes_ = 0;
+};
+
+// A file list as the program draws it: a desktop, a window and a column of
+// 16-character entries, one of them highlighted.
+Frame listScreen(int highlighted) {
+  Frame f;
+  const uint8_t desktop = makeAttr(7, 1), window = makeAttr(0, 7), entry = makeAttr(0, 3),
+                bar = makeAttr(15, 1);
+  for (auto& row : f.cells)
+    for (Cell& c : row) c = {0xB1, desktop};
+  for (int r = 2; r < 23; ++r)
+    for (int c = 5; c < 75; ++c) f.cells[r][c] = {' ', window};
+  for (int c = 5; c < 75; ++c) f.cells[2][c] = f.cells[22][c] = {0xCD, window};
+  for (int r = 4; r < 20; ++r) {
+    std::string name = "MODULE" + std::to_string(r) + ".MOD";
+    name.resize(16, ' ');
+    for (int c = 0; c < 16; ++c)
+      f.cells[r][10 + c] = {static_cast<uint8_t>(name[c]), r == highlighted ? bar : entry};
+  }
+  return f;
+}
+
+TEST(Renderer, MovingAListHighlightSendsOnlyTheTwoRows) {
+  Renderer r;
+  MiniTerminal t;
+  std::string full = r.render(listScreen(6));
+  t.feed(full);
+  std::string step = r.render(listScreen(7));
+  t.feed(step);
+  t.expectShows(listScreen(7));
+  EXPECT_GT(full.size(), 3000u);
+  EXPECT_LT(step.size(), 300u);
+  EXPECT_LT(step.size() * 10, full.size());
+  RecordProperty("full_bytes", static_cast<int>(full.size()));
+  RecordProperty("step_bytes", static_cast<int>(step.size()));
+  EXPECT_EQ(r.render(listScreen(7)), "") << "an unchanged frame sends nothing";
+}
+
+TEST(Renderer, FramesInARowLeaveTheTerminalShowingTheLast) {
+  // Random edits of every kind (runs, lone cells, colours, cursor), checked on the
+  // mini terminal after each frame.
+  std::mt19937 rng(7);
+  Renderer r;
+  MiniTerminal t;
+  Frame f = listScreen(5);
+  for (int frame = 0; frame < 200; ++frame) {
+    int edits = static_cast<int>(rng() % 40);
+    for (int e = 0; e < edits; ++e) {
+      int row = static_cast<int>(rng() % kRows), col = static_cast<int>(rng() % kCols);
+      int len = static_cast<int>(rng() % 12) + 1;
+      Cell cell{static_cast<uint8_t>(rng() % 256), static_cast<uint8_t>(rng() % 256)};
+      for (int c = col; c < col + len && c < kCols; ++c) f.cells[row][c] = cell;
+    }
+    f.cursorVisible = rng() % 2;
+    f.cursorCol = static_cast<int>(rng() % kCols);
+    f.cursorRow = static_cast<int>(rng() % kRows);
+    t.feed(r.render(f));
+    t.expectShows(f);
+    if (HasFatalFailure()) FAIL() << "after frame " << frame;
+  }
+}
+
+TEST(Renderer, ResizeAndResumeRepaintEverything) {
+  Renderer r;
+  Frame f = listScreen(4);
+  r.render(f);
+  r.setTerminalSize(100, 30);
+  std::string afterResize = r.render(f);
+  EXPECT_NE(afterResize.find("\x1b[2J"), std::string::npos);
+  MiniTerminal big(100, 30);
+  big.feed(afterResize);
+  big.expectShows(f);
+  EXPECT_EQ(big.at(90, 27), (Cell{' ', 0xFF})) << "outside the 80 x 25 frame stays blank";
+
+  r.invalidate();  // a child program ran
+  MiniTerminal again(100, 30);
+  again.feed(r.render(f));
+  again.expectShows(f);
+  EXPECT_EQ(again.writes(), kCols * kRows);
+}
+
+TEST(Renderer, SmallTerminalShowsOneLineUntilResized) {
+  Renderer r;
+  r.setTerminalSize(60, 20);
+  std::string notice = r.render(listScreen(4));
+  EXPECT_NE(notice.find("80 x 25"), std::string::npos);
+  EXPECT_NE(notice.find("60 x 20"), std::string::npos);
+  EXPECT_EQ(r.render(listScreen(5)), "") << "the notice is not repeated";
+  r.setTerminalSize(80, 25);
+  MiniTerminal t;
+  t.feed(r.render(listScreen(6)));
+  t.expectShows(listScreen(6));
+  // A very narrow terminal gets the line cut to its width.
+  r.setTerminalSize(20, 5);
+  std::string narrow = r.render(listScreen(6));
+  EXPECT_EQ(narrow.substr(narrow.rfind('J') + 1).size(), 20u);
+}
+
+TEST(Renderer, Cp437ComesOutAsUtf8) {
+  struct Glyph {
+    uint8_t ch;
+    const char* utf8;
+  };
+  const Glyph glyphs[] = {
+      {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xBA, "\u2551"}, {0xBC, "\u255D"}, {0xC4, "\u2500"},
+      {0xB3, "\u2502"}, {0xDA, "\u250C"}, {0xFB, "\u221A"}, {0xB1, "\u2592"}, {0xDB, "\u2588"},
+      {0x00, " "},      {0x01, "\u263A"}, {0x0D, "\u266A"}, {0x1B, "\u2190"}, {0x7F, "\u2302"},
+      {0x82, "\u00E9"}, {0xE1, "\u00DF"}, {0xFF, "\u00A0"}, {'A', "A"},
+  };
+  for (const Glyph& g : glyphs) {
+    Frame f;
+    f.cells[0][0] = {g.ch, 0x07};
+    Renderer r;
+    std::string out = r.render(f);
+    // The first cell follows the clear and the first colour change.
+    size_t at = out.find('m', out.find("\x1b[2J")) + 1;
+    std::string firstCell = out.substr(at, std::string(g.utf8).size());
+    EXPECT_EQ(firstCell, g.utf8) << "CP437 " << int(g.ch);
+  }
+  for (int c = 1; c < 256; ++c)
+    EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<uint8_t>(c))), c) << "round trip " << c;
+  EXPECT_EQ(utf8ToCp437("a\xe2\x94\x80\xe2\x82\xac\xff"), "a\xC4??");
+}
+
+TEST(Renderer, PcColoursSwapRedAndBlue) {
+  struct Colour {
+    uint8_t attr;
+    bool eight;
+    const char* sgr;
+  };
+  const Colour colours[] = {
+      {makeAttr(1, 0), false, "\x1b[0;34;40m"},   // blue
+      {makeAttr(4, 0), false, "\x1b[0;31;40m"},   // red
+      {makeAttr(6, 3), false, "\x1b[0;33;46m"},   // brown on cyan
+      {makeAttr(15, 4), false, "\x1b[0;97;41m"},  // bright white on red
+      {makeAttr(9, 12), false, "\x1b[0;94;101m"}, // bright blue on bright red (bit 7)
+      {makeAttr(7, 8), false, "\x1b[0;37;100m"},  // dark grey background
+      {makeAttr(14, 1), true, "\x1b[0;1;33;44m"}, // eight colours: yellow is bold brown
+      {makeAttr(4, 9), true, "\x1b[0;31;44m"},    // and no bright backgrounds
+  };
+  for (const Colour& c : colours) {
+    Frame f;
+    for (auto& row : f.cells)
+      for (Cell& cell : row) cell = {'x', c.attr};
+    Renderer::Options o;
+    o.eightColours = c.eight;
+    Renderer r(o);
+    std::string out = r.render(f);
+    EXPECT_NE(out.find(c.sgr), std::string::npos) << int(c.attr) << (c.eight ? " (8)" : "");
+  }
+}
+
+TEST(Renderer, CursorAndSynchronizedOutput) {
+  Renderer::Options o;
+  o.synchronizedOutput = true;
+  Renderer r(o);
+  Frame f = listScreen(4);
+  f.cursorVisible = true;
+  f.cursorCol = 12;
+  f.cursorRow = 3;
+  std::string out = r.render(f);
+  EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_TRUE(out.ends_with("\x1b[4;13H\x1b[?25h\x1b[?2026l"));
+  f.cursorVisible = false;
+  EXPECT_EQ(r.render(f), "\x1b[?2026h\x1b[?25l\x1b[?2026l");
+}
+
+}  // namespace
+}  // namespace term
