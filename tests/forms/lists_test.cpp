@@ -1,1 +1,276 @@
+// List boxes, text boxes, and the drive and directory lists (on a small fake
+// drive tree, so the tests do not depend on the host's directories).
+#include <map>
+
 #include "test_forms.h"
+
+namespace formtest {
+namespace {
+
+using term::kKeyBack;
+using term::kKeyDelete;
+using term::kKeyDown;
+using term::kKeyEnd;
+using term::kKeyEscape;
+using term::kKeyHome;
+using term::kKeyInsert;
+using term::kKeyLeft;
+using term::kKeyPageDown;
+using term::kKeyPageUp;
+using term::kKeyReturn;
+using term::kKeyRight;
+using term::kKeyUp;
+
+class Lists : public FormsTest {
+ protected:
+  Lists()
+      : form("A", {
+                      {Kind::ListBox, "List1", -1, nullptr, 0, 0, 12, 4, nullptr, 1},
+                      {Kind::TextBox, "Text1", -1, nullptr, 14, 0, 8, 1, nullptr, 2},
+                  }, 40, 8, forms::Border::None) {
+    for (const char* name : {"ALPHA.MOD", "BETA.MOD", "BRAVO.MOD", "CHARLIE.MOD", "DELTA.MOD", "ECHO.MOD",
+                             "FOXTROT.MOD", "GOLF.MOD", "HOTEL.MOD", "INDIA.MOD"})
+      list().AddItem(name);
+    form.Show();
+  }
+  forms::ListBox& list() { return form.get<forms::ListBox>("List1"); }
+  forms::TextBox& text() { return form.get<forms::TextBox>("Text1"); }
+  TestForm form;
+};
+
+TEST_F(Lists, KeysMoveTheHighlight) {
+  struct Case { std::function<void(forms::HeadlessConsole&)> keys; int index; int top; };
+  const Case cases[] = {
+      {[](auto& s) { s.keys({kKeyDown}); }, 0, 0},                       // from none to the first
+      {[](auto& s) { s.keys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown}); }, 4, 1},
+      {[](auto& s) { s.keys({kKeyEnd}); }, 9, 6},
+      {[](auto& s) { s.keys({kKeyEnd, kKeyHome}); }, 0, 0},
+      {[](auto& s) { s.keys({kKeyDown, kKeyPageDown}); }, 4, 1},
+      {[](auto& s) { s.keys({kKeyEnd, kKeyPageUp}); }, 5, 5},
+      {[](auto& s) { s.keys({kKeyUp, kKeyUp}); }, 0, 0},
+      {[](auto& s) { s.keys({kKeyEnd, kKeyDown}); }, 9, 6},
+      {[](auto& s) { s.type("b"); }, 1, 0},                             // first letter
+      {[](auto& s) { s.type("bb"); }, 2, 0},                            // again: the next with that letter
+      {[](auto& s) { s.type("bbb"); }, 1, 0},                           // and round
+      {[](auto& s) { s.type("h"); }, 8, 5},
+      {[](auto& s) { s.type("z"); }, -1, 0},                            // no such letter: nothing moves
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    list().SetListIndex(0);  // back to the top, then no highlight
+    list().SetListIndex(-1);
+    list().SetFocus();
+    form.clicks.clear();
+    cases[i].keys(script());
+    session.runScript();
+    EXPECT_EQ(list().ListIndex(), cases[i].index) << "case " << i;
+    EXPECT_EQ(list().TopIndex(), cases[i].top) << "case " << i;
+  }
+}
+
+TEST_F(Lists, HighlightBarAndScrollBar) {
+  list().SetListIndex(5);
+  uint8_t normal = session.cell(0, 0).attr;
+  int row = 5 - list().TopIndex();
+  EXPECT_EQ(session.cell(0, row).attr, static_cast<uint8_t>(((normal & 0x0F) << 4) | (normal >> 4)));
+  EXPECT_EQ(session.text(0, row, 11), "ECHO.MOD   ");
+  EXPECT_EQ(session.cell(11, 0).ch, 0x18);
+  EXPECT_EQ(session.cell(11, 3).ch, 0x19);
+  list().Clear();
+  list().AddItem("ONLY.MOD");
+  EXPECT_EQ(session.cell(11, 0).ch, ' ') << "no scroll bar when everything fits";
+}
+
+TEST_F(Lists, UserMovesRunClickProgramMovesDoNot) {
+  list().SetListIndex(2);
+  EXPECT_TRUE(form.clicks.empty());
+  list().SetFocus();
+  script().keys({kKeyDown});
+  session.runScript();
+  EXPECT_EQ(form.clicks, (std::vector<std::string>{"List1"}));
+}
+
+TEST_F(Lists, RemoveItemKeepsTheHighlightOnTheSameEntry) {
+  list().SetListIndex(3);
+  list().RemoveItem(0);
+  EXPECT_EQ(list().ListIndex(), 2);
+  EXPECT_EQ(list().List(2), "CHARLIE.MOD");
+  list().RemoveItem(2);
+  EXPECT_EQ(list().ListIndex(), -1);
+  list().RemoveItem(99);  // out of range: ignored
+  EXPECT_EQ(list().ListCount(), 8);
+  EXPECT_EQ(list().List(99), "");
+}
+
+TEST_F(Lists, MouseSelectsDoubleClicksAndScrolls) {
+  int dbl = 0;
+  list().DblClick = [&] { ++dbl; };
+  script().click(2, 1).then([&] { EXPECT_EQ(list().ListIndex(), 1); }).doubleClick(2, 2);
+  session.runScript();
+  EXPECT_EQ(list().ListIndex(), 2);
+  EXPECT_EQ(dbl, 1);
+  script().wheel(2, 1, false);
+  session.runScript();
+  EXPECT_EQ(list().TopIndex(), 3);
+  script().click(11, 3);  // the scroll bar's down arrow
+  session.runScript();
+  EXPECT_EQ(list().TopIndex(), 4);
+  script().wheel(2, 1, true).wheel(2, 1, true);
+  session.runScript();
+  EXPECT_EQ(list().TopIndex(), 0);
+}
+
+TEST_F(Lists, TextBoxEditing) {
+  struct Case { std::function<void(forms::HeadlessConsole&)> keys; std::string text; int sel; };
+  const Case cases[] = {
+      {[](auto& s) { s.type("abc"); }, "abc", 3},
+      {[](auto& s) { s.type("abc").keys({kKeyHome}).type("x"); }, "xabc", 1},
+      {[](auto& s) { s.type("abc").keys({kKeyLeft, kKeyBack}); }, "ac", 1},
+      {[](auto& s) { s.type("abc").keys({kKeyHome, kKeyDelete}); }, "bc", 0},
+      {[](auto& s) { s.type("abc").keys({kKeyHome, kKeyRight, kKeyInsert}).type("XY").keys({kKeyInsert}); }, "aXY", 3},
+      {[](auto& s) { s.type("ab").keys({kKeyHome, kKeyBack, kKeyEnd, kKeyDelete}); }, "ab", 2},
+      {[](auto& s) { s.type("a").paste("C:\\GUS\r\n"); }, "aC:\\GUS", 7},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    text().Text.clear();
+    text().SelStart = 0;
+    text().SetFocus();
+    cases[i].keys(script());
+    session.runScript();
+    EXPECT_EQ(text().Text, cases[i].text) << "case " << i;
+    EXPECT_EQ(text().SelStart, cases[i].sel) << "case " << i;
+  }
+}
+
+TEST_F(Lists, TextBoxScrollsSideways) {
+  text().SetFocus();
+  script().type("C:\\ULTRASND\\DMP.EXE");  // 19 characters in an 8-column box
+  session.runScript();
+  EXPECT_EQ(session.text(14, 0, 8), "DMP.EXE ");
+  EXPECT_EQ(session.screen().cursorCol(), 21);
+  script().keys({kKeyHome});
+  session.runScript();
+  EXPECT_EQ(session.text(14, 0, 8), "C:\\ULTRA");
+  EXPECT_EQ(session.screen().cursorCol(), 14);
+  script().keys({kKeyEnd});
+  session.runScript();
+  EXPECT_EQ(session.text(14, 0, 8), "DMP.EXE ");
+}
+
+TEST_F(Lists, TextBoxMaxLength) {
+  text().MaxLength = 3;
+  text().SetFocus();
+  script().type("abcdef").paste("xyz");
+  session.runScript();
+  EXPECT_EQ(text().Text, "abc");
+}
+
+// A small drive tree: C: with MODS (holding 669 and S3M) and GAMES, D: with MUSIC.
+class DriveTree : public FormsTest {
+ protected:
+  DriveTree()
+      : form("Browser", {
+                            {Kind::DriveList, "Drive1", -1, nullptr, 0, 0, 12, 1, nullptr, 1, 15, 1},
+                            {Kind::DirList, "Dir1", -1, nullptr, 0, 1, 14, 5, nullptr, 2},
+                        }, 30, 12, forms::Border::None) {
+    tree_ = {{"C:\\", {"GAMES", "MODS"}}, {"C:\\MODS", {"669", "S3M"}}, {"C:\\MODS\\669", {}},
+             {"C:\\MODS\\S3M", {}}, {"C:\\GAMES", {}}, {"D:\\", {"MUSIC"}}, {"D:\\MUSIC", {}}};
+    forms::FileSystem& fs = session.engine().fileSystem;
+    fs.drives = [] { return std::vector<char>{'C', 'D'}; };
+    fs.isReady = [](char d) { return d == 'C' || d == 'D'; };
+    fs.fullPath = [](const std::string& p) -> std::optional<std::string> {
+      std::string up;
+      for (char c : p) up.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+      if (up.size() == 2 && up[1] == ':') return up + "\\";
+      if (up.size() > 3 && up.back() == '\\') up.pop_back();
+      return up;
+    };
+    fs.subdirs = [this](const std::string& p) { return tree_.count(p) ? tree_.at(p) : std::vector<std::string>{}; };
+    fs.dirExists = [this](const std::string& p) { return tree_.count(p) > 0; };
+    dir().Change = [this] { changes.push_back(dir().Path()); };
+    drive().Change = [this] { driveChanges.push_back(drive().Drive()); };
+    form.Show();
+  }
+  forms::DirList& dir() { return form.get<forms::DirList>("Dir1"); }
+  forms::DriveList& drive() { return form.get<forms::DriveList>("Drive1"); }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (int i = 0; i < dir().ListCount(); ++i) out.push_back(dir().entry(i).name);
+    return out;
+  }
+  std::map<std::string, std::vector<std::string>> tree_;
+  TestForm form;
+  std::vector<std::string> changes, driveChanges;
+};
+
+TEST_F(DriveTree, DirListShowsThePathFromTheRootThenSubdirectories) {
+  dir().SetPath("c:\\mods");
+  EXPECT_EQ(dir().Path(), "C:\\MODS");
+  EXPECT_EQ(names(), (std::vector<std::string>{"C:\\", "MODS", "669", "S3M"}));
+  EXPECT_EQ(dir().ListIndex, 1) << "the shown directory is highlighted";
+  EXPECT_EQ(changes, (std::vector<std::string>{"C:\\MODS"}));
+  EXPECT_EQ(session.text(0, 1, 4), "\x1F" "C:\\");
+  EXPECT_EQ(session.text(0, 2, 5), " \x1F" "MOD");
+  EXPECT_EQ(session.text(0, 3, 6), "  \x10" "669");
+}
+
+TEST_F(DriveTree, SetPathAlwaysRunsChangeEvenForTheSamePath) {
+  dir().SetPath("C:\\MODS");
+  dir().SetPath("C:\\MODS");
+  EXPECT_EQ(changes.size(), 2u);
+  dir().SetPath("C:\\NOWHERE");
+  EXPECT_EQ(dir().Path(), "C:\\MODS") << "a missing directory leaves the list as it was";
+  EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(DriveTree, EnterOrDoubleClickOpensAnEntry) {
+  dir().SetPath("C:\\MODS");
+  dir().SetFocus();
+  script().keys({kKeyDown, kKeyReturn});  // onto 669, open it
+  session.runScript();
+  EXPECT_EQ(dir().Path(), "C:\\MODS\\669");
+  script().doubleClick(2, 1);  // the root line
+  session.runScript();
+  EXPECT_EQ(dir().Path(), "C:\\");
+  EXPECT_EQ(names(), (std::vector<std::string>{"C:\\", "GAMES", "MODS"}));
+  EXPECT_EQ(changes.back(), "C:\\");
+}
+
+TEST_F(DriveTree, ArrowsOnlyMoveTheHighlight) {
+  dir().SetPath("C:\\");
+  changes.clear();
+  dir().SetFocus();
+  script().keys({kKeyDown, kKeyDown, kKeyUp});
+  session.runScript();
+  EXPECT_EQ(dir().ListIndex, 1);
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(DriveTree, DriveListDropsDownAndTheUsersPickRunsChange) {
+  drive().SetDrive("C:");
+  EXPECT_EQ(drive().Drive(), "c:");
+  EXPECT_TRUE(driveChanges.empty()) << "the program's SetDrive runs no Change";
+  drive().SetFocus();
+  script().keys({kKeyReturn}).then([&] {
+    EXPECT_EQ(session.text(1, 2, 2), "d:") << session.dump();
+  }).keys({kKeyDown, kKeyReturn});
+  session.runScript();
+  EXPECT_EQ(drive().Drive(), "d:");
+  EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:"}));
+  script().keys({kKeyReturn, kKeyEscape});  // open and close: nothing changes
+  session.runScript();
+  EXPECT_EQ(driveChanges.size(), 1u);
+  script().click(3, 0).click(3, 1);  // mouse: open, pick c:
+  session.runScript();
+  EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:", "c:"}));
+  EXPECT_EQ(session.text(1, 0, 2), "c:");
+}
+
+TEST_F(DriveTree, DriveArrowsChangeDirectly) {
+  drive().SetFocus();
+  script().keys({kKeyDown, kKeyDown, kKeyUp});
+  session.runScript();
+  EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:", "c:"}));
+}
+
+}  // namespace
+}  // namespace formtest

@@ -1,5 +1,7 @@
 #include "platform/forms/headless.h"
 
+#include "platform/terminal/key_decoder.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +32,9 @@ HeadlessConsole& HeadlessConsole::keys(std::initializer_list<int> keyCodes) {
   return *this;
 }
 
-// A typed character gives the key code of its key (letters upper case, as VB
-// reports them) with Shift for capitals, and the character itself.
+// Each character becomes the key event the terminal's decoder makes of it.
 HeadlessConsole& HeadlessConsole::type(std::string_view text) {
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    int code = std::isalpha(u) ? std::toupper(u) : static_cast<int>(u);
-    int shift = std::isupper(u) ? term::kShift : 0;
-    key(code, shift, u);
-  }
+  for (char c : text) event(term::keyForByte(static_cast<uint8_t>(c)));
   return *this;
 }
 
@@ -47,8 +43,7 @@ HeadlessConsole& HeadlessConsole::alt(char letter) {
 }
 
 HeadlessConsole& HeadlessConsole::ctrl(char letter) {
-  int code = std::toupper(static_cast<unsigned char>(letter));
-  return key(code, term::kCtrl, static_cast<uint8_t>(code - 'A' + 1));
+  return key(std::toupper(static_cast<unsigned char>(letter)), term::kCtrl, 0);
 }
 
 HeadlessConsole& HeadlessConsole::shiftTab() { return key(term::kKeyTab, term::kShift, 0); }

@@ -25,7 +25,7 @@ class HeadlessConsole : public term::Console {
   // --- Script ---------------------------------------------------------------
   HeadlessConsole& key(int keyCode, int shift = 0, uint8_t ch = 0);
   HeadlessConsole& keys(std::initializer_list<int> keyCodes);  // plain keys (Enter, arrows, ...)
-  HeadlessConsole& type(std::string_view text);  // characters as typed, one key each
+  HeadlessConsole& type(std::string_view text);  // characters as the terminal decodes them, one key each
   HeadlessConsole& alt(char letter);
   HeadlessConsole& ctrl(char letter);
   HeadlessConsole& shiftTab();
