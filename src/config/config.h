@@ -47,6 +47,8 @@ ConfigRecord& Config();
 // changed since: an untouched all-zero record must never overwrite the file.
 bool configIsLive();
 void markConfigChanged();
+// The record as at program start: all zero bytes and not live.
+void resetConfig();
 
 // Replace the record with record 1 of QORM.DAT (created empty when missing;
 // a short file leaves a zero tail). The result names a failure for the caller.
