@@ -85,8 +85,6 @@ static_assert(std::size(kDmpPatterns) <= kMaxPatterns);
 
 constexpr const char* kBrowserFiles = "Error while locating files";
 constexpr const char* kBrowserRead = "Error while reading directory";
-// Files of every attribute; directories and volume labels stay out.
-constexpr uint8_t kAnyFileMask = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
 constexpr size_t kListNameWidth = 12;
 
 forms::Engine& engine() { return forms::Engine::instance(); }
@@ -185,16 +183,8 @@ Players::Players() : forms::Form("Players", "QORM v1.00 - Wavernook") {
 }
 
 void Players::Form_Load() {
-  // A reload starts from the design-time state: empty lists, the table's
-  // captions, no option chosen until the stored player is marked below.
-  List1().Clear();
-  List2().Clear();
-  Label1().Caption.clear();
-  for (int i = 0; i < kPlayerCount; ++i) {
-    Option1(i).Caption = kPlayers[i].optionCaption;
-    Command1(i).Caption = kPlayers[i].setCaption;
-    Option1(i).SetValue(0);
-  }
+  // No option is chosen until the stored player is marked below.
+  for (int i = 0; i < kPlayerCount; ++i) Option1(i).SetValue(0);
 
   Left = (engine().ScreenWidth() - Width) / 2;
   Top = (engine().ScreenHeight() - Height) / 2;
@@ -263,12 +253,12 @@ void Players::FillFileList() {
       continue;
     }
     total += n;
-    std::vector<dos::DirEntry> entries;
-    if (!dos::find(search, kAnyFileMask, entries).ok()) {
+    std::vector<std::string> names;
+    if (util::FileList(search, names) < 0) {
       forms::MsgBox(kBrowserRead);
       return;
     }
-    for (const dos::DirEntry& e : entries) List1().AddItem(PadName(e.name));
+    for (std::string& name : names) List1().AddItem(PadName(std::move(name)));
   }
   Label1().Caption = " " + std::to_string(total) + " Files";
 }
