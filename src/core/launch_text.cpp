@@ -1,0 +1,75 @@
+#include "core/launch_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace core {
+namespace {
+
+// "CD\" followed by a directory path from its fourth character on, so a
+// drive root (C: or C:\) gives "CD\" alone.
+std::string ChangeDirLine(const std::string& dir) {
+  return "CD\\" + (dir.size() > 3 ? dir.substr(3) : std::string());
+}
+
+bool EndsWithBat(const std::string& p) {
+  if (p.size() < 4) return false;
+  std::string tail = p.substr(p.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  return tail == ".BAT";
+}
+
+}  // namespace
+
+std::string DosPromptBanner() {
+  const std::string stars(20, '*');
+  return stars + " Type EXIT to return to QORM " + stars;
+}
+
+std::string MajorErrorText(int major) {
+  switch (major) {
+    case 1: return "(disk full error)";
+    case 3: return "(disk error)";
+    case 4: return "(change directory error)";
+    case 5: return "(create file error)";
+    case 6: return "(change drive error)";
+    case 7: return "(EMS error)";
+    case 8: return "(XMS error)";
+    case 9: return "(SHELL error)";
+    case 10: return "(handle table too large error)";
+    case 11: return "(top of memory address changed)";
+    case 12: return "(corrupt memory chain error)";
+    default: return "(unknown error)";
+  }
+}
+
+std::string PrintedNumber(int value) {
+  return (value < 0 ? "" : " ") + std::to_string(value) + " ";
+}
+
+std::string CommandWithSwitches(const std::string& program, const std::string& switches,
+                                const std::string& arguments) {
+  return program + " " + switches + " " + arguments;
+}
+
+std::vector<std::string> BatchFileLines(const std::string& p, const std::string& a,
+                                        const std::string& c) {
+  const size_t lastBackslash = p.rfind('\\');
+  const std::string d = lastBackslash == std::string::npos ? std::string() : p.substr(0, lastBackslash);
+  // A batch program run without CALL would end Q$$.BAT there and QORM would
+  // never come back.
+  const std::string run = (EndsWithBat(p) ? "CALL " : "") + p + " " + a;
+  return {
+      "@echo off",
+      "cls",
+      p.substr(0, 2),
+      ChangeDirLine(d),
+      run,
+      c.substr(0, 2),
+      ChangeDirLine(c),
+      kRestartCommand,
+  };
+}
+
+}  // namespace core

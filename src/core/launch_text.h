@@ -1,0 +1,42 @@
+#pragma once
+// The texts the launcher builds: pure functions, so the exact bytes handed to
+// the swap kernel, written to Q$$.BAT and printed in reports can be checked
+// without running anything.
+#include <string>
+#include <vector>
+
+namespace core {
+
+constexpr const char* kProgramId = "QORM";
+constexpr const char* kRefusalText =
+    "This is the second invocation of QORM. No more than 1 invocation is allowed.";
+constexpr const char* kPromptEnvironment = "PROMPT=QORM DOS - $p$g";
+constexpr const char* kContinuePrompt = "Press any key to continue";
+constexpr const char* kReturnPrompt = "Press any key to return to QORM.";
+constexpr const char* kNoPlayerMessage = "There is no player to run.";
+constexpr const char* kMinorErrorLabel = "Minor error code                : ";
+constexpr const char* kRestartCommand = "QORM.EXE /NOSCREEN";
+
+// 20 asterisks, " Type EXIT to return to QORM ", 20 asterisks.
+std::string DosPromptBanner();
+
+// The text shown for a swap kernel major error code (non-zero).
+std::string MajorErrorText(int major);
+
+// A number as BASIC prints it: a sign position (blank when not negative), the
+// digits, one trailing blank.
+std::string PrintedNumber(int value);
+
+// The command line for a program with extra switches between it and its
+// arguments: program, a blank, the switches, a blank, the arguments. The
+// switches are used as given (the caller trims them); empty ones leave two
+// blanks, as players expect from the stored settings.
+std::string CommandWithSwitches(const std::string& program, const std::string& switches,
+                                const std::string& arguments);
+
+// The eight lines of Q$$.BAT for program p with arguments a, started from the
+// current directory c (drive, colon and path, such as C:\QORM or D:\).
+std::vector<std::string> BatchFileLines(const std::string& p, const std::string& a,
+                                        const std::string& c);
+
+}  // namespace core

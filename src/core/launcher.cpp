@@ -1,0 +1,188 @@
+// The launcher: every external program runs through here, either swapped (the
+// program waits while the command runs) or by the batch-file restart (the
+// program ends and the interpreter runs Q$$.BAT, whose last line starts it
+// again).
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "config/config.h"
+#include "core/forms_by_name.h"
+#include "core/launch_text.h"
+#include "core/qormbas.h"
+#include "platform/dos/dos.h"
+#include "platform/swap/swap.h"
+#include "platform/terminal/console.h"
+#include "util/util.h"
+
+namespace core {
+namespace {
+
+using detail::Screen;
+
+enum class SwapOutcome { kRan, kRefused, kFailed };
+
+void PresentScreen() { term::console().present(Screen()); }
+
+// After a child ran, the terminal still shows its output; waiting through the
+// forms engine would repaint the text screen over it. So this wait reads the
+// console directly.
+void WaitKeyKeepingChildOutput() {
+  for (;;) {
+    auto event = term::console().waitEvent(-1);
+    if (event && std::holds_alternative<term::KeyEvent>(*event)) return;
+  }
+}
+
+void SetSwapOptions(bool pause) {
+  swap::SwapUseEms(1);
+  swap::SwapUseXms(1);
+  swap::SwapUseUmb(1);
+  swap::SwapDisableReboot(1);
+  swap::SwapPauseAfter(pause ? 1 : 0);
+  swap::SwapRestoreDirectory(1);
+  swap::SwapRestoreVideo(1);
+}
+
+void ShowRefusal() {
+  auto& screen = Screen();
+  screen.setColor(14, 0);
+  screen.printLine(kRefusalText);
+  screen.printLine("");
+  screen.setColor(7, 0);
+  screen.printLine(kContinuePrompt);
+  forms::Engine::instance().waitKey();
+}
+
+void ShowSwapError(int major, int minor) {
+  auto& screen = Screen();
+  screen.clear();
+  screen.print(kMinorErrorLabel);
+  screen.nextZone();
+  screen.printLine(PrintedNumber(minor));
+  screen.printLine(MajorErrorText(major));
+  forms::Engine::instance().waitKey();
+}
+
+SwapOutcome RunSwapped(const std::string& command, bool pause) {
+  auto& screen = Screen();
+  screen.setColor(7, 0);
+  screen.clear();
+  swap::SwapSetProgramId(kProgramId);
+  if (swap::SwapIsProgramActive(kProgramId)) {
+    ShowRefusal();
+    return SwapOutcome::kRefused;
+  }
+  if (command.empty()) {
+    screen.printLine(DosPromptBanner());
+    screen.showCursor(true);
+    swap::SwapAddEnvironment(kPromptEnvironment);
+  }
+  SetSwapOptions(pause);
+  PresentScreen();
+  swap::SwapRunCommand(command, 0, "", dos::currentPath());
+  const int major = swap::SwapMajorError();
+  if (major == 0) return SwapOutcome::kRan;
+  ShowSwapError(major, swap::SwapMinorError());
+  return SwapOutcome::kFailed;
+}
+
+// The switches a player gets between its path and the module: DMP's and the
+// custom players'; the other players get none.
+bool PlayerSwitchesField(int chosenPlayer, config::Field& field) {
+  switch (chosenPlayer) {
+    case 0: field = config::DmpSwitches; return true;
+    case 6: field = config::Custom1Switches; return true;
+    case 7: field = config::Custom2Switches; return true;
+    case 8: field = config::Custom3Switches; return true;
+    default: return false;
+  }
+}
+
+std::string Clean(const std::string& path) { return util::StripChars(path, JunkChars); }
+
+// Hides the caller's form and clears the screen before a swapped run; the
+// caller shows its form again afterwards.
+SwapOutcome RunFromForm(const char* formName, const std::string& command) {
+  detail::HideIfLoaded(formName);
+  Screen().clear();
+  return RunSwapped(command, false);
+}
+
+dos::Status WriteBatchFile(const std::vector<std::string>& lines) {
+  dos::TextFile file;
+  dos::Status st = file.create(BatchName);
+  for (const auto& line : lines)
+    if (st.ok()) st = file.writeLine(line);
+  const dos::Status closed = file.close();
+  return st.ok() ? closed : st;
+}
+
+}  // namespace
+
+void SwapRun(std::string command, bool pause) { RunSwapped(command, pause); }
+
+void RunPlayer(std::string program, std::string arguments) {
+  std::string p = Clean(program);
+  if (p.empty()) {
+    forms::MsgBox(kNoPlayerMessage);
+    return;
+  }
+  CheckFile(p);
+  config::Field switches;
+  const std::string command =
+      PlayerSwitchesField(config::Config().chosenPlayer(), switches)
+          ? CommandWithSwitches(p, util::TrimBlanks(config::Config().read(switches)), arguments)
+          : p + " " + arguments;
+  RunFromForm("Players", command);
+  detail::ShowIfLoaded("Players");
+}
+
+void RunFromEmulators(std::string program, std::string arguments, bool wait) {
+  const std::string p = Clean(program);
+  if (p.empty()) return;
+  CheckFile(p);
+  const SwapOutcome outcome = RunFromForm("Qorm", p + " " + arguments);
+  if (wait) {
+    auto& screen = Screen();
+    screen.printLine("");
+    screen.printLine(kReturnPrompt);
+    if (outcome == SwapOutcome::kRan) {
+      // The prompt follows the program's output on the terminal, as on DOS.
+      term::console().writeThrough(std::string("\n") + kReturnPrompt + "\n");
+      WaitKeyKeepingChildOutput();
+    } else {
+      forms::Engine::instance().waitKey();
+    }
+  }
+  detail::ShowIfLoaded("Qorm");
+}
+
+void DosPrompt() {
+  RunFromForm("Players", "");
+  detail::ShowIfLoaded("Players");
+}
+
+void RunBatchAndRestart(std::string program, std::string arguments) {
+  const std::string p = Clean(program);
+  if (p.empty()) return;
+  CheckFile(p);
+  forms::Engine::instance().hideAll();
+  detail::UnloadIfLoaded("Qorm");
+  detail::UnloadIfLoaded("Players");
+  Screen().clear();
+  DeleteIfExists(BatchName);
+  const dos::Status st = WriteBatchFile(BatchFileLines(p, arguments, dos::currentPath()));
+  if (!st.ok()) {
+    // Without its batch file the interpreter could not bring QORM back: end
+    // plainly instead of queuing a command that would fail.
+    detail::Message("Could not write " + BatchName + ": " + st.reason());
+    DeleteIfExists(BatchName);
+    EndProgram();
+  }
+  util::StuffKeys(BatchName + "\r");
+  PresentScreen();
+  EndProgram();
+}
+
+}  // namespace core

@@ -1,0 +1,105 @@
+// QORMBAS: the program-wide values, the file check, the orderly end and the
+// screen images.
+#include "core/qormbas.h"
+
+#include <cstdlib>
+
+#include "config/config.h"
+#include "core/forms_by_name.h"
+#include "core/screen_image.h"
+#include "platform/dos/dos.h"
+#include "platform/terminal/console.h"
+#include "util/util.h"
+
+namespace core {
+
+// The start-up sets these again; the same values here keep the routines
+// sound if one runs before it.
+std::string PlayerPath = " ";
+std::string BatchName = "Q$$.BAT";
+std::string JunkChars = std::string{'\0', '\b', ' ', '\xff'};
+int SetPlayerIndex = 0;
+std::string PlayQueue[kQueueSize + 1];
+int QueueCount = 0;
+
+namespace {
+
+void ReportWriteFailure(const dos::Status& status, const std::string& fileName) {
+  if (!status.ok()) detail::Message("Could not write " + fileName + ": " + status.reason());
+}
+
+// Q$$.BAT holding one empty line: the interpreter that started this run finds
+// nothing more to do in it.
+dos::Status WriteEmptyBatchFile() {
+  dos::TextFile file;
+  dos::Status st = file.create(BatchName);
+  if (st.ok()) st = file.writeLine("");
+  const dos::Status closed = file.close();
+  return st.ok() ? closed : st;
+}
+
+}  // namespace
+
+void CheckFile(std::string name) {
+  if (util::FileExists(name)) return;
+  detail::Message("Could not find file " + name);
+  ExitProgram();
+}
+
+void ExitProgram() {
+  // A record that was never loaded nor changed is all zero: writing it would
+  // wipe the stored settings.
+  if (config::configIsLive()) ReportWriteFailure(config::SaveConfig(), config::kFileName);
+  DeleteIfExists(BatchName);
+  ReportWriteFailure(WriteEmptyBatchFile(), BatchName);
+  detail::UnloadIfLoaded("Qorm");
+  detail::UnloadIfLoaded("Players");
+  detail::Screen().clear();
+  term::console().present(detail::Screen());
+  EndProgram();
+}
+
+void EndProgram() {
+  // The terminal layer restores the terminal from its exit hook.
+  std::exit(0);
+}
+
+ImageCheck CheckScreenImage(std::string_view bytes) {
+  ImageCheck check;
+  if (bytes.size() < kImageHeaderSize) {
+    check.fault = "is shorter than its 7-byte header";
+    return check;
+  }
+  if (static_cast<unsigned char>(bytes[0]) != kImageSignature) {
+    check.fault = "has no screen image signature (FD)";
+    return check;
+  }
+  check.n = static_cast<unsigned char>(bytes[5]) | (static_cast<size_t>(static_cast<unsigned char>(bytes[6])) << 8);
+  const size_t present = bytes.size() - kImageHeaderSize;
+  if (present < check.n)
+    check.fault = "holds " + std::to_string(present) + " data bytes where its header says " + std::to_string(check.n);
+  return check;
+}
+
+void ShowScreenImage(const std::string& fileName) {
+  std::string bytes;
+  const dos::Status st = dos::readFile(fileName, bytes);
+  if (!st.ok()) {
+    detail::Message("Could not read " + fileName + ": " + st.reason());
+    ExitProgram();
+  }
+  const ImageCheck check = CheckScreenImage(bytes);
+  if (!check.ok()) {
+    detail::Message("Screen image " + fileName + " " + check.fault + ".");
+    ExitProgram();
+  }
+  auto& screen = detail::Screen();
+  screen.copyBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + kImageHeaderSize, check.n);
+  term::console().present(screen);
+}
+
+void DeleteIfExists(const std::string& fileName) {
+  if (util::FileExists(fileName)) dos::deleteFile(fileName);
+}
+
+}  // namespace core

@@ -1,0 +1,240 @@
+// The routines that end the program run in death tests (a re-run child
+// process); the parent then looks at the files the child left.
+#include <gtest/gtest.h>
+
+#include "core/launch_text.h"
+#include "core/qormbas.h"
+#include "core/screen_image.h"
+#include "core_fixture.h"
+#include "platform/keyboard/keyboard_buffer.h"
+
+namespace {
+
+using coretest::CoreTest;
+namespace fs = std::filesystem;
+using ::testing::ExitedWithCode;
+
+const std::string kCrLf = "\r\n";
+
+std::string Record(uint8_t fill) { return std::string(config::kRecordLength, static_cast<char>(fill)); }
+
+class Ending : public CoreTest {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CoreTest::SetUp();
+  }
+  fs::path batchFile() const { return host("C:\\QORM\\Q$$.BAT"); }
+  fs::path qormDat() const { return host("C:\\QORM\\QORM.DAT"); }
+};
+
+
+TEST_F(Ending, CheckFileReturnsForAnExistingFile) {
+  makeFile("C:\\GUS\\HIDDEN.EXE");
+  core::CheckFile("C:\\GUS\\HIDDEN.EXE");
+  SUCCEED();
+}
+
+TEST_F(Ending, CheckFileOnMissingFileOrDirectoryShowsMessageAndEnds) {
+  fs::create_directories(host("C:\\MODS"));
+  for (const std::string name : {"C:\\NOPE.EXE", "C:\\MODS", ""}) {
+    SCOPED_TRACE(name);
+    fs::remove(batchFile());
+    EXPECT_EXIT(
+        {
+          exitUnlessMessageThenOk("Could not find file " + name);
+          core::CheckFile(name);
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(readHost(batchFile()), kCrLf);
+  }
+}
+
+TEST_F(Ending, ExitLeavesBatchFileHoldingOneEmptyLine) {
+  for (const bool existedBefore : {false, true}) {
+    SCOPED_TRACE(existedBefore);
+    if (existedBefore) makeFile("C:\\QORM\\Q$$.BAT", "@echo off\r\ncls\r\nC:\r\nCD\\X\r\nlong old contents\r\n");
+    EXPECT_EXIT(core::ExitProgram(), ExitedWithCode(0), "");
+    EXPECT_EQ(readHost(batchFile()), kCrLf);
+  }
+}
+
+TEST_F(Ending, ExitKeepsStoredSettingsWhenTheRecordWasNeverLoaded) {
+  makeFile("C:\\QORM\\QORM.DAT", Record('A') + "tail");
+  EXPECT_EXIT(core::ExitProgram(), ExitedWithCode(0), "");
+  EXPECT_EQ(readHost(qormDat()), Record('A') + "tail");
+}
+
+TEST_F(Ending, ExitCreatesNoSettingsFileFromAnUnloadedRecord) {
+  EXPECT_EXIT(core::ExitProgram(), ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(qormDat()));
+}
+
+TEST_F(Ending, ExitSavesALiveRecord) {
+  makeFile("C:\\QORM\\QORM.DAT", Record(0));
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(config::LoadConfig().ok());
+        config::Config().store(config::DmpPath, "C:\\DMP\\DMP.EXE");
+        config::markConfigChanged();
+        core::ExitProgram();
+      },
+      ExitedWithCode(0), "");
+  const std::string saved = readHost(qormDat());
+  ASSERT_EQ(saved.size(), config::kRecordLength);
+  EXPECT_EQ(saved.substr(256, 64), "C:\\DMP\\DMP.EXE" + std::string(50, ' '));
+  EXPECT_EQ(saved.substr(0, 256), std::string(256, '\0'));
+}
+
+TEST_F(Ending, ExitReportsABatchFileItCannotWriteAndStillEnds) {
+  fs::create_directories(batchFile());  // a directory in the way
+  EXPECT_EXIT(
+      {
+        exitUnlessMessageThenOk("Could not write Q$$.BAT");
+        core::ExitProgram();
+      },
+      ExitedWithCode(0), "");
+}
+
+forms::Form* gPlayers = nullptr;
+forms::Form* gQorm = nullptr;
+
+TEST_F(Ending, ExitUnloadsBothScreens) {
+  EXPECT_EXIT(
+      {
+        gPlayers = &showForm("Players");
+        gQorm = &showForm("Qorm");
+        gQorm->Hide();
+        std::atexit([] {
+          if (gPlayers->loaded() || gQorm->loaded()) std::_Exit(3);
+        });
+        core::ExitProgram();
+      },
+      ExitedWithCode(0), "");
+}
+
+// The restart: Q$$.BAT byte for byte, the keys left for the interpreter, the
+// end of the process, and no save.
+TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
+  struct Case {
+    const char* name;
+    std::string program, arguments, currentDir;
+    std::string bytes;
+  } cases[] = {
+      {"program in a directory", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\QORM\r\n"
+       "QORM.EXE /NOSCREEN\r\n"},
+      {"batch program in a root", "C:\\SBOS.BAT", "", "C:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\\r\nCALL C:\\SBOS.BAT \r\nC:\r\nCD\\QORM\r\nQORM.EXE /NOSCREEN\r\n"},
+      {"current directory is a root", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\",
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\\r\n"
+       "QORM.EXE /NOSCREEN\r\n"},
+  };
+  keyboard::initSession();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeFile("C:\\ULTRASND\\ULTRAMID.EXE");
+    makeFile("C:\\SBOS.BAT");
+    fs::create_directories(host(c.currentDir));
+    ASSERT_TRUE(dos::setCurrentDrive(c.currentDir[0]).ok());
+    ASSERT_TRUE(dos::changeDir(c.currentDir).ok());
+    const fs::path dir = host(c.currentDir);
+    std::ofstream(dir / "QORM.DAT", std::ios::binary) << Record('B');
+    std::ofstream(dir / "Q$$.BAT", std::ios::binary) << "stale\r\n";
+    keyboard::clear();
+    EXPECT_EXIT(
+        {
+          ASSERT_TRUE(config::LoadConfig().ok());
+          config::Config().store(config::ModuleDirectory, "C:\\CHANGED");
+          config::markConfigChanged();
+          auto& qorm = showForm("Qorm");
+          (void)qorm;
+          core::RunBatchAndRestart(c.program + std::string(5, ' '), c.arguments);
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(readHost(dir / "Q$$.BAT"), c.bytes);
+    std::string keys;
+    while (auto k = keyboard::pop()) keys += static_cast<char>(*k);
+    EXPECT_EQ(keys, "Q$$.BAT\r");
+    EXPECT_EQ(readHost(dir / "QORM.DAT"), Record('B')) << "the restart does not save";
+  }
+}
+
+TEST_F(Ending, BatchRestartWithEmptyProgramReturns) {
+  core::RunBatchAndRestart(" \b", "-F");
+  EXPECT_FALSE(fs::exists(batchFile()));
+}
+
+TEST_F(Ending, MissingProgramEndsBeforeAnyFormIsHidden) {
+  EXPECT_EXIT(
+      {
+        gQorm = &showForm("Qorm");
+        console()
+            .then([] {
+              if (!gQorm->shown()) std::_Exit(4);
+            })
+            .key(term::kKeyReturn);
+        core::RunBatchAndRestart("C:\\ULTRASND\\GONE.EXE", "-F");
+      },
+      ExitedWithCode(0), "");
+  EXPECT_EQ(readHost(batchFile()), kCrLf) << "ended through ExitProgram";
+  EXPECT_TRUE(runs.empty());
+}
+
+std::string Image(size_t n, size_t dataBytes, char ch, uint8_t attr) {
+  std::string bytes = {'\xFD', '\x00', '\xB8', '\x00', '\x00', static_cast<char>(n & 0xFF),
+                       static_cast<char>(n >> 8)};
+  for (size_t i = 0; i < dataBytes / 2; ++i) {
+    bytes += ch;
+    bytes += static_cast<char>(attr);
+  }
+  return bytes;
+}
+
+TEST_F(Ending, ImageReplacesOnlyTheCellsItHolds) {
+  struct Case { size_t n; int rowsReplaced; } cases[] = {{160, 1}, {4000, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    textScreen().fill(0, 0, screen::kCols, screen::kRows, 'x', 0x1F);
+    textScreen().locate(7, 9);
+    makeFile("C:\\QORM\\QORM1.DAT", Image(c.n, 4000, 'A', 0x4E));
+    core::ShowScreenImage("QORM1.DAT");
+    const auto& frame = console().frame();
+    for (int row = 0; row < screen::kRows; ++row) {
+      const bool replaced = row < c.rowsReplaced;
+      EXPECT_EQ(frame.rowText(row), std::string(80, replaced ? 'A' : 'x')) << row;
+      EXPECT_EQ(frame.at(79, row).attr, replaced ? 0x4E : 0x1F) << row;
+    }
+    EXPECT_EQ((std::pair{textScreen().cursorCol(), textScreen().cursorRow()}), (std::pair{7, 9}));
+  }
+}
+
+TEST_F(Ending, InvalidImagesAreReportedAndEndTheProgram) {
+  struct Case { const char* name; std::string bytes; const char* fault; } cases[] = {
+      {"no signature", "\xFE" + Image(4000, 4000, 'A', 7).substr(1),
+       "Screen image QORM4.DAT has no screen image signature (FD)."},
+      {"shorter than its header says", Image(4000, 100, 'A', 7),
+       "Screen image QORM4.DAT holds 100 data bytes where its header says 4000."},
+      {"shorter than a header", std::string("\xFD\x00", 2), "Screen image QORM4.DAT is shorter than its 7-byte header."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeFile("C:\\QORM\\QORM4.DAT", c.bytes);
+    EXPECT_EXIT(
+        {
+          exitUnlessMessageThenOk(c.fault);
+          core::ShowScreenImage("QORM4.DAT");
+        },
+        ExitedWithCode(0), "");
+  }
+}
+
+TEST(ScreenImageCheck, AcceptsExtraBytesAndSmallImages) {
+  const std::string full = Image(4000, 4000, ' ', 7);
+  EXPECT_TRUE(core::CheckScreenImage(full).ok());
+  EXPECT_TRUE(core::CheckScreenImage(full + "trailing").ok());
+  EXPECT_EQ(core::CheckScreenImage(Image(0, 0, ' ', 7)).n, 0u);
+  EXPECT_EQ(core::CheckScreenImage(Image(160, 160, ' ', 7)).n, 160u);
+}
+
+}  // namespace
