@@ -1,0 +1,268 @@
+// The interpreter on temporary drive trees: batch files read at a saved offset
+// (rewritten, shortened, missing), chaining with and without CALL, internal
+// commands, parameters, IF/GOTO, echo, redirection, programs and their
+// argument vectors, the program itself, and input it must survive.
+#include "platform/shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard/keyboard_buffer.h"
+#include "shell/temp_drive.h"
+
+namespace {
+
+using testing_drive::CaptureStdout;
+using testing_drive::TempDrives;
+
+class Interp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("PROMPT", "$P$G", 1);
+    unsetenv("QORM_PROGRAM_STANDIN");
+    keyboard::clear();
+  }
+  // Runs lines one after another as typed at the prompt; returns the output.
+  std::string run(std::initializer_list<std::string> lines) {
+    CaptureStdout capture;
+    for (const std::string& l : lines) shell_.runLine(l);
+    return capture.text();
+  }
+  // A stand-in program: a script that appends its arguments (one a line), its
+  // CMDLINE and its directory to the host file LOG on drive C.
+  void standIn(char drive, const std::string& rel, const std::string& extra = "") {
+    std::string log = drives_.host('C', "LOG").string();
+    drives_.write(drive, rel,
+                  "#!/bin/sh\nfor a in \"$@\"; do echo \"arg:$a\" >> '" + log +
+                      "'; done\necho \"cmdline:$CMDLINE\" >> '" + log + "'\necho \"dir:$(pwd)\" >> '" +
+                      log + "'\n" + extra,
+                  true);
+  }
+  std::string log() { return drives_.read('C', "LOG"); }
+
+  TempDrives drives_;
+  shell::Interpreter shell_;
+};
+
+TEST_F(Interp, RestartBatchRunsTheProgramInItsDirectoryAndEndsQuietly) {
+  drives_.mkdir('D', "QORM");
+  standIn('C', "ULTRASND/ULTRAMID.EXE");
+  // Line 8's stand-in does what the program does at its start and exit: the
+  // batch file is replaced by one holding just CR LF.
+  drives_.write('D', "QORM/QORM.EXE", "#!/bin/sh\nprintf 'restarted %s\\n' \"$*\"\nprintf '\\r\\n' > 'Q$$.BAT'\n", true);
+  drives_.write('D', "QORM/Q$$.BAT",
+                "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\n"
+                "CD\\QORM\r\nQORM.EXE /NOSCREEN\r\n");
+  ASSERT_TRUE(dos::changeDir("D:\\QORM").ok());
+  ASSERT_TRUE(dos::setCurrentDrive('D').ok());
+  std::string out = run({"Q$$.BAT"});
+  EXPECT_EQ(out, "\x1b[H\x1b[2Jrestarted /NOSCREEN\n");
+  EXPECT_EQ(log(), "arg:-F\ncmdline:C:\\ULTRASND\\ULTRAMID.EXE -F\ndir:" +
+                       drives_.host('C', "ULTRASND").string() + "\n");
+  EXPECT_EQ(dos::currentPath(), "D:\\QORM");
+  EXPECT_EQ(drives_.read('D', "QORM/Q$$.BAT"), "\r\n");
+  EXPECT_TRUE(shell_.echoOn()) << "the batch's echo off ends with it";
+}
+
+TEST_F(Interp, BatchRewrittenWhileItRunsIsReadOnFromTheSavedOffset) {
+  // "@echo off\r\nREWRITE\r\n" is 20 bytes; the new file's bytes from there on run.
+  std::string head = "@echo off\r\nREWRITE\r\n";
+  drives_.write('C', "NEW.TXT", "REM 45678901234567\r\necho new\r\n");
+  drives_.write('C', "REWRITE.EXE", "#!/bin/sh\ncp NEW.TXT A.BAT\n", true);
+  drives_.write('C', "A.BAT", head + "echo old\r\n");
+  EXPECT_EQ(run({"A"}), "new\n");
+
+  // Shortened below the offset: the batch simply ends.
+  drives_.write('C', "NEW.TXT", "@\r\n");
+  drives_.write('C', "A.BAT", head + "echo old\r\n");
+  EXPECT_EQ(run({"A"}), "");
+}
+
+TEST_F(Interp, MissingBatchFileEndsTheBatch) {
+  standIn('C', "KILL.EXE", "rm -f \"$1\"\n");
+  drives_.write('C', "A.BAT", "@echo off\r\nKILL C:\\A.BAT\r\necho never\r\n");
+  drives_.write('C', "OUTER.BAT", "@echo off\r\ncall A\r\necho back\r\n");
+  EXPECT_EQ(run({"OUTER"}), "Batch file missing\nback\n");
+  EXPECT_EQ(log().rfind("arg:" + drives_.host('C', "A.BAT").string() + "\n", 0), 0u)
+      << "the DOS path argument arrives as its host path";
+}
+
+TEST_F(Interp, BatchWithoutCallReplacesTheRunningOneAndCallReturns) {
+  drives_.write('C', "B.BAT", "@echo b %1\r\n");
+  drives_.write('C', "CHAIN.BAT", "@echo off\r\necho a1\r\nB.BAT x\r\necho a2\r\n");
+  drives_.write('C', "CALLS.BAT", "@echo off\r\necho a1\r\nCALL B y\r\necho a2\r\n");
+  EXPECT_EQ(run({"CHAIN"}), "a1\nb x\n");
+  EXPECT_EQ(run({"CALLS"}), "a1\nb y\na2\n");
+}
+
+TEST_F(Interp, InternalCommandsAndTheirMessages) {
+  drives_.mkdir('C', "ULTRASND/SUB");
+  drives_.mkdir('D', "MODS");
+  drives_.write('C', "README.TXT", "line one\r\nline two\r\n\x1ahidden");
+  drives_.write('C', "DOSPROG.EXE", "MZ\x90\x00", true);
+  struct Case { std::vector<std::string> lines; std::string out; };
+  const std::vector<Case> cases = {
+      {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\n"},
+      {{"CD ULTRASND\\SUB", "CD..", "CD"}, "C:\\ULTRASND\n"},
+      {{"cd \\nope"}, "Invalid directory\n"},
+      {{"D:", "CD\\MODS", "C:", "CD D:"}, "D:\\MODS\n"},
+      {{"Z:"}, "Invalid drive specification\n"},
+      {{"ECHO."}, "\n"},
+      {{"ECHO.done"}, "done\n"},
+      {{"echo  two  blanks"}, " two  blanks\n"},
+      {{"ECHO"}, "ECHO is on\n"},
+      {{"ECHO OFF", "ECHO"}, "ECHO is off\n"},
+      {{"cls"}, "\x1b[H\x1b[2J"},
+      {{"VER"}, std::string("\n") + shell::kVersionText + "\n\n"},
+      {{"REM < > anything"}, ""},
+      {{"TYPE README.TXT"}, "line one\r\nline two\r\n"},
+      {{"TYPE NOPE.TXT"}, "File not found - NOPE.TXT\n"},
+      {{"SET QTEST=a b", "echo %QTEST%", "SET QTEST=", "SET QTEST"}, "%QTEST%\nSyntax error\n"},
+      {{"NOSUCH"}, "Bad command or file name\n"},
+      {{"C:\\NOPE\\PLAYER.EXE C:\\NOPE\\SONG.MOD"}, "Bad command or file name\n"},
+      {{"*.EXE"}, "Bad command or file name\n"},
+      {{"DOSPROG"}, "Cannot run C:\\DOSPROG.EXE: it is not a program this host can run\n"},
+      {{"", "   ", "@"}, ""},
+      {{"ULTRASND"}, "Bad command or file name\n"},
+      {{"EXIT", "ECHO after exit still runs a typed line"}, "after exit still runs a typed line\n"},
+  };
+  for (const Case& c : cases) {
+    dos::setCurrentDrive('C');
+    dos::changeDir("C:\\");
+    dos::changeDir("D:\\");
+    shell::Interpreter fresh;
+    CaptureStdout capture;
+    for (const std::string& l : c.lines) fresh.runLine(l);
+    EXPECT_EQ(capture.text(), c.out) << c.lines.front();
+  }
+}
+
+TEST_F(Interp, DirListsEntriesSortedWithTotals) {
+  drives_.write('C', "MODS/B.MOD", "12345");
+  drives_.write('C', "MODS/A.MOD", "1");
+  drives_.write('C', "MODS/NOTE.TXT", "xx");
+  drives_.mkdir('C', "MODS/SUB");
+  std::string out = run({"DIR C:\\MODS\\*.MOD"});
+  EXPECT_NE(out.find(" Directory of C:\\MODS\n"), std::string::npos) << out;
+  std::size_t a = out.find("A        MOD             1\n"), b = out.find("B        MOD             5\n");
+  ASSERT_NE(a, std::string::npos) << out;
+  ASSERT_NE(b, std::string::npos) << out;
+  EXPECT_LT(a, b);
+  EXPECT_EQ(out.find("NOTE"), std::string::npos);
+  EXPECT_NE(out.find("        2 file(s)              6 bytes\n"), std::string::npos) << out;
+  EXPECT_NE(run({"DIR C:\\MODS"}).find("SUB          <DIR>"), std::string::npos);
+  EXPECT_NE(run({"DIR C:\\NOPE\\*.*"}).find("Path not found"), std::string::npos);
+}
+
+TEST_F(Interp, ParametersShiftAndVariablesInBatchLines) {
+  setenv("QDIR", "C:\\MODS", 1);
+  drives_.write('C', "P.BAT", "@echo %0|%1|%2|%9|%qdir%|100%%\r\n@shift\r\n@echo %0 %1\r\n");
+  EXPECT_EQ(run({"P one two"}), "P|one|two||C:\\MODS|100%\none two\n");
+  EXPECT_EQ(run({"echo %QDIR%"}), "%QDIR%\n") << "the prompt does not expand variables";
+}
+
+TEST_F(Interp, IfAndGoto) {
+  drives_.write('C', "FAIL3.EXE", "#!/bin/sh\nexit 3\n", true);
+  drives_.write('C', "THERE.TXT", "x");
+  drives_.write('C', "FLOW.BAT",
+                "@echo off\r\nFAIL3\r\n"
+                "if errorlevel 3 echo el3\r\nif errorlevel 4 echo el4\r\nif not errorlevel 4 echo notel4\r\n"
+                "if exist THERE.TXT echo there\r\nif exist GONE.TXT echo gone\r\n"
+                "if not exist GONE.TXT echo notgone\r\n"
+                "if %1==yes echo eq\r\nif not %1==yes echo ne\r\n"
+                "goto skip\r\necho skipped\r\n:SKIP trailing words\r\necho landed\r\n"
+                "goto nowhere\r\necho after missing label\r\n");
+  EXPECT_EQ(run({"FLOW yes"}), "el3\nnotel4\nthere\nnotgone\neq\nlanded\nLabel not found\n");
+  EXPECT_EQ(run({"FLOW no"}), "el3\nnotel4\nthere\nnotgone\nne\nlanded\nLabel not found\n");
+  EXPECT_EQ(shell_.errorLevel(), 3);
+  EXPECT_EQ(run({"if errorlevel x echo y", "if a=b echo y", "if 1==1"}),
+            "Syntax error\nSyntax error\nSyntax error\n");
+}
+
+TEST_F(Interp, EchoShowsLinesAfterThePromptAndEachBatchKeepsItsOwnState) {
+  drives_.write('C', "INNER.BAT", "echo on\r\nrem inner shown\r\n");
+  drives_.write('C', "OUTER.BAT", "@echo off\r\nrem hidden\r\ncall inner\r\nrem hidden too\r\n@echo on\r\n"
+                "rem outer shown\r\n@rem at hides\r\n");
+  EXPECT_EQ(run({"OUTER"}), "C:\\>rem inner shown\nC:\\>rem outer shown\n");
+}
+
+TEST_F(Interp, RedirectionOfInternalCommandsAndPrograms) {
+  drives_.write('C', "UPPER.EXE", "#!/bin/sh\ntr a-z A-Z\n", true);
+  drives_.write('C', "IN.TXT", "quiet words\n");
+  std::string out = run({"echo one> OUT.TXT", "echo two >>OUT.TXT", "UPPER < IN.TXT > C:\\UP.TXT",
+                         "echo gone > NUL", "echo x > C:\\NODIR\\F.TXT", "TYPE < C:\\NOPE.TXT", "echo >"});
+  EXPECT_EQ(out, "File creation error\nFile not found\nSyntax error\n");
+  EXPECT_EQ(drives_.read('C', "OUT.TXT"), "one\ntwo \n");
+  EXPECT_EQ(drives_.read('C', "UP.TXT"), "QUIET WORDS\n");
+  EXPECT_EQ(run({"echo still here"}), "still here\n") << "stdout is back after a redirection";
+}
+
+TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
+  drives_.write('C', "MODS/SONG.MOD", "x");
+  drives_.write('C', "MODS/LIST.TXT", "x");
+  standIn('C', "PLAYERS/PLAYER.EXE");
+  std::string longArg = "C:\\MODS\\" + std::string(140, 'L');
+  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NONE.MOD "
+                     "$(rm) ';' " + longArg;
+  run({line});
+  std::string mods = drives_.host('C', "MODS").string();
+  EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:C:\\MODS\\NONE.MOD\n"
+                   "arg:$(rm)\narg:';'\narg:" + longArg + "\ncmdline:" + line + "\ndir:" +
+                   drives_.host('C').parent_path().string() + "\n");
+}
+
+TEST_F(Interp, ExtensionsAreTriedInOrderInTheGivenDirectoryThenOnPath) {
+  drives_.write('C', "BIN/TOOL.COM", "#!/bin/sh\necho com\n", true);
+  drives_.write('C', "BIN/TOOL.EXE", "#!/bin/sh\necho exe\n", true);
+  drives_.write('C', "BIN/TOOL.BAT", "@echo bat\r\n");
+  drives_.write('C', "BIN/ONLY.BAT", "@echo only bat\r\n");
+  drives_.write('C', "BIN/RUN.EXE", "#!/bin/sh\necho on path\n", true);
+  setenv("PATH", (std::string(std::getenv("PATH")) + ";C:\\NOPE;C:\\BIN").c_str(), 1);
+  std::string hostPath = std::getenv("PATH");
+  EXPECT_EQ(run({"C:\\BIN\\TOOL", "BIN\\ONLY", "bin\\tool.bat", "RUN"}), "com\nonly bat\nbat\non path\n");
+  setenv("PATH", hostPath.substr(0, hostPath.find(';')).c_str(), 1);
+}
+
+TEST_F(Interp, QormExeNamesTheProgramUnlessTheDriveHasOne) {
+  standIn('C', "HOST/STANDIN", "echo \"role:$QORM_ROLE\" >> \"$(dirname \"$0\")/../LOG\"\n");
+  setenv("QORM_PROGRAM_STANDIN", drives_.host('C', "HOST/STANDIN").c_str(), 1);
+  run({"QORM.EXE /NOSCREEN", "D:\\QORM\\QORM", "qorm"});
+  std::string l = log();
+  EXPECT_NE(l.find("arg:/NOSCREEN\ncmdline:QORM.EXE /NOSCREEN\n"), std::string::npos) << l;
+  EXPECT_NE(l.find("cmdline:D:\\QORM\\QORM\n"), std::string::npos) << l;
+  EXPECT_NE(l.find("cmdline:qorm\n"), std::string::npos) << l;
+  EXPECT_NE(l.find("role:program"), std::string::npos) << l;
+  EXPECT_EQ(std::getenv("QORM_ROLE"), nullptr) << "the role is the child's only";
+
+  drives_.write('C', "QORM.EXE", "#!/bin/sh\necho the drive has one\n", true);
+  EXPECT_EQ(run({"QORM.EXE"}), "the drive has one\n");
+}
+
+TEST_F(Interp, OddBatchBytesAreReadSafely) {
+  struct Case { std::string bytes; std::string out; };
+  const std::vector<Case> cases = {
+      {"@echo no final line end", "no final line end\n"},
+      {"@echo before\r\n\x1a@echo after\r\n", "before\n"},
+      {"@echo cut\x1a@echo off\r\n", "cut\n"},
+      {"@echo lf only\n@echo second\n", "lf only\nsecond\n"},
+      {std::string("@echo nul\0byte\r\n", 16), std::string("nul\0byte\n", 9)},
+      {"\r\n\r\n\r\n", ""},
+      {"@echo " + std::string(5000, 'w') + "\r\n", std::string(5000, 'w') + "\n"},
+      {"@%\r\n@%%%\r\n@%1%\r\n", "Bad command or file name\nBad command or file name\nBad command or file name\n"},
+      {":only a label", ""},
+  };
+  for (const Case& c : cases) {
+    drives_.write('C', "ODD.BAT", c.bytes);
+    EXPECT_EQ(run({"ODD"}), c.out) << c.bytes.substr(0, 30);
+  }
+}
+
+TEST_F(Interp, TypedAheadKeysRunAsLines) {
+  drives_.write('C', "Q$$.BAT", "@echo from batch\r\n");
+  keyboard::pushText("Q$$.BAT\r");
+  CaptureStdout capture;
+  shell_.runTypedAhead();
+  EXPECT_EQ(capture.text(), "C:\\>Q$$.BAT\nfrom batch\n");
+  EXPECT_TRUE(keyboard::empty());
+}
+
+}  // namespace
