@@ -1,0 +1,245 @@
+// The module browser and the play queue: what the file list holds for each
+// player, the space bar, the queue list, drives and directories, and the
+// player choice that moves the browser.
+#include "players_fixture.h"
+
+namespace players_test {
+namespace {
+
+using config::Field;
+
+std::vector<std::string> Items(const forms::ListBox& list) { return list.items(); }
+
+class BrowserTest : public PlayersTest {
+ protected:
+  // Starts with the browser in C:\MODS for the given player.
+  void StartIn(int16_t player, std::initializer_list<const char*> files) {
+    fs::create_directories(C("MODS"));
+    for (const char* f : files) Touch(C("MODS") / f);
+    StartWithDirectory(player);
+    ASSERT_EQ(players.Dir1().Path(), "C:\\MODS");
+  }
+  // The player's own default directory is C:\MODS (and so is ModuleDirectory).
+  void StartWithDirectory(int16_t player) {
+    WriteConfig({{Field::ModuleDirectory, "C:\\MODS"},
+                 {screens::PlayerTable(player).defaultDirField, "C:\\MODS"}},
+                player);
+    Start();
+  }
+  void PressSpace(int times) {
+    players.List1().SetFocus();
+    for (int i = 0; i < times; ++i) session.console.key(term::kKeySpace, 0, ' ');
+    session.runScript();
+  }
+};
+
+TEST_F(BrowserTest, FileListByPlayer) {
+  struct Case {
+    const char* name;
+    int16_t player;
+    std::vector<const char*> files;
+    std::vector<std::string> listed;
+    const char* count;
+  };
+  const std::vector<Case> cases = {
+      {"DMP groups by pattern order", 0, {"C.ZIP", "B.669", "A.MOD", "NOTES.TXT"},
+       {"A.MOD       ", "B.669       ", "C.ZIP       "}, " 3 Files"},
+      {"PlayMIDI on .MOD files", 3, {"A.MOD", "B.MOD"}, {}, " 0 Files"},
+      {"GusMOD", 5, {"Z.MOD", "Y.S3M", "X.MOD"}, {"X.MOD       ", "Z.MOD       "}, " 2 Files"},
+      {"custom player lists everything", 6, {"B.TXT", "A"}, {"A           ", "B.TXT       "}, " 2 Files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(C("MODS"));
+    fs::create_directories(C("MODS/SUB"));  // a directory is never listed
+    for (const char* f : c.files) Touch(C("MODS") / f);
+    players.Unload();
+    StartWithDirectory(c.player);
+    EXPECT_EQ(Items(players.List1()), c.listed);
+    EXPECT_EQ(players.Label1().Caption, c.count);
+  }
+}
+
+TEST_F(BrowserTest, HiddenFilesAreListed) {
+  StartIn(0, {"A.MOD"});
+  Touch(C("MODS/.x.mod"));  // hidden on the host: a leading dot
+  players.FillFileList();
+  ASSERT_EQ(players.List1().ListCount(), 2);
+  EXPECT_EQ(players.Label1().Caption, " 2 Files");
+  EXPECT_EQ(players.List1().List(1).substr(0, 1), "X");
+  EXPECT_NE(players.List1().List(1).find(".MOD"), std::string::npos);
+}
+
+TEST_F(BrowserTest, OneDirectoryReadForAllTwelvePatterns) {
+  StartIn(0, {"A.MOD", "B.S3M"});
+  Touch(C("MODS/C.ARJ"));  // the directory changed: the next fill reads it again, once
+  uint64_t before = dos::hostDirectoryReads();
+  players.FillFileList();
+  EXPECT_EQ(dos::hostDirectoryReads() - before, 1u);
+  EXPECT_EQ(players.List1().ListCount(), 3);
+}
+
+TEST_F(BrowserTest, SpaceBarQueuesConsecutiveFilesAndStaysOnTheLast) {
+  StartIn(2, {"F1.MOD", "F2.MOD", "F3.MOD", "F4.MOD", "F5.MOD"});
+  players.List1().SetListIndex(2);
+  PressSpace(3);
+  EXPECT_EQ(core::QueueCount, 3);
+  EXPECT_EQ(core::PlayQueue[1], "C:\\MODS\\F3.MOD      ");
+  EXPECT_EQ(core::PlayQueue[2], "C:\\MODS\\F4.MOD      ");
+  EXPECT_EQ(core::PlayQueue[3], "C:\\MODS\\F5.MOD      ");
+  EXPECT_EQ(players.List1().ListIndex(), 4);
+  PressSpace(1);
+  EXPECT_EQ(core::QueueCount, 4);
+  EXPECT_EQ(core::PlayQueue[4], "C:\\MODS\\F5.MOD      ");
+  EXPECT_EQ(Items(players.List2()),
+            (std::vector<std::string>{"F3.MOD      ", "F4.MOD      ", "F5.MOD      ", "F5.MOD      "}));
+}
+
+TEST_F(BrowserTest, SpaceBarWithNothingHighlightedQueuesNothing) {
+  StartIn(0, {});
+  PressSpace(1);
+  EXPECT_EQ(core::QueueCount, 0);
+  EXPECT_EQ(players.List2().ListCount(), 0);
+}
+
+TEST_F(BrowserTest, QueuedFilesKeepTheirDirectories) {
+  StartIn(2, {"A.MOD"});
+  Touch(C("MODS/SUB/B.MOD"));
+  players.List1().SetListIndex(0);
+  PressSpace(1);
+  players.Dir1().SetPath("C:\\MODS\\SUB");
+  players.List1().SetListIndex(0);
+  PressSpace(1);
+  EXPECT_EQ(core::PlayQueue[1], "C:\\MODS\\A.MOD       ");
+  EXPECT_EQ(core::PlayQueue[2], "C:\\MODS\\SUB\\B.MOD       ");
+  EXPECT_EQ(Items(players.List2()), (std::vector<std::string>{"A.MOD       ", "B.MOD       "}));
+}
+
+TEST_F(BrowserTest, FullQueueReplacesTheLastEntryAndItsLine) {
+  StartIn(2, {"A.MOD", "B.MOD"});
+  players.List1().SetListIndex(1);
+  for (int i = 0; i < core::kQueueSize; ++i) {
+    int key = term::kKeySpace;
+    players.List1_KeyDown(key, 0);
+  }
+  ASSERT_EQ(core::QueueCount, 100);
+  players.List1().SetListIndex(0);
+  int key = term::kKeySpace;
+  players.List1_KeyDown(key, 0);
+  EXPECT_EQ(core::QueueCount, 100);
+  EXPECT_EQ(core::PlayQueue[100], "C:\\MODS\\A.MOD       ");
+  EXPECT_EQ(core::PlayQueue[99], "C:\\MODS\\B.MOD       ");
+  ASSERT_EQ(players.List2().ListCount(), 100);
+  EXPECT_EQ(players.List2().List(99), "A.MOD       ");
+  EXPECT_EQ(players.List2().List(98), "B.MOD       ");
+}
+
+TEST_F(BrowserTest, DoubleClickOnTheQueueTakesOffTheFirstEntry) {
+  StartIn(2, {"A.MOD", "B.MOD", "C.MOD"});
+  players.List1().SetListIndex(0);
+  PressSpace(3);
+  players.List2_DblClick();
+  EXPECT_EQ(core::QueueCount, 2);
+  EXPECT_EQ(core::PlayQueue[1], "C:\\MODS\\B.MOD       ");
+  EXPECT_EQ(core::PlayQueue[2], "C:\\MODS\\C.MOD       ");
+  EXPECT_EQ(Items(players.List2()), (std::vector<std::string>{"B.MOD       ", "C.MOD       "}));
+  players.List2_DblClick();
+  players.List2_DblClick();
+  players.List2_DblClick();  // empty: nothing happens
+  EXPECT_EQ(core::QueueCount, 0);
+  EXPECT_EQ(players.List2().ListCount(), 0);
+}
+
+TEST_F(BrowserTest, DriveChoice) {
+  fs::create_directories(D("SONGS"));
+  Touch(D("X.MOD"));
+  struct Case { const char* drive; const char* dir; const char* shownDrive; size_t files; };
+  const Case cases[] = {
+      {"e:", "C:\\MODS", "c:", 1},  // mapped, but its host directory is missing: not ready
+      {"d:", "D:\\", "d:", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drive);
+    players.Unload();
+    StartIn(0, {"A.MOD"});
+    std::vector<std::string> before = Items(players.List1());
+    players.Drive1().SetDrive(c.drive);
+    players.Drive1_Change();
+    EXPECT_EQ(players.Drive1().Drive(), c.shownDrive);
+    EXPECT_EQ(players.Dir1().Path(), c.dir);
+    EXPECT_EQ(players.List1().items().size(), c.files);
+    if (std::string(c.drive) == "e:") {
+      EXPECT_EQ(Items(players.List1()), before);
+    }
+  }
+}
+
+TEST_F(BrowserTest, EveryDirectoryChangeIsStored) {
+  StartIn(0, {});
+  fs::create_directories(C("MODS/ONE"));
+  fs::create_directories(D("TWO"));
+  for (const char* dir : {"C:\\MODS\\ONE", "D:\\TWO", "C:\\"}) {
+    players.Dir1().SetPath(dir);
+    EXPECT_EQ(StoredField(Field::ModuleDirectory), Padded(dir));
+  }
+}
+
+TEST_F(BrowserTest, ChoosingAPlayer) {
+  fs::create_directories(D("MODS"));
+  Touch(D("MODS/M.MOD"));
+  StartIn(0, {"A.MOD", "B.669", "C.669"});
+
+  // P669 has no default directory: the browser stays, *.669 only, player 1 stored.
+  players.Option1_Click(1);
+  EXPECT_EQ(players.Dir1().Path(), "C:\\MODS");
+  EXPECT_EQ(Items(players.List1()), (std::vector<std::string>{"B.669       ", "C.669       "}));
+  EXPECT_EQ(StoredPlayer(), 1);
+
+  // Metal with D:\MODS moves there and stores it.
+  config::Config().store(Field::MetalDefaultDir, "D:\\MODS");
+  config::Config().store(Field::MetalPath, "C:\\GUS\\METAL.EXE");
+  players.Option1_Click(2);
+  EXPECT_EQ(players.Dir1().Path(), "D:\\MODS");
+  EXPECT_EQ(players.Drive1().Drive(), "d:");
+  EXPECT_EQ(Items(players.List1()), (std::vector<std::string>{"M.MOD       "}));
+  EXPECT_EQ(StoredField(Field::ModuleDirectory), Padded("D:\\MODS"));
+  EXPECT_EQ(StoredPlayer(), 2);
+  EXPECT_EQ(core::PlayerPath, "C:\\GUS\\METAL.EXE");
+}
+
+TEST_F(BrowserTest, ChoosingAPlayerWithAMissingDirectory) {
+  StartIn(0, {});
+  config::Config().store(Field::GusModDefaultDir, "C:\\GONE");
+  bool shown = false;
+  session.console.then([&] { shown = session.contains("Directory C:\\GONE does not exist! Setting Default."); })
+      .key(term::kKeyReturn);
+  players.Option1_Click(5);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(players.Dir1().Path(), "C:\\QORM");
+  EXPECT_EQ(StoredField(Field::GusModDefaultDir), Padded("C:\\GONE"));  // left as it was
+  EXPECT_EQ(StoredPlayer(), 5);
+}
+
+TEST_F(BrowserTest, ArrowKeysInThePlayerFrameChooseAndStore) {
+  StartIn(0, {"A.MOD", "B.669"});
+  session.console.alt('c').key(term::kKeyDown);
+  session.runScript();
+  EXPECT_EQ(players.Option1(1).Value(), -1);
+  EXPECT_EQ(StoredPlayer(), 1);
+  EXPECT_EQ(Items(players.List1()), (std::vector<std::string>{"B.669       "}));
+}
+
+TEST_F(BrowserTest, SetButtonsRecordThePlayerOnly) {
+  StartIn(3, {});
+  struct Case { int button; int index; };
+  const Case cases[] = {{7, 7}, {1, 1}, {5, 5}, {0, 5} /* DMP's dialog leaves it as it was */};
+  for (const Case& c : cases) {
+    players.Command1_Click(c.button);
+    EXPECT_EQ(core::SetPlayerIndex, c.index) << "button " << c.button;
+    EXPECT_EQ(config::Config().chosenPlayer(), 3);
+    EXPECT_EQ(players.Option1(3).Value(), -1);
+  }
+}
+
+}  // namespace
+}  // namespace players_test
