@@ -1,3 +1,16 @@
-// build/qorm: for now it starts and ends at once; the session and the program
-// are wired in as their layers land.
-int main() { return 0; }
+// build/qorm. In the environment of a child started for QORM.EXE it is the
+// program; otherwise it is the session that starts the program.
+#include <cstdlib>
+#include <cstring>
+
+#include "app/program.h"
+#include "app/session.h"
+
+int main(int argc, char** argv) {
+  const char* role = std::getenv("QORM_ROLE");
+  if (role != nullptr && std::strcmp(role, "program") == 0) {
+    unsetenv("QORM_ROLE");  // the program's own children are not the program
+    return ProgramMain(argc, argv);
+  }
+  return RunSession();
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The DOS session of build/qorm: the "machine" that sets up the drive map, the
+// keyboard buffer and the session screen, runs QORM.EXE through its command
+// interpreter, then the lines the program left in the keyboard buffer (the
+// restart batch), and ends when nothing is left to run. Returns the exit code.
+int RunSession();
