@@ -25,6 +25,42 @@ TEST_F(FormsTest, FullScreenFormWithMenuHasItsClientBelowTheMenuBar) {
   EXPECT_EQ(session.cell(79, 12).ch, 0xB3);
 }
 
+// The main screen's shape: frames with arrays inside, a boxed five-row button,
+// a blue drive line, lists on the right; all positions relative to the client area.
+TEST_F(FormsTest, MainScreenShapedFormDrawsWhereItsLayoutSays) {
+  TestForm f("Main", {
+      {Kind::Frame, "Frame1", -1, nullptr, 2, 0, 29, 11, "&Choose Player", 1},
+      {Kind::OptionButton, "Option1", 0, "Frame1", 1, 0, 25, 1, "DMP (MOD Player)", 2},
+      {Kind::OptionButton, "Option1", 8, "Frame1", 1, 8, 25, 1, "Custom Player 3", 10},
+      {Kind::Frame, "Frame2", -1, nullptr, 2, 11, 29, 11, "&Setup Players", 11},
+      {Kind::CommandButton, "Command1", 0, "Frame2", 1, 0, 25, 1, "Set DMP", 12},
+      {Kind::DriveList, "Drive1", -1, nullptr, 34, 0, 23, 1, nullptr, 21, 15, 1},
+      {Kind::CommandButton, "Command2", -1, nullptr, 34, 11, 23, 5, "&P l a y", 25},
+      {Kind::ListBox, "List1", -1, nullptr, 60, 0, 16, 16, nullptr, 23},
+      {Kind::Label, "Label1", -1, nullptr, 61, 16, 14, 1, " 3 Files", 0, -1, -1, Align::Center},
+  }, 80, 25);
+  f.ForeColor = 0, f.BackColor = 3;
+  for (const auto& c : f.controls())
+    if (c->Name() != "Drive1") c->ForeColor = 0, c->BackColor = 3;
+  f.setMenu({{"mnuFile", "&File", "", 0, {}, {{"mnuExit", "E&xit", "", 0, {}, {}}}}});
+  f.get<forms::OptionButton>("Option1", 0).SetValue(-1);
+  f.Show();
+  EXPECT_EQ(session.cell(3, 2).ch, 0xDA) << "Frame1's corner at client 2,0";
+  EXPECT_EQ(session.text(5, 2, 13), "Choose Player");
+  EXPECT_EQ(session.text(5, 3, 20), "(\x07) DMP (MOD Player)");
+  EXPECT_EQ(session.text(5, 11, 19), "( ) Custom Player 3");
+  EXPECT_EQ(session.cell(3, 13).ch, 0xDA) << "Frame2 at client 2,11";
+  EXPECT_EQ(session.cell(3, 23).ch, 0xC0) << "Frame2's bottom on the last client row";
+  EXPECT_EQ(session.cell(5, 14).ch, '<');
+  EXPECT_EQ(session.cell(35, 2).attr, screen::makeAttr(15, 1)) << "the drive line in its own colours";
+  EXPECT_EQ(session.cell(35, 13).ch, 0xDA) << "the Play box at client 34,11";
+  EXPECT_EQ(session.cell(57, 17).ch, 0xD9);
+  EXPECT_EQ(session.text(43, 15, 7), "P l a y");
+  EXPECT_EQ(session.cell(61, 2).attr, screen::makeAttr(0, 3));
+  EXPECT_EQ(session.text(62, 18, 14), "    3 Files   ");
+  EXPECT_EQ(f.focusName(), "Option1(0)");
+}
+
 TEST_F(FormsTest, WithoutAMenuTheClientStartsBelowTheTopBorder) {
   TestForm bordered("A", {}, 20, 6);
   bordered.Left = 10, bordered.Top = 5;

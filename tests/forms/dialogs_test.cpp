@@ -191,3 +191,28 @@ TEST_F(FormsTest, HeadlessConsoleRecordsChildHandOvers) {
 
 }  // namespace
 }  // namespace formtest
+
+namespace formtest {
+namespace {
+
+TEST_F(FormsTest, MessageBoxWhileAllHiddenShowsOverTheBareScreenAndLeavesIt) {
+  TestForm main("Players", okCancelRows(), 80, 25);
+  main.Show();
+  session.engine().hideAll();
+  main.Unload();  // the program may unload the form it hid before it reports
+  auto& s = session.engine().textScreen();
+  s.setColor(7, 0);
+  s.clear();
+  s.printLine("child output");
+  script().then([&] {
+    EXPECT_TRUE(session.contains("Could not find file X.EXE")) << session.dump();
+    EXPECT_TRUE(session.contains("child output")) << "the box sits over the program's screen";
+  }).keys({kKeyReturn});
+  forms::MsgBox("Could not find file X.EXE");
+  EXPECT_FALSE(session.contains("Could not find"));
+  EXPECT_EQ(session.text(0, 0, 12), "child output");
+  EXPECT_TRUE(session.engine().allHidden());
+}
+
+}  // namespace
+}  // namespace formtest

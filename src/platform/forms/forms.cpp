@@ -21,6 +21,15 @@ EngineState& state() {
   return s;
 }
 
+std::vector<Form*> drawnForms() {
+  auto& s = state();
+  if (!s.allHidden) return s.zorder;
+  std::vector<Form*> out;
+  for (Form* f : s.zorder)
+    if (std::find(s.covered.begin(), s.covered.end(), f) == s.covered.end()) out.push_back(f);
+  return out;
+}
+
 char HotText::key() const {
   if (hot < 0) return 0;
   return static_cast<char>(std::toupper(static_cast<unsigned char>(text[static_cast<size_t>(hot)])));
@@ -270,6 +279,7 @@ Form::~Form() {
   auto& s = state();
   std::erase(s.forms, this);
   std::erase(s.zorder, this);
+  std::erase(s.covered, this);
   if (s.menu.form == this) s.menu = {};
 }
 
@@ -466,6 +476,8 @@ void Engine::reset() {
   }
   s.zorder.clear();
   s.allHidden = false;
+  s.covered.clear();
+  s.overBareScreen = false;
   s.insertMode = true;
   s.inLostFocus = false;
   s.menu = {};
@@ -478,15 +490,20 @@ void Engine::reset() {
   fileSystem = dosFileSystem();
 }
 
-void Engine::hideAll() { state().allHidden = true; }
-void Engine::showAll() { state().allHidden = false; }
+void Engine::hideAll() {
+  state().allHidden = true;
+  state().covered = state().zorder;
+}
+void Engine::showAll() {
+  state().allHidden = false;
+  state().covered.clear();
+}
 bool Engine::allHidden() const { return state().allHidden; }
 bool Engine::insertMode() const { return state().insertMode; }
 
 Form* Engine::activeForm() const {
-  auto& s = state();
-  if (s.allHidden || s.zorder.empty()) return nullptr;
-  return s.zorder.back();
+  auto drawn = drawnForms();
+  return drawn.empty() ? nullptr : drawn.back();
 }
 
 Form* Engine::form(std::string_view name) const {
@@ -499,7 +516,9 @@ Form* Engine::form(std::string_view name) const {
 // what the program itself last put on the text screen), bottom form first.
 void Engine::refresh() {
   auto& s = state();
-  if (!s.allHidden) {
+  if (s.allHidden) {
+    drawOverBareScreen();
+  } else {
     if (s.screen.version() != s.composedVersion) s.backdrop.copyCellsFrom(s.screen);
     if (colors.desktopChar != 0)
       s.screen.fill(0, 0, screen::kCols, screen::kRows, colors.desktopChar,
@@ -511,8 +530,27 @@ void Engine::refresh() {
     drawDropView(s.screen);
     placeCursor(s.screen, activeForm());
     s.composedVersion = s.screen.version();
+    s.overBareScreen = false;
   }
   term::console().present(s.screen);
+}
+
+// While the program owns the bare screen, a form shown after hideAll (a message
+// box, say) is still drawn over it, and the program's screen comes back after.
+void Engine::drawOverBareScreen() {
+  auto& s = state();
+  auto above = drawnForms();
+  bool formsAbove = !above.empty();
+  if (!formsAbove && !s.overBareScreen) return;
+  if (!s.overBareScreen || s.screen.version() != s.composedVersion) s.backdrop.copyCellsFrom(s.screen);
+  s.screen.copyCellsFrom(s.backdrop);
+  if (formsAbove) {
+    for (Form* f : above) drawForm(s.screen, *f, f == above.back());
+    drawMenuView(s.screen);
+    drawDropView(s.screen);
+  }
+  s.overBareScreen = formsAbove;
+  s.composedVersion = s.screen.version();
 }
 
 term::Event detail::nextEvent() {

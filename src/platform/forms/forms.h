@@ -299,6 +299,8 @@ class Engine {
   int ScreenHeight() const { return screen::kRows; }
 
   // Hide every form so the program owns the bare text screen, and show them again.
+  // A form shown meanwhile (a message box) is drawn over the bare screen and
+  // takes the input; the program's screen is back once it is gone.
   void hideAll();
   void showAll();
   bool allHidden() const;
@@ -316,6 +318,9 @@ class Engine {
 
   // Forms known by name, so one form can reach another's controls.
   Form* form(std::string_view name) const;
+
+ private:
+  void drawOverBareScreen();
 };
 
 // Modal message box: centred, the title (default "QORM"), the text split at

@@ -45,6 +45,8 @@ struct EngineState {
   std::vector<Form*> forms;   // every existing form, for lookup by name
   std::vector<Form*> zorder;  // shown forms, bottom first
   bool allHidden = false;
+  std::vector<Form*> covered;  // the forms shown when hideAll began; forms shown later still show
+  bool overBareScreen = false;  // a form is drawn over the program's bare screen
   bool insertMode = true;
   bool inLostFocus = false;
   screen::TextScreen screen;
@@ -54,6 +56,9 @@ struct EngineState {
   DropView drop;
 };
 EngineState& state();
+// The shown forms that are drawn now: all of them, or while hideAll is in
+// effect only those shown since.
+std::vector<Form*> drawnForms();
 
 // A caption with its `&` marks resolved: `&x` makes x the hot key, `&&` is one `&`.
 struct HotText {
