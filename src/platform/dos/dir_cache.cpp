@@ -213,20 +213,25 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
   for (auto& r : raw) hostNames.push_back(r.name);
   std::vector<std::string> dosNames = names::assignDosNames(hostNames);
 
+  // Entries go into the listing in DOS name order; sorting indices keeps the
+  // strings where they are.
+  std::vector<uint32_t> order(raw.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return dosNames[a] < dosNames[b]; });
   auto listing = std::make_shared<Listing>();
   listing->hostDir = hostDir;
   listing->stamp = stampOf(st);
   listing->entries.resize(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    Entry& e = listing->entries[i];
+  for (size_t k = 0; k < order.size(); ++k) {
+    uint32_t i = order[k];
+    Entry& e = listing->entries[k];
     e.fcb = names::toFcb(dosNames[i]);
     e.dosName = std::move(dosNames[i]);
     e.hostName = std::move(raw[i].name);
     e.attr = raw[i].attr;
     e.isLink = raw[i].isLink;
   }
-  std::sort(listing->entries.begin(), listing->entries.end(),
-            [](const Entry& a, const Entry& b) { return a.dosName < b.dosName; });
   status = {};
   return listing;
 }

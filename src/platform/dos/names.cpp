@@ -1,10 +1,8 @@
 #include "platform/dos/names.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/dos/dos.h"
 
@@ -93,12 +91,16 @@ unsigned firstWithDigits(size_t d) {
   return v;
 }
 
+// DOS names given out in one directory, keyed by views into the names
+// themselves (which stay in place once assigned).
+using Owners = std::unordered_map<std::string_view, size_t>;
+
 // Hands out alias numbers. Counters are kept per (kept prefix, extension,
 // digit count), so each candidate is tried once and a directory of 100,000
 // long names costs linear time.
 class AliasNumbers {
  public:
-  explicit AliasNumbers(std::unordered_set<std::string>& taken) : taken_(taken) {}
+  explicit AliasNumbers(const Owners& taken) : taken_(taken) {}
 
   std::string next(const std::string& base, const std::string& ext) {
     for (size_t digits = 1; digits <= 7; ++digits) {
@@ -108,14 +110,14 @@ class AliasNumbers {
       unsigned limit = firstWithDigits(digits + 1) - 1;
       while (it->second < limit) {
         std::string candidate = aliasName(base, ext, ++it->second);
-        if (taken_.insert(candidate).second) return candidate;
+        if (!taken_.count(candidate)) return candidate;
       }
     }
     return {};  // unreachable below ten million names sharing a prefix
   }
 
  private:
-  std::unordered_set<std::string>& taken_;
+  const Owners& taken_;
   std::unordered_map<std::string, unsigned> counters_;
 };
 
@@ -170,30 +172,40 @@ void aliasParts(std::string_view hostName, std::string& base, std::string& ext) 
 }
 
 std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames) {
-  std::vector<size_t> order(hostNames.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
-
   std::vector<std::string> dosNames(hostNames.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(hostNames.size() * 2);
+  Owners owners;
+  owners.reserve(hostNames.size() * 2);
   std::vector<size_t> needAlias;
-  for (size_t i : order) {
-    if (isPlainHostName(hostNames[i])) {
-      std::string name = upper(hostNames[i]);
-      if (taken.insert(name).second) {
-        dosNames[i] = std::move(name);
-        continue;
-      }
+
+  // Plain names show as themselves; of case twins the smallest host name
+  // (upper case sorts first) keeps the plain form, so the choice does not
+  // depend on the order the host lists them in.
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    if (!isPlainHostName(hostNames[i])) {
+      needAlias.push_back(i);
+      continue;
     }
-    needAlias.push_back(i);
+    dosNames[i] = upper(hostNames[i]);
+    auto [it, fresh] = owners.emplace(dosNames[i], i);
+    if (fresh) continue;
+    size_t other = it->second;
+    size_t loser = hostNames[i] < hostNames[other] ? other : i;
+    if (loser == other) {
+      owners.erase(it);
+      owners.emplace(dosNames[i], i);
+    }
+    dosNames[loser].clear();
+    needAlias.push_back(loser);
   }
-  AliasNumbers numbers(taken);
+
+  std::sort(needAlias.begin(), needAlias.end(),
+            [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
+  AliasNumbers numbers(owners);
   std::string base, ext;
   for (size_t i : needAlias) {
     aliasParts(hostNames[i], base, ext);
     dosNames[i] = numbers.next(base, ext);
+    owners.emplace(dosNames[i], i);
   }
   return dosNames;
 }

@@ -3,6 +3,8 @@
 // wildcard matching, and the short aliases given to host names DOS could not
 // show. Pure functions, so the drive code and the fuzz targets share them.
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,35 @@ Fcb toFcb(std::string_view name);
 // The FCB form of a pattern: '*' fills the rest of its field with '?'.
 Fcb patternToFcb(std::string_view pattern);
 bool matchFcb(const Fcb& pattern, const Fcb& name);
+
+// A pattern compiled for matching many names: the fixed characters and a
+// mask that clears the '?' positions, compared eight bytes at a time.
+class FcbMatcher {
+ public:
+  explicit FcbMatcher(const Fcb& pattern) {
+    Fcb mask;
+    for (size_t i = 0; i < pattern.size(); ++i) mask[i] = pattern[i] == '?' ? 0 : char(0xff);
+    split(pattern, valueBase_, valueExt_);
+    split(mask, maskBase_, maskExt_);
+    valueBase_ &= maskBase_;
+    valueExt_ &= maskExt_;
+  }
+  bool operator()(const Fcb& name) const {
+    uint64_t base;
+    uint32_t ext;
+    split(name, base, ext);
+    return (base & maskBase_) == valueBase_ && (ext & maskExt_) == valueExt_;
+  }
+
+ private:
+  static void split(const Fcb& f, uint64_t& base, uint32_t& ext) {
+    ext = 0;
+    std::memcpy(&base, f.data(), 8);
+    std::memcpy(&ext, f.data() + 8, 3);
+  }
+  uint64_t valueBase_, maskBase_;
+  uint32_t valueExt_, maskExt_;
+};
 
 // DOS names for the host names of one directory, in the same order. Host
 // names that are plain keep their upper-cased form; the others (and the case

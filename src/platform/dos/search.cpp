@@ -42,12 +42,13 @@ Status search(std::string_view pattern, uint8_t mask, Visit visit) {
   if (!listing) return st;
 
   names::Fcb pat = names::patternToFcb(parsed->parts.back());
+  names::FcbMatcher matches(pat);
   if (n > 1 && (mask & kDirectory)) {
     for (const char* dots : {".", ".."})
       if (names::matchFcb(pat, names::toFcb(dots))) visit(dir.host, Match{dots, nullptr, kDirectory, false});
   }
   for (const cache::Entry& e : listing->entries)
-    if (names::matchFcb(pat, e.fcb) && allowed(e.attr, mask))
+    if (matches(e.fcb) && allowed(e.attr, mask))
       visit(dir.host, Match{e.dosName.c_str(), &e.hostName, e.attr, e.isLink});
   return {};
 }
