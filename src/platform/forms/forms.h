@@ -217,7 +217,7 @@ class Form {
   std::string Caption;
   int Left = 0, Top = 0, Width = 80, Height = 25;
   Border BorderStyle = Border::Single;
-  bool TitleBar = true;   // a title bar on the top border row
+  bool TitleBar = true;   // a title bar on the top border row (forms with a border)
   int ForeColor = 0, BackColor = 7;
 
   // Life cycle, as in VB: Load runs Form_Load once; Show(modal) loads if needed and
@@ -308,8 +308,8 @@ class Engine {
   // Draw the shown forms into the text screen and present it.
   void refresh();
 
-  // Run events until the given form is unloaded (modal) or until no form is shown
-  // (the main loop).
+  // Run events until the given form is unloaded or hidden (modal) or until no
+  // form is shown (the main loop).
   void runUntilUnloaded(Form& form);
   void run();
 
