@@ -1,0 +1,268 @@
+// What the main screen hands to the launcher (the command lines recorded at the
+// swap kernel), the menu commands, and the ways out of the program.
+#include "players_fixture.h"
+
+#include "screens/program_run.h"
+
+namespace players_test {
+namespace {
+
+using config::Field;
+
+struct PlayCase {
+  const char* name;
+  int16_t player;
+  std::vector<std::pair<Field, std::string>> fields;
+  std::vector<const char*> programs;   // host paths under C: that must exist
+  const char* dir;                     // the browser's directory (under C:)
+  std::vector<const char*> files;      // in that directory
+  std::function<void(screens::Players&, forms::HeadlessConsole&)> act;
+  std::vector<std::string> commands;   // expected, in order
+  bool pause = false;
+};
+
+void Queue(screens::Players& p, int from, int count) {
+  p.List1().SetListIndex(from);
+  for (int i = 0; i < count; ++i) {
+    int key = term::kKeySpace;
+    p.List1_KeyDown(key, 0);
+  }
+}
+
+void Play(screens::Players& p, forms::HeadlessConsole&) { p.Command2_Click(); }
+
+class PlayTest : public PlayersTest {
+ protected:
+  void Arrange(const PlayCase& c) {
+    for (const char* p : c.programs) Program(C(p));
+    fs::create_directories(C(c.dir));
+    for (const char* f : c.files) Touch(C(c.dir) / f);
+    std::string dosDir = std::string("C:\\") + c.dir;
+    for (char& ch : dosDir) if (ch == '/') ch = '\\';
+    config::ConfigRecord r;
+    for (const auto& [f, v] : c.fields) r.store(f, v);
+    if (c.player >= 0 && c.player < screens::kPlayerCount)
+      r.store(screens::PlayerTable(c.player).defaultDirField, dosDir);
+    r.setChosenPlayer(c.player);
+    WriteHost(C("QORM/QORM.DAT"), std::string(reinterpret_cast<const char*>(r.bytes), config::kRecordLength));
+  }
+};
+
+TEST_F(PlayTest, CommandLinesHandedToTheLauncher) {
+  const std::vector<PlayCase> cases = {
+      {"PlayMIDI plays the highlighted file, padded name kept", 3,
+       {{Field::PlayMidiPath, "C:\\GUS\\PLAYMIDI.EXE"}}, {"GUS/PLAYMIDI.EXE"}, "MIDI",
+       {"A.MID", "TUNE.MID"},
+       [](screens::Players& p, forms::HeadlessConsole&) { p.List1().SetListIndex(1); p.List1_DblClick(); },
+       {"C:\\GUS\\PLAYMIDI.EXE C:\\MIDI\\TUNE.MID    "}},
+      {"Play with nothing highlighted plays the first file", 3,
+       {{Field::PlayMidiPath, "C:\\GUS\\PLAYMIDI.EXE"}}, {"GUS/PLAYMIDI.EXE"}, "MIDI",
+       {"A.MID", "TUNE.MID"},
+       [](screens::Players& p, forms::HeadlessConsole& con) {
+         p.List1().SetListIndex(-1);
+         Play(p, con);
+       },
+       {"C:\\GUS\\PLAYMIDI.EXE C:\\MIDI\\A.MID       "}},
+      {"GusMOD runs once per queued file, in queue order", 5,
+       {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
+       {"A.MOD", "B.MOD", "C.MOD"},
+       [](screens::Players& p, forms::HeadlessConsole& con) { Queue(p, 0, 3); Play(p, con); },
+       {"C:\\GUS\\GUSMOD.EXE C:\\MODS\\A.MOD       ", "C:\\GUS\\GUSMOD.EXE C:\\MODS\\B.MOD       ",
+        "C:\\GUS\\GUSMOD.EXE C:\\MODS\\C.MOD       "}},
+      {"DMP plays a queue in one run from the list file", 0,
+       {{Field::DmpPath, "C:\\DMP\\DMP.EXE"}, {Field::DmpSwitches, " -L"}}, {"DMP/DMP.EXE"}, "MODS",
+       {"A.MOD", "B.MOD", "C.MOD"},
+       [](screens::Players& p, forms::HeadlessConsole& con) { Queue(p, 1, 2); Play(p, con); },
+       {"C:\\DMP\\DMP.EXE -L @C:\\QORM\\QORM$$$$.$$$"}},
+      {"Play on an empty list runs nothing", 2,
+       {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}}, {"GUS/METAL.EXE"}, "EMPTY", {}, Play, {}},
+      {"Ctrl+I runs ULTRINIT with its switches and the pause", 0,
+       {{Field::UltrinitPath, "C:\\ULTRASND\\ULTRINIT.EXE"}}, {"ULTRASND/ULTRINIT.EXE"}, "MODS", {},
+       [](screens::Players&, forms::HeadlessConsole& con) { con.ctrl('i'); },
+       {"C:\\ULTRASND\\ULTRINIT.EXE -l -o -m"}, true},
+      {"Ctrl+C runs GUSDRAM alone with the pause", 0,
+       {{Field::GusDramPath, "C:\\ULTRASND\\GUSDRAM.COM"}}, {"ULTRASND/GUSDRAM.COM"}, "MODS", {},
+       [](screens::Players&, forms::HeadlessConsole& con) { con.ctrl('c'); },
+       {"C:\\ULTRASND\\GUSDRAM.COM"}, true},
+      {"DOS prompt from the File menu: the empty line", 0, {}, {}, "MODS", {},
+       [](screens::Players&, forms::HeadlessConsole& con) { con.alt('f').type("d"); }, {""}},
+  };
+  for (const PlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    runs.clear();
+    core::QueueCount = 0;
+    Arrange(c);
+    players.Unload();
+    Start();
+    c.act(players, session.console);
+    session.runScript();
+    EXPECT_EQ(Commands(), c.commands);
+    for (const auto& r : runs) EXPECT_EQ(r.pauseAfter, c.pause);
+    EXPECT_EQ(core::QueueCount, 0);
+    EXPECT_EQ(players.List2().ListCount(), 0);
+    EXPECT_TRUE(players.shown()) << "the main screen comes back after the run";
+  }
+}
+
+TEST_F(PlayTest, DmpListFileHoldsOneFullPathPerLine) {
+  PlayCase c{"", 0, {{Field::DmpPath, "C:\\DMP\\DMP.EXE"}, {Field::DmpSwitches, " -L"}}, {"DMP/DMP.EXE"},
+             "MODS", {"A.MOD", "B.MOD"}, {}, {}};
+  Arrange(c);
+  Touch(C("QORM/QORM$$$$.$$$"), "left over from an older play, longer than the new list\r\n");
+  Start();
+  Queue(players, 0, 2);
+  players.Command2_Click();
+  EXPECT_EQ(ReadHost(C("QORM/QORM$$$$.$$$")), "C:\\MODS\\A.MOD       \r\nC:\\MODS\\B.MOD       \r\n");
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"C:\\DMP\\DMP.EXE -L @C:\\QORM\\QORM$$$$.$$$"}));
+  EXPECT_EQ(players.focused(), &players.List1());
+}
+
+TEST_F(PlayTest, QueueIsConsumedWhenNoPlayerPathIsStored) {
+  PlayCase c{"", 5, {}, {}, "MODS", {"A.MOD", "B.MOD"}, {}, {}};
+  Arrange(c);
+  Start();
+  Queue(players, 0, 2);
+  int messages = 0;
+  auto count = [&] { messages += session.contains("There is no player to run.") ? 1 : 0; };
+  session.console.then(count).key(term::kKeyReturn).then(count).key(term::kKeyReturn);
+  players.Command2_Click();
+  EXPECT_EQ(messages, 2);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(core::QueueCount, 0);
+  EXPECT_EQ(players.List2().ListCount(), 0);
+}
+
+TEST_F(PlayTest, CardUtilitiesThatCannotBeFound) {
+  struct Case { char key; const char* message; };
+  const Case cases[] = {{'c', "QORM could not find GUSDRAM."}, {'i', "QORM could not find ULTRAINIT."}};
+  PlayCase c{"", 0, {{Field::UltrinitPath, "C:\\NOPE\\ULTRINIT.EXE"}}, {}, "MODS", {}, {}, {}};
+  Arrange(c);
+  Start();
+  for (const Case& k : cases) {
+    bool shown = false;
+    session.console.ctrl(k.key).then([&] { shown = session.contains(k.message); }).key(term::kKeyReturn);
+    session.runScript();
+    EXPECT_TRUE(shown) << k.message;
+  }
+  EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(PlayTest, AboutShowsItsImageUntilAKey) {
+  PlayCase c{"", 0, {}, {}, "MODS", {"A.MOD"}, {}, {}};
+  Arrange(c);
+  Start();
+  std::string before = session.dump();
+  bool imageShown = false, formsHidden = false;
+  session.console.alt('h').type("a").then([&] {
+    imageShown = session.row(0).rfind("ABOUT-SCREEN", 0) == 0;
+    formsHidden = session.engine().allHidden();
+  }).key(term::kKeyF1);
+  session.runScript();
+  EXPECT_TRUE(imageShown);
+  EXPECT_TRUE(formsHidden);
+  EXPECT_FALSE(session.engine().allHidden());
+  EXPECT_EQ(session.dump(), before);
+}
+
+TEST_F(PlayTest, GoToEmulatorsLeavesTheMainScreenAsItIs) {
+  PlayCase c{"", 0, {}, {}, "MODS", {"A.MOD"}, {}, {}};
+  Arrange(c);
+  Start();
+  session.console.alt('g');
+  session.runScript();
+  EXPECT_TRUE(players.shown());
+}
+
+// --- The ways out: each ends the process; the files are checked afterwards. ---
+
+class ExitTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PlayTest::SetUp();
+  }
+  std::string qdat() { return ReadHost(C("QORM/QORM.DAT")); }
+};
+
+TEST_F(ExitTest, ExitButtonEscAndFileExitSaveAndLeaveAnEmptyBatchFile) {
+  struct Case { const char* name; bool staleBatch; std::function<void(forms::HeadlessConsole&)> keys; };
+  const Case cases[] = {
+      {"exit button", false, [](forms::HeadlessConsole& c) { c.alt('x'); }},
+      {"Esc", true, [](forms::HeadlessConsole& c) { c.key(term::kKeyEscape); }},
+      {"File, Exit", false, [](forms::HeadlessConsole& c) { c.alt('f').type("x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayCase pc{"", 2, {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}, {Field::Custom2Name, "Two"}}, {}, "MODS", {}, {}, {}};
+    Arrange(pc);
+    fs::remove(C("QORM/Q$$.BAT"));
+    if (c.staleBatch) Touch(C("QORM/Q$$.BAT"), "@echo off\r\ncls\r\n");
+    EXPECT_EXIT(
+        {
+          Start();
+          c.keys(session.console);
+          session.runScript();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadHost(C("QORM/Q$$.BAT")), "\r\n");
+    const std::string stored = qdat();
+    ASSERT_EQ(stored.size(), config::kRecordLength);
+    EXPECT_EQ(StoredPlayer(), 2);
+    EXPECT_EQ(StoredField(Field::MetalPath), Padded("C:\\GUS\\METAL.EXE"));
+    EXPECT_EQ(StoredField(Field::Custom2Name), Padded("Two"));
+    EXPECT_EQ(StoredField(Field::ModuleDirectory), Padded("C:\\MODS"));
+  }
+}
+
+TEST_F(ExitTest, MissingSplashImageEndsTheProgramAndKeepsTheSettings) {
+  PlayCase pc{"", 4, {{Field::FarPlayPath, "C:\\GUS\\FARPLAY.EXE"}}, {}, "MODS", {}, {}, {}};
+  Arrange(pc);
+  const std::string original = qdat();
+  fs::remove(C("QORM/QORM1.DAT"));
+  EXPECT_EXIT(
+      {
+        session.console
+            .then([&] {
+              if (session.contains("Could not find file QORM1.DAT")) std::fputs("MESSAGE-SHOWN\n", stderr);
+            })
+            .key(term::kKeyReturn);
+        Start();
+        std::fputs("START-UP-WENT-ON\n", stderr);
+      },
+      ::testing::ExitedWithCode(0), "^MESSAGE-SHOWN\n$");
+  EXPECT_EQ(ReadHost(C("QORM/Q$$.BAT")), "\r\n");
+  EXPECT_EQ(qdat(), original);
+}
+
+// The program entry ignores its arguments: the same keys give the same files
+// with none, with the restart's "/NOSCREEN", and with anything else.
+TEST_F(ExitTest, ArgumentsChangeNothing) {
+  std::vector<std::vector<std::string>> argLists = {{"QORM.EXE"}, {"QORM.EXE", "/NOSCREEN"}, {"QORM.EXE", "-x", "y z"}};
+  std::vector<std::string> results;
+  for (const auto& args : argLists) {
+    PlayCase pc{"", 1, {{Field::P669Path, "C:\\GUS\\P669.EXE"}}, {}, "MODS", {"A.669"}, {}, {}};
+    Arrange(pc);
+    Touch(C("QORM/Q$$.BAT"), "stale");
+    setenv("QORM_DRIVES", ("C=" + C().string()).c_str(), 1);
+    std::error_code ec;
+    fs::current_path(C("QORM"), ec);
+    EXPECT_EXIT(
+        {
+          std::vector<char*> argv;
+          for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+          argv.push_back(nullptr);
+          session.console.key(term::kKeyEscape);
+          screens::RunProgram(session.console, static_cast<int>(args.size()), argv.data());
+        },
+        ::testing::ExitedWithCode(0), "");
+    results.push_back(qdat() + "|" + ReadHost(C("QORM/Q$$.BAT")));
+  }
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].substr(config::kRecordLength), "|\r\n");
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_EQ(results[2], results[0]);
+  unsetenv("QORM_DRIVES");
+}
+
+}  // namespace
+}  // namespace players_test
