@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -181,6 +182,16 @@ TEST_F(DosDrives, OneHostReadServesManyPatternsAndChangesAreSeen) {
   EXPECT_EQ(found("C:\\MODS\\*.MOD", 0), (Names{"E.MOD", "LONGMO~1.MOD"}));
   fs::rename(top / "c/mods/e.mod", top / "c/mods/f.mod");
   EXPECT_EQ(found("C:\\MODS\\*.MOD", 0), (Names{"F.MOD", "LONGMO~1.MOD"}));
+
+  // A directory not changed lately is kept on its stat alone.
+  fs::create_directory(top / "c/old");
+  fs::last_write_time(top / "c/old", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_TRUE(found("C:\\OLD\\*.*", 0).empty());
+  before = dos::hostDirectoryReads();
+  EXPECT_TRUE(found("C:\\OLD\\*.*", 0).empty());
+  EXPECT_EQ(dos::hostDirectoryReads(), before);
+  file("c/old/new.mod");
+  EXPECT_EQ(found("C:\\OLD\\*.*", 0), (Names{"NEW.MOD"}));
 }
 
 TEST_F(DosDrives, PathForms) {

@@ -42,8 +42,8 @@ bool operator==(const Listing::Stamp& a, const Listing::Stamp& b) {
 bool isHot(const struct stat& st) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  int64_t limit = nanos(now) - kHotNanos;
-  return nanos(st.st_mtim) >= limit || nanos(st.st_ctim) >= limit;
+  // Entries only change with the mtime; a recent ctime alone (chmod) is harmless.
+  return nanos(st.st_mtim) >= nanos(now) - kHotNanos;
 }
 
 // --- Change notification for hot directories --------------------------------
