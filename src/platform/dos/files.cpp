@@ -19,7 +19,7 @@ const char* dosMessage(int code) {
     case kFileNotFound: return "File not found";
     case kPathNotFound: return "Path not found";
     case kAccessDenied: return "Access denied";
-    case kInvalidDrive: return "Invalid drive specification";
+    case kInvalidDrive: return "Invalid drive";
     case kNoMoreFiles: return "No more files";
     case kNotReady: return "Drive not ready";
     case kWriteFault: return "Write fault";
