@@ -25,15 +25,6 @@ inline void UnloadIfLoaded(std::string_view name) {
   if (forms::Form* f = LoadedForm(name)) f->Unload();
 }
 
-// A modal message that is seen even while the program owns the bare text
-// screen: with every form hidden the engine would neither draw the box nor
-// route keys to it.
-inline void Message(const std::string& text) {
-  auto& engine = forms::Engine::instance();
-  if (engine.allHidden()) engine.showAll();
-  forms::MsgBox(text);
-}
-
 inline screen::TextScreen& Screen() { return forms::Engine::instance().textScreen(); }
 
 }  // namespace core::detail

@@ -176,7 +176,7 @@ void RunBatchAndRestart(std::string program, std::string arguments) {
   if (!st.ok()) {
     // Without its batch file the interpreter could not bring QORM back: end
     // plainly instead of queuing a command that would fail.
-    detail::Message("Could not write " + BatchName + ": " + st.reason());
+    forms::MsgBox("Could not write " + BatchName + ": " + st.reason());
     DeleteIfExists(BatchName);
     EndProgram();
   }

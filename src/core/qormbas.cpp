@@ -25,7 +25,7 @@ int QueueCount = 0;
 namespace {
 
 void ReportWriteFailure(const dos::Status& status, const std::string& fileName) {
-  if (!status.ok()) detail::Message("Could not write " + fileName + ": " + status.reason());
+  if (!status.ok()) forms::MsgBox("Could not write " + fileName + ": " + status.reason());
 }
 
 // Q$$.BAT holding one empty line: the interpreter that started this run finds
@@ -42,7 +42,7 @@ dos::Status WriteEmptyBatchFile() {
 
 void CheckFile(std::string name) {
   if (util::FileExists(name)) return;
-  detail::Message("Could not find file " + name);
+  forms::MsgBox("Could not find file " + name);
   ExitProgram();
 }
 
@@ -85,12 +85,12 @@ void ShowScreenImage(const std::string& fileName) {
   std::string bytes;
   const dos::Status st = dos::readFile(fileName, bytes);
   if (!st.ok()) {
-    detail::Message("Could not read " + fileName + ": " + st.reason());
+    forms::MsgBox("Could not read " + fileName + ": " + st.reason());
     ExitProgram();
   }
   const ImageCheck check = CheckScreenImage(bytes);
   if (!check.ok()) {
-    detail::Message("Screen image " + fileName + " " + check.fault + ".");
+    forms::MsgBox("Screen image " + fileName + " " + check.fault + ".");
     ExitProgram();
   }
   auto& screen = detail::Screen();

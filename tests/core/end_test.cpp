@@ -50,6 +50,29 @@ TEST_F(Ending, CheckFileOnMissingFileOrDirectoryShowsMessageAndEnds) {
   }
 }
 
+// The About command hides the forms before it checks QORM4.DAT: the message
+// comes up over the bare screen, the forms stay hidden, and OK ends the program.
+TEST_F(Ending, MissingFileWhileTheFormsAreHiddenIsReportedOverTheBareScreen) {
+  const std::string bare(screen::kCols, '#');
+  EXPECT_EXIT(
+      {
+        showForm("Players");
+        forms::Engine::instance().hideAll();
+        textScreen().fill(0, screen::kRows - 1, screen::kCols, 1, '#', 0x07);
+        console()
+            .then([this, bare] {
+              if (!frameContains("Could not find file QORM4.DAT")) std::_Exit(5);
+              if (!forms::Engine::instance().allHidden()) std::_Exit(6);
+              if (frameRow(screen::kRows - 1) != bare) std::_Exit(7);  // a form drawn over it
+            })
+            .key(term::kKeyReturn);
+        core::CheckFile("QORM4.DAT");
+        std::_Exit(8);  // OK must end the program
+      },
+      ExitedWithCode(0), "");
+  EXPECT_EQ(readHost(batchFile()), kCrLf) << "ended through ExitProgram";
+}
+
 TEST_F(Ending, ExitLeavesBatchFileHoldingOneEmptyLine) {
   for (const bool existedBefore : {false, true}) {
     SCOPED_TRACE(existedBefore);
