@@ -110,7 +110,7 @@ queue_rows() { screen | sed -n '20,24p'; }
 tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 "bash --norc --noprofile"
 tmux -L "$sock" set-option -t e2e remain-on-exit on >/dev/null
 tmux -L "$sock" pipe-pane -t e2e "cat >>'$T/stream.out'"
-keys "cd '$C/QORM' && stty -a >'$T/stty.before' && QORM_DRIVES='C=$C' '$qorm'; stty -a >'$T/stty.after'; echo QORM-ENDED" Enter
+keys "cd '$C/QORM' && stty -a >'$T/stty.before' && QORM_DRIVES='C=$C' '$qorm'; stty -a >'$T/stty.after'; echo QORM-\$((1+1))-ENDED" Enter
 
 # --- the splash, then the main screen ------------------------------------------
 wait_for "Choose Player"
@@ -186,7 +186,7 @@ wait_for "Choose Player"
 
 # --- Esc ends with the terminal sane --------------------------------------------------
 keys Escape
-wait_for "QORM-ENDED"
+wait_for "QORM-2-ENDED"  # printed by the shell; the typed line shows the unexpanded form
 [ -f "$T/stty.after" ] || fail "stty did not run after QORM"
 diff <(tr ' ' '\n' <"$T/stty.before" | grep -E '^-?(icanon|echo|isig|icrnl|opost)$') \
      <(tr ' ' '\n' <"$T/stty.after" | grep -E '^-?(icanon|echo|isig|icrnl|opost)$') >/dev/null \
