@@ -131,10 +131,11 @@ wait_for "C.MOD"
 keys M-p
 wait_log_lines 3
 # The launcher hands over "C:\GUS\GUSMOD.EXE C:\MODS\A.MOD" and the padded name's
-# seven blanks; the interpreter drops a line's trailing blanks before CMDLINE.
-expected="GUSMOD.EXE|$C/MODS/A.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\A.MOD
-GUSMOD.EXE|$C/MODS/B.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\B.MOD
-GUSMOD.EXE|$C/MODS/C.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\C.MOD"
+# seven blanks, and CMDLINE keeps them.
+pad="       "
+expected="GUSMOD.EXE|$C/MODS/A.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\A.MOD$pad
+GUSMOD.EXE|$C/MODS/B.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\B.MOD$pad
+GUSMOD.EXE|$C/MODS/C.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\C.MOD$pad"
 [ "$(cat "$T/runs.log")" = "$expected" ] || fail "GusMOD runs differ; expected:
 $expected"
 queue_empty() {

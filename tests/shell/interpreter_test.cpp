@@ -202,7 +202,7 @@ TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
   standIn('C', "PLAYERS/PLAYER.EXE");
   std::string longArg = "C:\\MODS\\" + std::string(140, 'L');
   std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NONE.MOD "
-                     "$(rm) ';' " + longArg;
+                     "$(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
   run({line});
   std::string mods = drives_.host('C', "MODS").string();
   EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:C:\\MODS\\NONE.MOD\n"

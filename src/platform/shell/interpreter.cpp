@@ -205,7 +205,9 @@ void Interpreter::dispatch(std::string_view command, bool call) {
     runInternal(*internal);
     return;
   }
-  runProgram(split, trimBlanks(command), call);
+  // CMDLINE keeps the line's trailing blanks: a player handed a blank-padded
+  // module name sees the line exactly as it was built.
+  runProgram(split, trimLeadingBlanks(command), call);
 }
 
 void Interpreter::changeDrive(char letter) {

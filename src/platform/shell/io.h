@@ -12,6 +12,7 @@ void outLine(std::string_view text);  // text and a line end
 
 std::string upper(std::string_view s);
 std::string trimBlanks(std::string_view s);
+std::string trimLeadingBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 
 // An environment variable by name, case-insensitively (DOS names are).
