@@ -25,7 +25,7 @@ class Lists : public FormsTest {
  protected:
   Lists()
       : form("A", {
-                      {Kind::ListBox, "List1", -1, nullptr, 0, 0, 12, 4, nullptr, 1},
+                      {Kind::ListBox, "List1", -1, nullptr, 0, 0, 12, 6, nullptr, 1},  // four rows inside its border
                       {Kind::TextBox, "Text1", -1, nullptr, 14, 0, 8, 1, nullptr, 2},
                   }, 40, 8, forms::Border::None) {
     for (const char* name : {"ALPHA.MOD", "BETA.MOD", "BRAVO.MOD", "CHARLIE.MOD", "DELTA.MOD", "ECHO.MOD",
@@ -69,15 +69,16 @@ TEST_F(Lists, KeysMoveTheHighlight) {
 
 TEST_F(Lists, HighlightBarAndScrollBar) {
   list().SetListIndex(5);
-  uint8_t normal = session.cell(0, 0).attr;
-  int row = 5 - list().TopIndex();
-  EXPECT_EQ(session.cell(0, row).attr, static_cast<uint8_t>(((normal & 0x0F) << 4) | (normal >> 4)));
-  EXPECT_EQ(session.text(0, row, 11), "ECHO.MOD   ");
-  EXPECT_EQ(session.cell(11, 0).ch, 0x18);
-  EXPECT_EQ(session.cell(11, 3).ch, 0x19);
+  uint8_t normal = session.cell(1, 1).attr;
+  int row = 1 + 5 - list().TopIndex();
+  EXPECT_EQ(session.cell(1, row).attr, static_cast<uint8_t>(((normal & 0x0F) << 4) | (normal >> 4)));
+  EXPECT_EQ(session.text(1, row, 10), "ECHO.MOD  ");
+  EXPECT_EQ(session.cell(0, 0).ch, 0xDA) << "a single-line border";
+  EXPECT_EQ(session.cell(11, 1).ch, 0x18) << "the scroll bar stands in the right border";
+  EXPECT_EQ(session.cell(11, 4).ch, 0x19);
   list().Clear();
   list().AddItem("ONLY.MOD");
-  EXPECT_EQ(session.cell(11, 0).ch, ' ') << "no scroll bar when everything fits";
+  EXPECT_EQ(session.cell(11, 1).ch, 0xB3) << "no scroll bar when everything fits";
 }
 
 TEST_F(Lists, UserMovesRunClickProgramMovesDoNot) {
@@ -104,14 +105,14 @@ TEST_F(Lists, RemoveItemKeepsTheHighlightOnTheSameEntry) {
 TEST_F(Lists, MouseSelectsDoubleClicksAndScrolls) {
   int dbl = 0;
   list().DblClick = [&] { ++dbl; };
-  script().click(2, 1).then([&] { EXPECT_EQ(list().ListIndex(), 1); }).doubleClick(2, 2);
+  script().click(2, 2).then([&] { EXPECT_EQ(list().ListIndex(), 1); }).doubleClick(2, 3);
   session.runScript();
   EXPECT_EQ(list().ListIndex(), 2);
   EXPECT_EQ(dbl, 1);
   script().wheel(2, 1, false);
   session.runScript();
   EXPECT_EQ(list().TopIndex(), 3);
-  script().click(11, 3);  // the scroll bar's down arrow
+  script().click(11, 4);  // the scroll bar's down arrow
   session.runScript();
   EXPECT_EQ(list().TopIndex(), 4);
   script().wheel(2, 1, true).wheel(2, 1, true);
@@ -170,7 +171,7 @@ class DriveTree : public FormsTest {
   DriveTree()
       : form("Browser", {
                             {Kind::DriveList, "Drive1", -1, nullptr, 0, 0, 12, 1, nullptr, 1, 15, 1},
-                            {Kind::DirList, "Dir1", -1, nullptr, 0, 1, 14, 5, nullptr, 2},
+                            {Kind::DirList, "Dir1", -1, nullptr, 0, 1, 14, 6, nullptr, 2},  // four rows inside its border
                         }, 30, 12, forms::Border::None) {
     tree_ = {{"C:\\", {"GAMES", "MODS"}}, {"C:\\MODS", {"669", "S3M"}}, {"C:\\MODS\\669", {}},
              {"C:\\MODS\\S3M", {}}, {"C:\\GAMES", {}}, {"D:\\", {"MUSIC"}}, {"D:\\MUSIC", {}}};
@@ -208,9 +209,9 @@ TEST_F(DriveTree, DirListShowsThePathFromTheRootThenSubdirectories) {
   EXPECT_EQ(names(), (std::vector<std::string>{"C:\\", "MODS", "669", "S3M"}));
   EXPECT_EQ(dir().ListIndex, 1) << "the shown directory is highlighted";
   EXPECT_EQ(changes, (std::vector<std::string>{"C:\\MODS"}));
-  EXPECT_EQ(session.text(0, 1, 4), "\x1F" "C:\\");
-  EXPECT_EQ(session.text(0, 2, 5), " \x1F" "MOD");
-  EXPECT_EQ(session.text(0, 3, 6), "  \x10" "669");
+  EXPECT_EQ(session.text(1, 2, 4), "\x1F" "C:\\");
+  EXPECT_EQ(session.text(1, 3, 5), " \x1F" "MOD");
+  EXPECT_EQ(session.text(1, 4, 6), "  \x10" "669");
 }
 
 TEST_F(DriveTree, SetPathAlwaysRunsChangeEvenForTheSamePath) {
@@ -228,7 +229,7 @@ TEST_F(DriveTree, EnterOrDoubleClickOpensAnEntry) {
   script().keys({kKeyDown, kKeyReturn});  // onto 669, open it
   session.runScript();
   EXPECT_EQ(dir().Path(), "C:\\MODS\\669");
-  script().doubleClick(2, 1);  // the root line
+  script().doubleClick(2, 2);  // the root line
   session.runScript();
   EXPECT_EQ(dir().Path(), "C:\\");
   EXPECT_EQ(names(), (std::vector<std::string>{"C:\\", "GAMES", "MODS"}));

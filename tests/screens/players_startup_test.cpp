@@ -105,8 +105,9 @@ TEST_F(StartupTest, TitleMenuBarDriveListAndCount) {
 
   // Label1: the count centred in its 14 columns of row 16.
   EXPECT_EQ(session.text(kClientCol + 61, kClientRow + 16, 14), "    3 Files   ");
-  // List1 starts at column 60 of row 0.
-  EXPECT_EQ(session.text(kClientCol + 60, kClientRow, 12), "A.MOD       ");
+  // List1's border starts at column 60 of row 0; its entries inside it.
+  EXPECT_EQ(session.cell(kClientCol + 60, kClientRow).ch, 0xDA);
+  EXPECT_EQ(session.text(kClientCol + 61, kClientRow + 1, 12), "A.MOD       ");
 }
 
 TEST_F(StartupTest, StoredPlayerIsChosenAndSetsThePlayerPath) {

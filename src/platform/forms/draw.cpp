@@ -145,20 +145,24 @@ void drawScrollBar(TextScreen& s, int x, int y, int rows, int count, int top, ui
 // Rows of text with a highlight bar in inverse colours and a scroll bar when needed.
 template <class LineFn>
 void drawRows(TextScreen& s, const Control& c, int count, int top, int selected, LineFn line) {
-  int x = screenLeft(c), y = screenTop(c), rows = listRows(c);
   int fg = effectivelyEnabled(c) ? c.ForeColor : greyed(c.BackColor);
   uint8_t attr = makeAttr(fg, c.BackColor), bar = makeAttr(c.BackColor, fg);
-  s.fill(x, y, c.Width, rows, ' ', attr);
-  bool scroll = needsScrollBar(count, rows);
-  int textWidth = c.Width - (scroll ? 1 : 0);
-  for (int r = 0; r < rows && top + r < count; ++r) {
+  Box a = listArea(c);
+  bool border = listHasBorder(c);
+  s.fill(screenLeft(c), screenTop(c), c.Width, std::max(c.Height, 1), ' ', attr);
+  if (border) drawBox(s, screenLeft(c), screenTop(c), c.Width, c.Height, attr);
+  bool scroll = needsScrollBar(count, a.height);
+  // A bordered list carries its scroll bar in its right border, as classic lists do.
+  int textWidth = a.width - (scroll && !border ? 1 : 0);
+  for (int r = 0; r < a.height && top + r < count; ++r) {
     int i = top + r;
-    uint8_t a = i == selected ? bar : attr;
-    s.fill(x, y + r, textWidth, 1, ' ', a);
+    uint8_t rowAttr = i == selected ? bar : attr;
+    s.fill(a.left, a.top + r, textWidth, 1, ' ', rowAttr);
     std::string text = line(i);
-    s.putText(x, y + r, std::string_view(text).substr(0, static_cast<size_t>(std::max(textWidth, 0))), a);
+    s.putText(a.left, a.top + r, std::string_view(text).substr(0, static_cast<size_t>(std::max(textWidth, 0))),
+              rowAttr);
   }
-  if (scroll) drawScrollBar(s, x + c.Width - 1, y, rows, count, top, attr);
+  if (scroll) drawScrollBar(s, screenLeft(c) + c.Width - 1, a.top, a.height, count, top, attr);
 }
 
 void drawList(TextScreen& s, ListBox& l) {
@@ -260,7 +264,15 @@ void drawTitle(TextScreen& s, const Form& f, bool active) {
 
 }  // namespace
 
-int listRows(const Control& c) { return std::max(c.Height, 1); }
+bool listHasBorder(const Control& c) { return c.Height >= 3 && c.Width >= 3; }
+
+Box listArea(const Control& c) {
+  int x = screenLeft(c), y = screenTop(c);
+  if (listHasBorder(c)) return {x + 1, y + 1, c.Width - 2, c.Height - 2};
+  return {x, y, c.Width, std::max(c.Height, 1)};
+}
+
+int listRows(const Control& c) { return listArea(c).height; }
 bool needsScrollBar(int count, int rows) { return count > rows; }
 
 int menuTitleCol(const Form& f, int title) {

@@ -309,17 +309,20 @@ void scrollBy(Control& c, int delta) {
 // A press on a list: the scroll bar scrolls, a line selects, a double press on a
 // line runs DblClick (or opens the directory).
 void listPress(Control& c, const MouseEvent& m) {
-  int x = screenLeft(c), y = screenTop(c), rows = listRows(c);
+  Box a = listArea(c);
+  int rows = a.height;
   int count = c.kind() == Kind::ListBox ? static_cast<ListBox&>(c).ListCount() : static_cast<DirList&>(c).ListCount();
   int top = c.kind() == Kind::ListBox ? static_cast<ListBox&>(c).TopIndex() : static_cast<DirList&>(c).TopIndex();
   c.SetFocus();
-  if (needsScrollBar(count, rows) && m.col == x + c.Width - 1) {
-    if (m.row == y) scrollBy(c, -1);
-    else if (m.row == y + rows - 1) scrollBy(c, 1);
-    else scrollBy(c, m.row - y < rows / 2 ? -rows : rows);
+  if (m.row < a.top || m.row >= a.top + rows) return;  // on the border
+  if (needsScrollBar(count, rows) && m.col == screenLeft(c) + c.Width - 1) {
+    if (m.row == a.top) scrollBy(c, -1);
+    else if (m.row == a.top + rows - 1) scrollBy(c, 1);
+    else scrollBy(c, m.row - a.top < rows / 2 ? -rows : rows);
     return;
   }
-  int i = top + (m.row - y);
+  if (m.col < a.left || m.col >= a.left + a.width) return;
+  int i = top + (m.row - a.top);
   if (i >= count) return;
   if (c.kind() == Kind::ListBox) {
     auto& l = static_cast<ListBox&>(c);

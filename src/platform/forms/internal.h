@@ -138,6 +138,10 @@ term::Event nextEvent();
 void listMoveTo(ListBox& l, int index, bool userAction);
 void dirMoveTo(DirList& d, int index);
 int listRows(const Control& c);  // visible item rows
+// Where a list or directory list shows its entries: inside its single-line
+// border when it is at least three rows high, otherwise its whole area.
+struct Box listArea(const Control& c);
+bool listHasBorder(const Control& c);
 bool needsScrollBar(int count, int rows);
 
 }  // namespace forms::detail
