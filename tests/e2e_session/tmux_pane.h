@@ -1,0 +1,191 @@
+#pragma once
+// One build/qorm session in a real terminal: a tmux server on a socket of the
+// test's own, an 80 x 25 pane whose shell runs the session on a drive map of
+// temporary directories (C: and D:), and the stty modes of the pane's terminal
+// before and after it. Everything the pane is sent is recorded in stream.out,
+// so text shown on the session's alternate screen can still be looked for
+// after the session has left it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A word for sh: single-quoted.
+inline std::string ShellWord(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The words of `stty -a` that say whether a mode is on ("icanon") or off ("-icanon").
+inline std::vector<std::string> SttyModes(const std::string& sttyOutput) {
+  std::vector<std::string> modes;
+  std::istringstream words(sttyOutput);
+  for (std::string w; words >> w;) {
+    const std::string bare = w[0] == '-' ? w.substr(1) : w;
+    for (const char* m : {"icanon", "echo", "isig", "icrnl", "opost", "ixon"})
+      if (bare == m) modes.push_back(w);
+  }
+  return modes;
+}
+
+class SessionPane : public ::testing::Test {
+ protected:
+  static constexpr auto kTimeout = std::chrono::seconds(10);
+  static constexpr const char* kEndMark = "SESSION-ENDED-42";
+
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/qorm-e2e-session-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    fs::create_directories(c());
+    fs::create_directories(d());
+    static int serial = 0;  // several tests in one process each get their own server
+    socket_ = "qorm-e2e-session-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  }
+
+  void TearDown() override {
+    if (socket_.empty()) return;
+    if (HasFailure()) std::fprintf(stderr, "--- pane ---\n%s------------\n", paneWithHistory().c_str());
+    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path c(const std::string& rel = "") const { return root_ / "c" / rel; }
+  fs::path d(const std::string& rel = "") const { return root_ / "d" / rel; }
+  fs::path file(const std::string& name) const { return root_ / name; }
+
+  void write(const fs::path& p, const std::string& bytes, bool executable = false) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    if (executable) chmod(p.c_str(), 0755);
+  }
+
+  // A stand-in for a DOS program: a #! script that appends its arguments (one
+  // "arg:" line each), its host directory and CMDLINE to log, and copies
+  // the file copyFrom (when given) to copyTo.
+  void standIn(const fs::path& program, const fs::path& log, const fs::path& copyFrom = {},
+               const fs::path& copyTo = {}) {
+    std::string script = "#!/bin/sh\n{\n  echo \"run:$(basename \"$0\")\"\n"
+                         "  for a in \"$@\"; do echo \"arg:$a\"; done\n"
+                         "  echo \"cwd:$(pwd)\"\n  echo \"cmdline:$CMDLINE\"\n} >>" +
+                         ShellWord(log) + "\n";
+    if (!copyFrom.empty()) script += "cp " + ShellWord(copyFrom) + " " + ShellWord(copyTo) + "\n";
+    write(program, script, true);
+  }
+
+  // Runs build/qorm in the pane's shell from the host directory cwd, with the
+  // extra environment words env (already quoted), between two `stty -a`.
+  void startSession(const fs::path& cwd, const std::string& env) {
+    const std::string drives = "C=" + c().string() + ";D=" + d().string();
+    const std::string line = "cd " + ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
+                             " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " +
+                             ShellWord(QORM_BIN) + "; stty -a >" + ShellWord(file("stty.after")) +
+                             "; echo SESSION-ENDED-$((6*7))";
+    write(file("tmux.conf"), "set-option -g status off\nset-option -g remain-on-exit on\n");
+    const std::string cmd = "tmux -L " + socket_ + " -f " + ShellWord(file("tmux.conf")) +
+                            " new-session -d -s e2e -x 80 -y 25 " + ShellWord("sh -c " + ShellWord(line));
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::system(("tmux -L " + socket_ + " pipe-pane -t e2e " +
+                 ShellWord("cat >>" + ShellWord(file("stream.out")))).c_str());
+  }
+
+  std::string tmux(const std::string& args) { return Output("tmux -L " + socket_ + " " + args); }
+  // The visible screen; with history, also the lines scrolled off it (tmux's
+  // "Pane is dead" line pushes the last screen up).
+  std::string pane() { return tmux("capture-pane -p -t e2e"); }
+  std::string paneWithHistory() { return tmux("capture-pane -p -S - -t e2e"); }
+  std::string row(int r) {
+    std::istringstream lines(pane());
+    std::string line;
+    for (int i = 0; i <= r && std::getline(lines, line); ++i) {
+    }
+    return line;
+  }
+  std::string paneFormat(const std::string& format) {
+    std::string v = tmux("display-message -p -t e2e " + ShellWord(format));
+    while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+    return v;
+  }
+  bool cursorVisible() { return paneFormat("#{cursor_flag}") == "1"; }
+
+  // tmux key names ("Escape", "M-f", "Enter") or, with literal, text as typed.
+  void keys(const std::string& names) { tmux("send-keys -t e2e " + names); }
+  void type(const std::string& text) {
+    tmux("send-keys -t e2e -l " + ShellWord(text));
+    keys("Enter");
+  }
+
+  template <typename Pred>
+  bool waitFor(Pred pred) {
+    const auto until = std::chrono::steady_clock::now() + kTimeout;
+    while (std::chrono::steady_clock::now() < until) {
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return pred();
+  }
+  bool shows(const std::string& text) {
+    return waitFor([&] { return pane().find(text) != std::string::npos; });
+  }
+  bool gone(const std::string& text) {
+    return waitFor([&] { return pane().find(text) == std::string::npos; });
+  }
+  bool exists(const fs::path& p) {
+    return waitFor([&] { return fs::exists(p); });
+  }
+  // The session is over and the shell ran its next commands.
+  bool sessionEnded() {
+    return waitFor([&] { return paneWithHistory().find(kEndMark) != std::string::npos; });
+  }
+  std::string stream() { return Slurp(file("stream.out")); }
+
+  // After the session: the pane's terminal modes are as they were before it,
+  // with line input and echo on.
+  void expectTerminalSane() {
+    const auto before = SttyModes(Slurp(file("stty.before")));
+    const auto after = SttyModes(Slurp(file("stty.after")));
+    ASSERT_FALSE(after.empty()) << "stty did not run after the session";
+    EXPECT_EQ(after, before);
+    for (const std::string mode : {"icanon", "echo"})
+      EXPECT_NE(std::find(after.begin(), after.end(), mode), after.end()) << mode << " is off";
+  }
+
+  fs::path root_;
+  std::string socket_;
+};
+
+}  // namespace e2e
