@@ -261,6 +261,10 @@ void TtyConsole::drainReplies() {
 void TtyConsole::suspend() {
   if (suspended_) return;
   flush();
+  // A child writes from the program's text cursor (home after a clear), as on
+  // DOS, not from wherever the last changed cell left the terminal's cursor.
+  const Frame& shown = renderer_.lastFrame();
+  send("\x1b[" + std::to_string(shown.cursorRow + 1) + ";" + std::to_string(shown.cursorCol + 1) + "H");
   drainReplies();
   leaveRawMode();
   suspended_ = true;
