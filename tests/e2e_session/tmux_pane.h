@@ -95,8 +95,8 @@ class SessionPane : public ::testing::Test {
   }
 
   // A stand-in for a DOS program: a #! script that appends its arguments (one
-  // "arg:" line each), its host directory and CMDLINE to log, and copies
-  // the file copyFrom (when given) to copyTo.
+  // "arg:" line each), its host directory and CMDLINE to log, copies the file
+  // copyFrom (when given) to copyTo, and prints "<NAME> ran".
   void standIn(const fs::path& program, const fs::path& log, const fs::path& copyFrom = {},
                const fs::path& copyTo = {}) {
     std::string script = "#!/bin/sh\n{\n  echo \"run:$(basename \"$0\")\"\n"
@@ -104,6 +104,7 @@ class SessionPane : public ::testing::Test {
                          "  echo \"cwd:$(pwd)\"\n  echo \"cmdline:$CMDLINE\"\n} >>" +
                          ShellWord(log) + "\n";
     if (!copyFrom.empty()) script += "cp " + ShellWord(copyFrom) + " " + ShellWord(copyTo) + "\n";
+    script += "echo \"$(basename \"$0\") ran\"\n";
     write(program, script, true);
   }
 
