@@ -379,12 +379,14 @@ void placeCursor(TextScreen& s, Form* active) {
     case Kind::CheckBox: s.locate(x + 1, y); break;
     case Kind::ListBox: {
       auto& l = static_cast<ListBox&>(*c);
-      s.locate(x, y + std::max(l.ListIndex() - l.TopIndex(), 0));
+      Box lines = listArea(l);  // inside the border, where a bordered list draws its lines
+      s.locate(lines.left, lines.top + std::max(l.ListIndex() - l.TopIndex(), 0));
       break;
     }
     case Kind::DirList: {
       auto& d = static_cast<DirList&>(*c);
-      s.locate(x, y + std::max(d.ListIndex - d.TopIndex(), 0));
+      Box lines = listArea(d);
+      s.locate(lines.left, lines.top + std::max(d.ListIndex - d.TopIndex(), 0));
       break;
     }
     case Kind::DriveList: s.locate(x + 1, y); break;
