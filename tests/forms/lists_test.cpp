@@ -81,6 +81,14 @@ TEST_F(Lists, HighlightBarAndScrollBar) {
   EXPECT_EQ(session.cell(11, 1).ch, 0xB3) << "no scroll bar when everything fits";
 }
 
+TEST_F(Lists, FocusedListPutsTheCursorOnTheHighlightInsideItsBorder) {
+  list().SetFocus();
+  list().SetListIndex(7);  // scrolled: rows 4..7 shown, 7 on the last inner row
+  session.engine().refresh();
+  EXPECT_EQ(session.screen().cursorCol(), 1);
+  EXPECT_EQ(session.screen().cursorRow(), 1 + 7 - list().TopIndex());
+}
+
 TEST_F(Lists, UserMovesRunClickProgramMovesDoNot) {
   list().SetListIndex(2);
   EXPECT_TRUE(form.clicks.empty());
