@@ -93,7 +93,8 @@ class Tmux {
     EXPECT_EQ(flag("cursor_flag"), "1");
     std::string sttyFile = dir_ + "/stty";
     ::unlink(sttyFile.c_str());
-    keys("'clear; stty -a > " + sttyFile + "; echo STTY-DONE' Enter");
+    // The marker is split in the typed line, so only the echo's output matches it.
+    keys("'clear; stty -a > " + sttyFile + "; echo STTY-\"\"DONE' Enter");
     ASSERT_TRUE(shows("STTY-DONE")) << screen();
     std::ifstream in(sttyFile);
     std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
