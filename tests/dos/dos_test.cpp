@@ -203,6 +203,8 @@ TEST_F(DosDrives, PathForms) {
       {"c:mods\\..\\x", "C:\\QORM\\X"}, {"mods", "C:\\QORM\\MODS"},   {"\\", "C:\\"},
       {"C:\\", "C:\\"},                 {"..\\..\\..", "C:\\"},         {"d:music\\", "D:\\MUSIC"},
       {"C:/qorm/./mods", "C:\\QORM\\MODS"}, {"*.mod", "C:\\QORM\\*.MOD"}, {"D:", "D:\\"},
+      // A trailing dot only says "no extension".
+      {"mods.", "C:\\QORM\\MODS"},  {"\\qorm.\\mods.\\x.", "C:\\QORM\\MODS\\X"}, {"*.", "C:\\QORM\\*"},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::fullPath(c.in).value_or("<none>"), c.out) << c.in;
   for (const char* bad : {"", "Q:\\X", "1:\\X", "C:\\A|B", "C:\\A<B", "C:\\*\\X", "C:\\...", "C:\\A.B.C"})
@@ -216,6 +218,8 @@ TEST_F(DosDrives, PathForms) {
   EXPECT_EQ(dos::toHostForCreate("mods"), c() + "/qorm/mods");
   EXPECT_FALSE(dos::toHostForCreate("NOPE\\NEW.TXT").has_value());
   EXPECT_FALSE(dos::toHostForCreate("LONGFILENAME.TXT").has_value());
+  EXPECT_EQ(dos::toHostForCreate("NEW."), c() + "/qorm/NEW");
+  EXPECT_EQ(dos::toHost("MODS."), c() + "/qorm/mods");
   EXPECT_EQ(dos::fromHost(d() + "/music"), "D:\\MUSIC");
   EXPECT_EQ(dos::fromHost(c()), "C:\\");
   EXPECT_FALSE(dos::fromHost(top.string()).has_value());

@@ -144,6 +144,8 @@ std::optional<ParsedPath> parsePath(std::string_view path, int* error) {
       continue;
     }
     if (!validComponent(part)) return fail(kPathNotFound);
+    // "README." is README: a dot with nothing after it only says "no extension".
+    if (part.back() == '.' && part.find('.') == part.size() - 1) part.pop_back();
     out.parts.push_back(std::move(part));
   }
   for (size_t k = 0; k + 1 < out.parts.size(); ++k)
