@@ -6,6 +6,13 @@
 # pseudo-random inputs, so every build at least runs the target.
 set(QORM_FUZZ_DRIVER ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 
+# Under libFuzzer every library is instrumented too, so the fuzzer sees coverage
+# in the code it drives and the sanitizers watch all of it.
+if(QORM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(qorm_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE" "LIBS;SEEDS" ${ARGN})
   add_executable(${name} ${F_SOURCE})

@@ -14,15 +14,21 @@
 
 namespace {
 
-std::string& datFile() {
-  static std::string path = [] {
+// A scratch drive C: removed when the fuzzer ends.
+struct ScratchDrive {
+  std::string dir;
+  ScratchDrive() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "qorm-cfgfuzz-XXXXXX").string();
-    std::string dir = mkdtemp(tmpl.data());
+    dir = mkdtemp(tmpl.data());
     dos::configureDrives("C=" + dir);
     dos::setCurrentDrive('C');
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(datFile()).parent_path()); });
-    return dir + "/QORM.DAT";
-  }();
+  }
+  ~ScratchDrive() { std::filesystem::remove_all(dir); }
+};
+
+const std::string& datFile() {
+  static ScratchDrive drive;
+  static const std::string path = drive.dir + "/QORM.DAT";
   return path;
 }
 
