@@ -233,7 +233,9 @@ void Players::MoveBrowserTo(std::string d) {
     d = dos::currentPath();
   }
   Dir1().SetPath(d);
-  Drive1().SetDrive(DriveOf(d));
+  // The drive of the directory shown, not d's first character: a relative d
+  // ("MODS") would otherwise name a drive that does not exist.
+  Drive1().SetDrive(DriveOf(Dir1().Path()));
 }
 
 std::string Players::Dir1PathWithBackslash() const { return WithBackslash(Dir1().Path()); }

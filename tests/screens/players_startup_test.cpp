@@ -170,11 +170,13 @@ TEST_F(StartupTest, MissingDefaultDirectoryIsReportedAndTheCurrentOneUsed) {
 TEST_F(StartupTest, StartDirectoryByPlayer) {
   fs::create_directories(C("MODS"));
   fs::create_directories(D("SONGS"));
+  fs::create_directories(C("QORM/TUNES"));
   struct Case { const char* name; int16_t chosen; const char* dmpDir; const char* expected; const char* drive; };
   const Case cases[] = {
       {"player's default directory", 0, "D:\\SONGS", "D:\\SONGS", "d:"},
       {"no default: the current directory, not ModuleDirectory", 0, "", "C:\\QORM", "c:"},
       {"no player chosen: ModuleDirectory", 12, "D:\\SONGS", "C:\\MODS", "c:"},
+      {"a relative default directory: the drive list follows the directory", 0, "TUNES", "C:\\QORM\\TUNES", "c:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
