@@ -70,6 +70,22 @@ TEST_F(BrowserTest, HiddenFilesAreListed) {
   EXPECT_NE(players.List1().List(1).find(".MOD"), std::string::npos);
 }
 
+// The shown directory goes away under the browser: every pattern's search
+// fails and says so, and the count covers none of them.
+TEST_F(BrowserTest, FailedSearchIsReportedPerPattern) {
+  StartIn(1, {"A.669"});
+  ASSERT_EQ(players.Label1().Caption, " 1 Files");
+  fs::remove_all(C("MODS"));
+  int messages = 0;
+  auto count = [&] { messages += session.contains("Error while locating files") ? 1 : 0; };
+  session.console.then(count).key(term::kKeyReturn);
+  players.FillFileList();
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(players.List1().ListCount(), 0);
+  EXPECT_EQ(players.Label1().Caption, " 0 Files");
+  EXPECT_EQ(session.console.pending(), 0u);
+}
+
 TEST_F(BrowserTest, OneDirectoryReadForAllTwelvePatterns) {
   StartIn(0, {"A.MOD", "B.S3M"});
   Touch(C("MODS/C.ARJ"));  // the directory changed: the next fill reads it again, once
