@@ -94,6 +94,21 @@ TEST_F(Interp, BatchWithoutCallReplacesTheRunningOneAndCallReturns) {
   EXPECT_EQ(run({"CALLS"}), "a1\nb y\na2\n");
 }
 
+TEST_F(Interp, BatchCallingItselfForeverIsStoppedWithAMessage) {
+  // The line limit only keeps a missing guard from hanging the test.
+  shell::Interpreter shell({true, 10'000});
+  drives_.write('C', "SELF.BAT", "@CALL SELF\r\n@echo never\r\n");
+  drives_.write('C', "OUTER.BAT", "@CALL SELF\r\n@echo never either\r\n");
+  for (const char* line : {"SELF", "OUTER"}) {
+    CaptureStdout capture;
+    shell.runLine(line);
+    EXPECT_EQ(capture.text(), "Batch files nested too deep\n") << line;
+  }
+  CaptureStdout capture;
+  shell.runLine("echo still here");
+  EXPECT_EQ(capture.text(), "still here\n");
+}
+
 TEST_F(Interp, InternalCommandsAndTheirMessages) {
   drives_.mkdir('C', "ULTRASND/SUB");
   drives_.mkdir('D', "MODS");

@@ -17,6 +17,9 @@ using namespace detail;
 namespace {
 
 constexpr std::size_t kMaxBatchLine = 64 * 1024;  // longer lines are cut, never split
+// Batch files open at once through CALL; a batch that calls itself ends here
+// instead of growing without end.
+constexpr std::size_t kMaxBatchNesting = 100;
 constexpr char kCtrlZ = 0x1A;
 
 std::string_view skipBlanks(std::string_view s) {
@@ -226,6 +229,11 @@ void Interpreter::startBatch(const std::string& dosPath, const std::string& type
   batch.params.push_back(typedName);
   for (std::string& w : splitWords(tail)) batch.params.push_back(std::move(w));
   batch.echo = currentEcho();
+  if (call && batches_.size() >= kMaxBatchNesting) {
+    outLine("Batch files nested too deep");
+    batches_.clear();
+    return;
+  }
   if (call || batches_.empty())
     batches_.push_back(std::move(batch));
   else
