@@ -380,26 +380,22 @@ void Players::mnuOtherLocate_Click() {
 }
 
 void Players::mnuInitialize_Click() {
-  const std::string p = CleanField(config::UltrinitPath);
-  if (!util::FileExists(p)) {
-    forms::MsgBox("QORM could not find ULTRAINIT.");
-    return;
-  }
-  Hide();
-  Cls();
-  core::SwapRun(p + " -l -o -m", true);
-  Show();
+  RunCardUtility(config::UltrinitPath, " -l -o -m", "QORM could not find ULTRAINIT.");
 }
 
-void Players::mnuCheckDRAM_Click() {
-  const std::string p = CleanField(config::GusDramPath);
+void Players::mnuCheckDRAM_Click() { RunCardUtility(config::GusDramPath, "", "QORM could not find GUSDRAM."); }
+
+// The card's utilities run with the kernel's pause after them, so their
+// output can be read before the main screen comes back.
+void Players::RunCardUtility(config::Field pathField, const std::string& switches, const std::string& missing) {
+  const std::string p = CleanField(pathField);
   if (!util::FileExists(p)) {
-    forms::MsgBox("QORM could not find GUSDRAM.");
+    forms::MsgBox(missing);
     return;
   }
   Hide();
   Cls();
-  core::SwapRun(p, true);
+  core::SwapRun(p + switches, true);
   Show();
 }
 
