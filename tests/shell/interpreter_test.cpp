@@ -166,6 +166,8 @@ TEST_F(Interp, DirListsEntriesSortedWithTotals) {
   EXPECT_NE(out.find("        2 file(s)              6 bytes\n"), std::string::npos) << out;
   EXPECT_NE(run({"DIR C:\\MODS"}).find("SUB          <DIR>"), std::string::npos);
   EXPECT_NE(run({"DIR C:\\NOPE\\*.*"}).find("Path not found"), std::string::npos);
+  EXPECT_EQ(run({"DIR C:\\M*\\*.MOD"}), "Path not found\n") << "a wildcard names no directory";
+  EXPECT_EQ(run({"DIR Q:"}), "Invalid drive specification\n");
 }
 
 TEST_F(Interp, ParametersShiftAndVariablesInBatchLines) {

@@ -257,10 +257,10 @@ void Interpreter::cmdDir(std::string_view rest) {
     }
   }
   std::string pattern = dirPattern(arg);
-  std::optional<std::string> full = dos::fullPath(pattern);
   std::vector<dos::DirEntry> entries;
-  dos::Status st = full ? dos::find(*full, dos::kDirectory, entries) : dos::Status{dos::kInvalidDrive, 0};
-  if (!st.ok()) {
+  dos::Status st = dos::find(pattern, dos::kDirectory, entries);
+  std::optional<std::string> full = dos::fullPath(pattern);
+  if (!st.ok() || !full) {
     outLine(st.code == dos::kInvalidDrive ? "Invalid drive specification" : "Path not found");
     return;
   }
