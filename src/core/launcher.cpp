@@ -109,15 +109,6 @@ SwapOutcome RunFromForm(const char* formName, const std::string& command) {
   return RunSwapped(command, false);
 }
 
-dos::Status WriteBatchFile(const std::vector<std::string>& lines) {
-  dos::TextFile file;
-  dos::Status st = file.create(BatchName);
-  for (const auto& line : lines)
-    if (st.ok()) st = file.writeLine(line);
-  const dos::Status closed = file.close();
-  return st.ok() ? closed : st;
-}
-
 }  // namespace
 
 void SwapRun(std::string command, bool pause) { RunSwapped(command, pause); }
@@ -172,11 +163,11 @@ void RunBatchAndRestart(std::string program, std::string arguments) {
   detail::UnloadIfLoaded("Players");
   Screen().clear();
   DeleteIfExists(BatchName);
-  const dos::Status st = WriteBatchFile(BatchFileLines(p, arguments, dos::currentPath()));
+  const dos::Status st = WriteTextLines(BatchName, BatchFileLines(p, arguments, dos::currentPath()));
   if (!st.ok()) {
     // Without its batch file the interpreter could not bring QORM back: end
     // plainly instead of queuing a command that would fail.
-    forms::MsgBox("Could not write " + BatchName + ": " + st.reason());
+    ReportWriteFailure(st, BatchName);
     DeleteIfExists(BatchName);
     EndProgram();
   }

@@ -22,24 +22,6 @@ int SetPlayerIndex = 0;
 std::string PlayQueue[kQueueSize + 1];
 int QueueCount = 0;
 
-namespace {
-
-void ReportWriteFailure(const dos::Status& status, const std::string& fileName) {
-  if (!status.ok()) forms::MsgBox("Could not write " + fileName + ": " + status.reason());
-}
-
-// Q$$.BAT holding one empty line: the interpreter that started this run finds
-// nothing more to do in it.
-dos::Status WriteEmptyBatchFile() {
-  dos::TextFile file;
-  dos::Status st = file.create(BatchName);
-  if (st.ok()) st = file.writeLine("");
-  const dos::Status closed = file.close();
-  return st.ok() ? closed : st;
-}
-
-}  // namespace
-
 void CheckFile(std::string name) {
   if (util::FileExists(name)) return;
   forms::MsgBox("Could not find file " + name);
@@ -51,7 +33,9 @@ void ExitProgram() {
   // wipe the stored settings.
   if (config::configIsLive()) ReportWriteFailure(config::SaveConfig(), config::kFileName);
   DeleteIfExists(BatchName);
-  ReportWriteFailure(WriteEmptyBatchFile(), BatchName);
+  // One empty line: the interpreter that started this run finds nothing more
+  // to do in it.
+  ReportWriteFailure(WriteTextLines(BatchName, {""}), BatchName);
   detail::UnloadIfLoaded("Qorm");
   detail::UnloadIfLoaded("Players");
   detail::Screen().clear();
@@ -100,6 +84,19 @@ void ShowScreenImage(const std::string& fileName) {
 
 void DeleteIfExists(const std::string& fileName) {
   if (util::FileExists(fileName)) dos::deleteFile(fileName);
+}
+
+dos::Status WriteTextLines(const std::string& fileName, const std::vector<std::string>& lines) {
+  dos::TextFile file;
+  dos::Status st = file.create(fileName);
+  for (const auto& line : lines)
+    if (st.ok()) st = file.writeLine(line);
+  const dos::Status closed = file.close();
+  return st.ok() ? closed : st;
+}
+
+void ReportWriteFailure(const dos::Status& status, const std::string& fileName) {
+  if (!status.ok()) forms::MsgBox("Could not write " + fileName + ": " + status.reason());
 }
 
 }  // namespace core

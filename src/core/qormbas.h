@@ -2,6 +2,9 @@
 // QORMBAS: the routines every screen shares. The program-wide values live here
 // too; they outlive the forms.
 #include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
 
 namespace core {
 
@@ -31,6 +34,12 @@ void ShowScreenImage(const std::string& fileName);
 
 // Deletes a work file in the current directory if it exists.
 void DeleteIfExists(const std::string& fileName);
+
+// Creates a text file anew holding the lines, each ended by CR LF.
+dos::Status WriteTextLines(const std::string& fileName, const std::vector<std::string>& lines);
+// A failed write is shown naming the file and the system's reason; the
+// program goes on.
+void ReportWriteFailure(const dos::Status& status, const std::string& fileName);
 
 // The launcher.
 void SwapRun(std::string command, bool pause);

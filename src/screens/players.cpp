@@ -109,12 +109,8 @@ std::string DriveOf(const std::string& path) {
   return d + ":";
 }
 
-// Writes the record; a failure is shown naming the file and the reason, and
-// the program goes on with the record in memory.
-void SaveConfigOrReport() {
-  dos::Status st = config::SaveConfig();
-  if (!st.ok()) forms::MsgBox(std::string("Could not write ") + config::kFileName + ": " + st.reason());
-}
+// Writes the record; on a failure the program goes on with the record in memory.
+void SaveConfigOrReport() { core::ReportWriteFailure(config::SaveConfig(), config::kFileName); }
 
 void ApplyColorScheme() {
   forms::Colors& c = engine().colors;
@@ -334,17 +330,14 @@ void Players::PlayOneFile() {
 
 void Players::PlayQueueWithDmp() {
   core::DeleteIfExists(core::kQueueListFile);
-  dos::TextFile list;
-  dos::Status st = list.create(core::kQueueListFile);
+  std::vector<std::string> lines;
   const int n = core::QueueCount;
   for (int i = 1; i <= n; ++i) {
     --core::QueueCount;
     if (List2().ListCount() > 0) List2().RemoveItem(0);
-    if (st.ok()) st = list.writeLine(core::PlayQueue[i]);
+    lines.push_back(core::PlayQueue[i]);
   }
-  dos::Status closed = list.close();
-  if (st.ok()) st = closed;
-  if (!st.ok()) forms::MsgBox(std::string("Could not write ") + core::kQueueListFile + ": " + st.reason());
+  core::ReportWriteFailure(core::WriteTextLines(core::kQueueListFile, lines), core::kQueueListFile);
   core::RunPlayer(core::PlayerPath, "@" + WithBackslash(dos::currentPath()) + core::kQueueListFile);
 }
 
