@@ -365,3 +365,28 @@ TEST_F(DosDrives, UnwritableFilesGiveAReason) {
            check(r.open("C:\\LOCKED\\NEW.DAT", 8).code == dos::kAccessDenied, "RecordFile in a locked dir");
   }));
 }
+
+TEST_F(DosDrives, DirectoryThatCanBeEnteredButNotReadLeadsToItsEntries) {
+  file("c/locked/sub/f.txt");
+  file("c/locked/Long Name/g.txt");
+  std::string locked = (top / "c/locked").string();
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(locked.c_str(), 65534, 65534), 0);
+  }
+  EXPECT_TRUE(runUnprivileged([&] {
+    if (chmod(locked.c_str(), 0311) != 0) return check(false, "chmod 311");
+    std::vector<dos::DirEntry> v;
+    bool listedInside = dos::find("C:\\LOCKED\\SUB\\*.TXT", 0, v).ok() && namesOf(v) == Names{"F.TXT"};
+    bool lockedItself = dos::find("C:\\LOCKED\\*.*", dos::kDirectory, v).code == dos::kAccessDenied;
+    bool cd = dos::changeDir("C:\\LOCKED\\SUB").ok() && dos::setCurrentDrive('C').ok() &&
+              fs::current_path() == top / "c/locked/sub";
+    bool started = dos::startAtHostCwd().ok() && dos::currentPath() == "C:\\LOCKED\\SUB";
+    return check(listedInside, "search below the unreadable directory") &&
+           check(lockedItself, "the unreadable directory itself is not listed") &&
+           check(cd, "CD into its subdirectory") &&
+           check(started, "start in its subdirectory") &&
+           check(dos::fromHost(c() + "/locked/sub") == "C:\\LOCKED\\SUB", "fromHost") &&
+           check(dos::toHost("C:\\LOCKED\\SUB\\F.TXT") == c() + "/locked/sub/f.txt", "toHost") &&
+           check(!dos::fromHost(c() + "/locked/Long Name").has_value(), "no alias without a listing");
+  }));
+}

@@ -71,6 +71,29 @@ const cache::Entry* lookup(const cache::Listing& listing, const std::string& par
   return listing.byHostName(lower);
 }
 
+// A directory that may be entered but not read (mode 711) still leads to the
+// entries below it whose host names DOS shows as they are: such an entry is
+// looked up on the host by its name, as no listing can be had.
+bool probeUnlisted(const std::string& dir, const std::string& hostName, cache::Entry& out) {
+  if (!names::isPlainHostName(hostName)) return false;
+  std::string path = joinHost(dir, hostName);
+  struct stat st{}, lst{};
+  if (stat(path.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return false;
+  out.hostName = hostName;
+  out.dosName = names::upper(hostName);
+  out.attr = S_ISDIR(st.st_mode) ? kDirectory : 0;
+  out.isLink = lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  return true;
+}
+
+// The entry for a DOS name in a directory that cannot be listed: the name as
+// typed on the host, or its lower-case form.
+bool probeUnlistedDosName(const std::string& dir, const std::string& part, cache::Entry& out) {
+  std::string lower = part;
+  for (char& c : lower) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return probeUnlisted(dir, part, out) || probeUnlisted(dir, lower, out);
+}
+
 // The DOS names of a host directory chain below a root, or nothing when a
 // part is no longer shown.
 std::optional<std::vector<std::string>> dosNamesOf(const std::string& root,
@@ -167,8 +190,14 @@ Status resolve(const ParsedPath& path, size_t count, Resolved& out) {
     if (hasWildcard(part)) return dosStatus(last ? kFileNotFound : kPathNotFound);
     Status st;
     auto listing = cache::get(out.host, st);
-    if (!listing) return st;
-    const cache::Entry* e = lookup(*listing, part);
+    cache::Entry probed;
+    const cache::Entry* e = nullptr;
+    if (listing)
+      e = lookup(*listing, part);
+    else if (st.code == kAccessDenied && probeUnlistedDosName(out.host, part, probed))
+      e = &probed;
+    else
+      return st;
     if (!e) return dosStatus(last ? kFileNotFound : kPathNotFound);
     out.host = joinHost(out.host, e->hostName);
     out.hostParts.push_back(e->hostName);
@@ -329,8 +358,12 @@ std::optional<HostLocation> locateHost(std::string_view hostPath) {
   for (size_t k = 0; k < out.hostParts.size(); ++k) {
     Status st;
     auto listing = cache::get(host, st);
-    if (!listing) return std::nullopt;
-    const cache::Entry* e = listing->byHostName(out.hostParts[k]);
+    cache::Entry probed;
+    const cache::Entry* e = nullptr;
+    if (listing)
+      e = listing->byHostName(out.hostParts[k]);
+    else if (st.code == kAccessDenied && probeUnlisted(host, out.hostParts[k], probed))
+      e = &probed;
     if (!e) return std::nullopt;
     out.dosParts.push_back(e->dosName);
     out.attr = e->attr;
