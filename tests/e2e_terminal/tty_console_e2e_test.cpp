@@ -86,6 +86,11 @@ class Tmux {
   void expectRestoredAfter(pid_t pid, const std::string& how) {
     SCOPED_TRACE(how);
     EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; })) << "still running";
+    expectShellTerminal();
+  }
+
+  // The terminal is as the shell had it: modes off, cooked, pastes unbracketed.
+  void expectShellTerminal() {
     EXPECT_TRUE(waitFor([&] { return flag("alternate_on") == "0"; }));
     EXPECT_EQ(flag("mouse_any_flag"), "0");
     EXPECT_EQ(flag("mouse_sgr_flag"), "0");
@@ -167,6 +172,35 @@ TEST(TtyConsoleInTmux, EveryWayOutRestoresTheTerminal) {
     if (w.key) t.keys(w.key);
     else ::kill(pid, w.signal);
     t.expectRestoredAfter(pid, w.what);
+  }
+}
+
+// A process's state letter from /proc (T while stopped).
+char processState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+TEST(TtyConsoleInTmux, OutsideStopGivesTheShellItsTerminalAndFgComesBackRaw) {
+  for (const char* args : {"", "session"}) {
+    SCOPED_TRACE(std::string("termdemo ") + args);
+    Tmux t;
+    pid_t pid = t.startDemo("", args);
+    ::kill(pid, SIGTSTP);
+    ASSERT_TRUE(waitFor([&] { return processState(pid) == 'T'; })) << t.screen();
+    t.expectShellTerminal();
+
+    t.keys("'clear; fg' Enter");
+    EXPECT_TRUE(waitFor([&] { return t.flag("alternate_on") == "1"; })) << t.screen();
+    EXPECT_TRUE(t.shows("TERMDEMO READY")) << t.screen();  // repainted in full
+    EXPECT_EQ(t.flag("mouse_sgr_flag"), "1");
+    EXPECT_EQ(t.flag("wrap_flag"), "0");
+    t.keys("C-c");  // raw again: a key, not an interrupt
+    EXPECT_TRUE(t.shows("KEY code=67 shift=2 ch=0")) << t.screen();
+    t.keys("C-q");
+    t.expectRestoredAfter(pid, "after the stop");
   }
 }
 

@@ -40,6 +40,7 @@ void enterSessionScreen() {
   s.entered = true;
   s.resetBytes = std::string(restore::inputModesOff()) + "\x1b[?1049l";
   restore::arm(restore::Owner::kSession, s.tty.out, s.resetBytes, s.saved);
+  restore::armResume(restore::Owner::kSession, "\x1b[?1049h", nullptr, -1);
   constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
   writeAllTo(s.tty.out, kEnter, sizeof kEnter - 1);
 }

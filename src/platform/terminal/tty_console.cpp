@@ -128,6 +128,9 @@ void TtyConsole::enterRawMode() {
   // What a signal or exit must undo from here on.
   std::string reset = modesOff() + (insideSession_ ? "" : kAltScreenOff);
   restore::arm(restore::Owner::kConsole, out_, reset, saved_->attrs);
+  // After an outside stop: raw again, the modes again, and a full repaint.
+  std::string resume = (insideSession_ ? "" : kAltScreenOn) + modesOn();
+  restore::armResume(restore::Owner::kConsole, resume, &raw, g_winchWrite);
 }
 
 void TtyConsole::leaveRawMode() {
@@ -182,8 +185,12 @@ void TtyConsole::flush() {
 
 void TtyConsole::handleResize() {
   char drain[64];
-  while (::read(g_winchRead, drain, sizeof drain) > 0) {
-  }
+  bool continued = false;
+  ssize_t got;
+  while ((got = ::read(g_winchRead, drain, sizeof drain)) > 0)
+    continued = continued || std::memchr(drain, restore::kWakeAfterStop, static_cast<size_t>(got));
+  // The shell drew on the terminal while the program was stopped.
+  if (continued) renderer_.invalidate();
   readSize();
   resizePending_ = true;
   if (!suspended_) {

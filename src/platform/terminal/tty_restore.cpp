@@ -23,6 +23,13 @@ struct Slot {
   char bytes[kMaxBytes];
   size_t length = 0;
   termios saved{};
+  // After a stop.
+  volatile sig_atomic_t resumeArmed = 0;
+  char resumeBytes[kMaxBytes];
+  size_t resumeLength = 0;
+  bool setsActive = false;
+  termios active{};
+  int wakeFd = -1;
 };
 
 Slot g_slots[kOwners];
@@ -37,6 +44,66 @@ void onFatalSignal(int sig) {
   // Die of the same signal with its default action, so the parent sees why.
   ::signal(sig, SIG_DFL);
   ::raise(sig);
+  errno = savedErrno;
+}
+
+void writeResetBytes() {
+  for (Slot& slot : g_slots)
+    if (slot.armed) writeAllTo(slot.fd, slot.bytes, slot.length);
+}
+
+// The outermost saved attributes: the ones the user's shell had.
+void restoreSavedAttributes() {
+  const Slot* attrs = nullptr;
+  for (Slot& slot : g_slots)
+    if (slot.armed) attrs = &slot;
+  if (attrs) ::tcsetattr(attrs->fd, TCSANOW, &attrs->saved);
+}
+
+void onStopSignal(int);
+
+void installStopHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sa.sa_flags = SA_RESTART;  // a wait or read under way goes on after the stop
+  sigemptyset(&sa.sa_mask);
+  for (int other : kFatalSignals) sigaddset(&sa.sa_mask, other);
+  ::sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// SIGTSTP from outside (Ctrl+Z is a key in raw mode): the terminal goes back to
+// the shell while stopped, and the modes come back when the process continues.
+void onStopSignal(int) {
+  int savedErrno = errno;
+  // A session leading its own job takes its programs along, so none keeps the
+  // terminal in raw mode behind the shell's back.
+  if (g_slots[static_cast<int>(Owner::kSession)].armed && ::getpgrp() == ::getpid())
+    ::kill(0, SIGTSTP);
+  writeResetBytes();
+  restoreSavedAttributes();
+
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  // Raised while still blocked, so it merges with a stop already pending from
+  // the forwarding above: the process stops once, on unblocking, until SIGCONT.
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  installStopHandler();
+
+  // The session first: it owns the alternate screen the console draws on.
+  for (int i = kOwners - 1; i >= 0; --i) {
+    Slot& slot = g_slots[i];
+    if (!slot.armed || !slot.resumeArmed) continue;
+    writeAllTo(slot.fd, slot.resumeBytes, slot.resumeLength);
+    if (slot.setsActive) ::tcsetattr(slot.fd, TCSANOW, &slot.active);
+    if (slot.wakeFd >= 0) {
+      char wake = kWakeAfterStop;
+      [[maybe_unused]] ssize_t n = ::write(slot.wakeFd, &wake, 1);
+    }
+  }
   errno = savedErrno;
 }
 
@@ -57,6 +124,9 @@ void installOnce() {
     for (int other : kFatalSignals) sigaddset(&sa.sa_mask, other);
     ::sigaction(sig, &sa, nullptr);
   }
+  struct sigaction oldStop {};
+  ::sigaction(SIGTSTP, nullptr, &oldStop);
+  if (oldStop.sa_handler != SIG_IGN) installStopHandler();
 }
 
 // Keeps the handlers from seeing a slot half written.
@@ -84,7 +154,19 @@ void arm(Owner owner, int fd, std::string_view resetBytes, const termios& saved)
   slot.length = resetBytes.size() < kMaxBytes ? resetBytes.size() : kMaxBytes;
   std::memcpy(slot.bytes, resetBytes.data(), slot.length);
   slot.saved = saved;
+  slot.resumeArmed = 0;
   slot.armed = 1;
+}
+
+void armResume(Owner owner, std::string_view resumeBytes, const termios* active, int wakeFd) {
+  SignalBlock block;
+  Slot& slot = g_slots[static_cast<int>(owner)];
+  slot.resumeLength = resumeBytes.size() < kMaxBytes ? resumeBytes.size() : kMaxBytes;
+  std::memcpy(slot.resumeBytes, resumeBytes.data(), slot.resumeLength);
+  slot.setsActive = active != nullptr;
+  if (active) slot.active = *active;
+  slot.wakeFd = wakeFd;
+  slot.resumeArmed = 1;
 }
 
 void disarm(Owner owner) {
@@ -93,15 +175,9 @@ void disarm(Owner owner) {
 }
 
 void restoreAll() noexcept {
-  // Bytes innermost first (console, then session); the outermost saved
-  // attributes win, as they are the ones the user's shell had.
-  const Slot* attrs = nullptr;
-  for (Slot& slot : g_slots) {
-    if (!slot.armed) continue;
-    writeAllTo(slot.fd, slot.bytes, slot.length);
-    attrs = &slot;
-  }
-  if (attrs) ::tcsetattr(attrs->fd, TCSANOW, &attrs->saved);
+  // Bytes innermost first (console, then session).
+  writeResetBytes();
+  restoreSavedAttributes();
   for (Slot& slot : g_slots) slot.armed = 0;
 }
 

@@ -2,7 +2,8 @@
 // Terminal restore on every way out of the process. The session screen and a
 // console each register what undoes their modes; a normal exit (atexit), the
 // termination signals and the crash signals all write those bytes and put the
-// saved terminal attributes back. The signal path only uses write(2) and
+// saved terminal attributes back; an outside stop (SIGTSTP) does the same until
+// the process continues. The signal path only uses write(2) and
 // tcsetattr, on buffers prepared in advance.
 #include <string_view>
 
@@ -17,6 +18,16 @@ enum class Owner { kConsole = 0, kSession = 1 };
 // the exit hook and signal handlers (once per process). The bytes are truncated to
 // an internal limit of a few hundred bytes, far above what any owner needs.
 void arm(Owner owner, int fd, std::string_view resetBytes, const termios& saved);
+
+// What brings an owner's modes back when the process continues after a stop
+// (SIGTSTP from outside, then fg or SIGCONT): while stopped the terminal is put
+// back as on exit; on continuing the resume bytes are written, the active
+// attributes set again (when given) and the byte 2 written to wakeFd (when >= 0)
+// so the event loop repaints everything. arm() forgets it.
+void armResume(Owner owner, std::string_view resumeBytes, const termios* active, int wakeFd);
+
+// The byte a continue writes to the wake descriptor.
+constexpr char kWakeAfterStop = 2;
 
 // Forgets an owner's state (it has restored the terminal itself).
 void disarm(Owner owner);
