@@ -85,6 +85,22 @@ constexpr Punctuation kPunctuation[] = {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The number of an rxvt key with a modifier ending: one to three digits.
+bool isRxvtKeyNumber(std::string_view params) {
+  if (params.empty() || params.size() > 3) return false;
+  for (char c : params)
+    if (!isDigit(c)) return false;
+  return true;
+}
+
+// xterm modifier parameters for rxvt's endings: '$' Shift, '^' Ctrl, '@' both.
+constexpr int kRxvtShift = 2;
+constexpr int kRxvtCtrl = 5;
+constexpr int kRxvtCtrlShift = 6;
+
+// Cursor keys by the letters a..d (and A..D): up, down, right, left.
+constexpr int kArrowByLetter[] = {kKeyUp, kKeyDown, kKeyRight, kKeyLeft};
+
 }  // namespace
 
 KeyEvent keyForByte(uint8_t c) {
@@ -219,6 +235,15 @@ KeyDecoder::Step KeyDecoder::decodeCsi(size_t start, bool alt) {
   size_t i = start;
   while (i < buf_.size() && buf_[i] >= 0x30 && buf_[i] <= 0x3F) ++i;
   size_t paramsEnd = i;
+  if (i < buf_.size() && buf_[i] == '$' && isRxvtKeyNumber(std::string_view(buf_).substr(start, i - start))) {
+    // rxvt's Shift with a numbered key ends in '$' (ESC [ 2 $), where '$' would
+    // otherwise start an intermediate and swallow the next key as the final.
+    int code = 0;
+    std::from_chars(buf_.data() + start, buf_.data() + i, code);
+    consume(i + 1);
+    tildeKey(code, kRxvtShift, 0, alt ? kAlt : 0);
+    return Step::kDone;
+  }
   while (i < buf_.size() && buf_[i] >= 0x20 && buf_[i] <= 0x2F) ++i;
   if (i >= buf_.size()) {
     if (i > kMaxSequence) {
@@ -294,14 +319,23 @@ void KeyDecoder::csiFinal(std::string_view params, char intermediate, char final
       return;
     }
     case 'Z': emitKey(kKeyTab, mods | kShift); return;
-    case '~': tildeKey(field(f, 0, 0), field(f, 1, 1), field(f, 2, 0)); return;
+    case '~': tildeKey(field(f, 0, 0), field(f, 1, 1), field(f, 2, 0), extra); return;
+    case '^':
+    case '@':
+      if (isRxvtKeyNumber(params))
+        tildeKey(field(f, 0, 0), final == '^' ? kRxvtCtrl : kRxvtCtrlShift, 0, extra);
+      return;
+    case 'a': case 'b': case 'c': case 'd':
+      // rxvt's Shift with a cursor key.
+      if (params.empty()) emitKey(kArrowByLetter[final - 'a'], kShift | extra);
+      return;
     case 'u': kittyKey(params); return;
     default: return;  // focus reports, keypad 5 and the rest carry no key
   }
 }
 
-void KeyDecoder::tildeKey(int code, int modParam, int third) {
-  int mods = shiftFromModifier(modParam);
+void KeyDecoder::tildeKey(int code, int modParam, int third, int extra) {
+  int mods = shiftFromModifier(modParam) | extra;
   switch (code) {
     case 1: case 7: emitKey(kKeyHome, mods); return;
     case 2: emitKey(kKeyInsert, mods); return;
@@ -413,6 +447,10 @@ KeyDecoder::Step KeyDecoder::decodeSs3(bool alt) {
     case 'F': emitKey(kKeyEnd, mods); return Step::kDone;
     case 'P': case 'Q': case 'R': case 'S': emitKey(kKeyF1 + (final - 'P'), mods); return Step::kDone;
     case 'M': emitKey(kKeyReturn, mods, 13); return Step::kDone;
+    case 'a': case 'b': case 'c': case 'd':
+      // rxvt's Ctrl with a cursor key.
+      emitKey(kArrowByLetter[final - 'a'], mods | kCtrl);
+      return Step::kDone;
     default: break;
   }
   // Application keypad: j..y are * + , - . / 0..9.

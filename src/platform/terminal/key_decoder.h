@@ -58,7 +58,7 @@ class KeyDecoder {
   Step decodePaste();
   Step decodeText(bool alt);
   void csiFinal(std::string_view params, char intermediate, char final, bool alt);
-  void tildeKey(int code, int mods, int third);
+  void tildeKey(int code, int modParam, int third, int extra);
   void mouse(std::string_view params, char final);
   void kittyKey(std::string_view params);
   void keyFromCodepoint(char32_t cp, int mods);
