@@ -89,6 +89,22 @@ TEST_F(KeyboardBuffer, KeysLeftByAForkedChildAreReadByTheParent) {
   EXPECT_EQ(drain(), "Q$$.BAT\r");
 }
 
+TEST_F(KeyboardBuffer, ASessionStartedWithoutStdoutKeepsItsOutputOutOfTheBuffer) {
+  // With fd 1 closed the buffer's shared page must not become "stdout", or
+  // the interpreter's output would overwrite the keys.
+  ASSERT_EQ(inChild([] {
+              unsetenv("QORM_KBD_FD");
+              close(STDOUT_FILENO);
+              keyboard::initSession();
+              keyboard::pushText("AB");
+              const char text[] = "output of a command";
+              ssize_t ignored = write(STDOUT_FILENO, text, sizeof text);
+              (void)ignored;
+              if (keyboard::pop() != 'A' || keyboard::pop() != 'B' || !keyboard::empty()) _exit(2);
+            }),
+            0);
+}
+
 TEST_F(KeyboardBuffer, KeysLeftByAnExecutedProgramAreReadByTheParent) {
   // The test binary re-runs itself as the program: the buffer travels through
   // QORM_KBD_FD across exec, as it does to the program and to a second shell.

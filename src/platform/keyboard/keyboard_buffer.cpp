@@ -1,5 +1,6 @@
 #include "platform/keyboard/keyboard_buffer.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -56,6 +57,13 @@ void initSession() {
     return;
   }
   int fd = memfd_create("qorm-keyboard", 0);  // inherited across exec on purpose
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    // Started with a standard descriptor closed: the page must not stand in
+    // for stdin, stdout or stderr, where commands would write over the keys.
+    int high = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
+    close(fd);
+    fd = high;
+  }
   if (fd < 0 || ftruncate(fd, sizeof(Ring)) != 0) {
     if (fd >= 0) close(fd);
     g_ring = &g_private;
