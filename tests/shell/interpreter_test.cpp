@@ -5,6 +5,7 @@
 #include "platform/shell/shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "platform/keyboard/keyboard_buffer.h"
 #include "shell/temp_drive.h"
@@ -211,6 +212,20 @@ TEST_F(Interp, RedirectionOfInternalCommandsAndPrograms) {
   EXPECT_EQ(drives_.read('C', "OUT.TXT"), "one\ntwo \n");
   EXPECT_EQ(drives_.read('C', "UP.TXT"), "QUIET WORDS\n");
   EXPECT_EQ(run({"echo still here"}), "still here\n") << "stdout is back after a redirection";
+}
+
+TEST_F(Interp, RedirectionWorksWhenStdoutWasClosed) {
+  // The file opened for '>' then gets descriptor 1 itself.
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(STDOUT_FILENO);
+    shell_.runLine("echo into the file> OUT.TXT");
+    _exit(fcntl(STDOUT_FILENO, F_GETFD) == -1 ? 0 : 3);  // closed again afterwards
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(drives_.read('C', "OUT.TXT"), "into the file\n");
 }
 
 TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {

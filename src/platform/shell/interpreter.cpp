@@ -43,14 +43,18 @@ std::optional<std::string> deviceHostPath(const std::string& name) {
 // Points fd at the named file for the life of the object, then puts it back.
 class FdRedirect {
  public:
-  FdRedirect(int fd, int replacement) : fd_(fd) {
-    if (replacement < 0) return;
-    saved_ = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  FdRedirect(int fd, int replacement) : fd_(fd), active_(replacement >= 0) {
+    if (!active_ || replacement == fd) return;  // fd was closed and the file took its number
+    saved_ = fcntl(fd, F_DUPFD_CLOEXEC, 10);    // -1: fd was closed before
     dup2(replacement, fd);
     close(replacement);
   }
   ~FdRedirect() {
-    if (saved_ < 0) return;
+    if (!active_) return;
+    if (saved_ < 0) {
+      close(fd_);  // closed before, closed after
+      return;
+    }
     dup2(saved_, fd_);
     close(saved_);
   }
@@ -59,6 +63,7 @@ class FdRedirect {
 
  private:
   int fd_;
+  bool active_;
   int saved_ = -1;
 };
 
