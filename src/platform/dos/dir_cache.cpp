@@ -51,7 +51,15 @@ int gNotifyFd = -2;  // -2: not tried yet, -1: unavailable
 std::unordered_map<int, int> gWatchUsers;
 
 int notifyFd() {
-  if (gNotifyFd == -2) gNotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (gNotifyFd != -2) return gNotifyFd;
+  gNotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (gNotifyFd >= 0 && gNotifyFd <= STDERR_FILENO) {
+    // A process started with a standard descriptor closed: keep that number
+    // free for the file a redirection opens, not a change-notification handle.
+    int high = fcntl(gNotifyFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(gNotifyFd);
+    gNotifyFd = high;
+  }
   return gNotifyFd;
 }
 
