@@ -47,16 +47,20 @@ void onFatalSignal(int sig) {
   errno = savedErrno;
 }
 
-void writeResetBytes() {
+// Only the owners that come back after a stop are undone for one: a console
+// that has handed the terminal to a child program leaves it to the child.
+bool takesPart(const Slot& slot, bool forStop) { return slot.armed && (!forStop || slot.resumeArmed); }
+
+void writeResetBytes(bool forStop) {
   for (Slot& slot : g_slots)
-    if (slot.armed) writeAllTo(slot.fd, slot.bytes, slot.length);
+    if (takesPart(slot, forStop)) writeAllTo(slot.fd, slot.bytes, slot.length);
 }
 
 // The outermost saved attributes: the ones the user's shell had.
-void restoreSavedAttributes() {
+void restoreSavedAttributes(bool forStop) {
   const Slot* attrs = nullptr;
   for (Slot& slot : g_slots)
-    if (slot.armed) attrs = &slot;
+    if (takesPart(slot, forStop)) attrs = &slot;
   if (attrs) ::tcsetattr(attrs->fd, TCSANOW, &attrs->saved);
 }
 
@@ -79,8 +83,8 @@ void onStopSignal(int) {
   // terminal in raw mode behind the shell's back.
   if (g_slots[static_cast<int>(Owner::kSession)].armed && ::getpgrp() == ::getpid())
     ::kill(0, SIGTSTP);
-  writeResetBytes();
-  restoreSavedAttributes();
+  writeResetBytes(true);
+  restoreSavedAttributes(true);
 
   ::signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
@@ -96,7 +100,7 @@ void onStopSignal(int) {
   // The session first: it owns the alternate screen the console draws on.
   for (int i = kOwners - 1; i >= 0; --i) {
     Slot& slot = g_slots[i];
-    if (!slot.armed || !slot.resumeArmed) continue;
+    if (!takesPart(slot, true)) continue;
     writeAllTo(slot.fd, slot.resumeBytes, slot.resumeLength);
     if (slot.setsActive) ::tcsetattr(slot.fd, TCSANOW, &slot.active);
     if (slot.wakeFd >= 0) {
@@ -176,8 +180,8 @@ void disarm(Owner owner) {
 
 void restoreAll() noexcept {
   // Bytes innermost first (console, then session).
-  writeResetBytes();
-  restoreSavedAttributes();
+  writeResetBytes(false);
+  restoreSavedAttributes(false);
   for (Slot& slot : g_slots) slot.armed = 0;
 }
 
