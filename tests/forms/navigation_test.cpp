@@ -67,6 +67,35 @@ TEST_F(Navigation, DisabledControlsAreNoTabStops) {
   EXPECT_EQ(form.focusName(), "Command1");
 }
 
+TEST_F(Navigation, KeysNeverReachAFocusedControlTheProgramDisabledOrHid) {
+  struct Case {
+    const char* what;
+    const char* control;
+    bool hide;
+    std::string typed;
+    std::vector<std::string> clicks;
+    const char* focusAfter;
+  };
+  const Case cases[] = {
+      {"Enter on a disabled button presses the next one", "Command1", false, "\r", {"Command2"}, "Command2"},
+      {"typing into a hidden text box", "Text1", true, "x", {}, "Check1"},
+  };
+  for (const Case& c : cases) {
+    form.clicks.clear();
+    auto& control = form.get<forms::Control>(c.control);
+    control.SetFocus();
+    if (c.hide) control.Visible = false;
+    else control.Enabled = false;
+    script().type(c.typed);
+    run();
+    EXPECT_EQ(form.clicks, c.clicks) << c.what;
+    EXPECT_EQ(form.focusName(), c.focusAfter) << c.what;
+    EXPECT_EQ(form.get<forms::TextBox>("Text1").Text, "") << c.what;
+    control.Visible = true;
+    control.Enabled = true;
+  }
+}
+
 TEST_F(Navigation, AltHotKeys) {
   struct Case { char letter; std::string focus; std::vector<std::string> clicks; int check; };
   const Case cases[] = {

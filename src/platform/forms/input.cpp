@@ -371,6 +371,19 @@ int menuTitleAt(Form& f, int col, int row) {
   return -1;
 }
 
+// The program may have disabled or hidden the focused control since: the focus
+// moves on to the next stop, so no key reaches a control that cannot take it.
+void keepFocusUsable(Form& f) {
+  Control* c = f.focused();
+  if (!c || canFocus(*c)) return;
+  Control* next = stopAfter(f, *c);
+  if (!next) {
+    auto stops = tabStops(f);
+    next = stops.empty() ? nullptr : stops.front();
+  }
+  moveFocus(f, next);
+}
+
 }  // namespace
 
 void listMoveTo(ListBox& l, int index, bool userAction) {
@@ -413,6 +426,7 @@ bool handleKey(Form& f, const KeyEvent& k) {
     if (hasMenu(f)) runMenu(f, 0, false);
     return true;
   }
+  keepFocusUsable(f);
   if (k.keyCode == term::kKeyTab && !ctrl && !alt) {
     tabMove(f, (k.shift & term::kShift) != 0);
     return true;
