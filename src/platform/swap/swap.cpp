@@ -66,7 +66,10 @@ void addEntries(const std::vector<std::string>& entries) {
 }
 
 [[noreturn]] void runChild(const RunRequest& request, const std::string& programId) {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGWINCH, SIGCHLD})
+  // The program's handlers restore its own terminal state; the interpreter child
+  // has none to restore, so every signal gets its default action back.
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGSEGV,
+                  SIGBUS, SIGFPE, SIGILL, SIGABRT})
     signal(sig, SIG_DFL);
   markActive(programId);
   addEntries(request.environment);
