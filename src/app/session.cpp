@@ -22,17 +22,8 @@ void publishOwnPath() {
 }  // namespace
 
 int RunSession() {
-  dos::Status drives = dos::configureFromEnvironment();
-  if (!drives.ok()) {
-    std::fprintf(stderr, "QORM: the drive map (QORM_DRIVES) is not usable: %s\n",
-                 drives.reason().c_str());
-    return 1;
-  }
-  if (!dos::startAtHostCwd().ok()) {
-    std::error_code ec;
-    std::string cwd = std::filesystem::current_path(ec).string();
-    std::fprintf(stderr, "QORM: the current directory %s lies outside every drive (QORM_DRIVES)\n",
-                 cwd.c_str());
+  if (std::optional<std::string> fault = dos::startFromEnvironment()) {
+    std::fprintf(stderr, "QORM: %s\n", fault->c_str());
     return 1;
   }
   keyboard::initSession();

@@ -1,6 +1,8 @@
 #include "screens/program_run.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/forms/forms.h"
@@ -9,13 +11,8 @@
 namespace screens {
 
 int RunProgram(term::Console& console, int /*argc*/, char** /*argv*/) {
-  dos::Status drives = dos::configureFromEnvironment();
-  if (!drives.ok()) {
-    std::fprintf(stderr, "QORM: the drive map is not usable: %s\n", drives.reason().c_str());
-    return 1;
-  }
-  if (!dos::startAtHostCwd().ok()) {
-    std::fprintf(stderr, "QORM: the current directory lies outside every drive\n");
+  if (std::optional<std::string> fault = dos::startFromEnvironment()) {
+    std::fprintf(stderr, "QORM: %s\n", fault->c_str());
     return 1;
   }
   term::setConsole(&console);

@@ -277,6 +277,30 @@ TEST_F(DosDrives, DriveMap) {
   EXPECT_EQ(dos::driveRoot('D'), d());
 }
 
+TEST_F(DosDrives, StartFromEnvironmentSaysWhatIsWrong) {
+  struct Case { std::string map; fs::path cwd; std::string fault; std::string path; };
+  const Case cases[] = {
+      {"C=" + c(), top / "c", "", "C:\\"},
+      {"C=" + c() + ";D=" + d(), top / "d", "", "D:\\"},
+      {"C=" + c(), top, "the current directory " + top.string() + " lies outside every drive (QORM_DRIVES)", ""},
+      {"C=relative", top / "c", "the drive map (QORM_DRIVES) is not usable: ", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.map);
+    setenv("QORM_DRIVES", k.map.c_str(), 1);
+    fs::current_path(k.cwd);
+    std::optional<std::string> fault = dos::startFromEnvironment();
+    if (k.fault.empty()) {
+      EXPECT_FALSE(fault.has_value()) << *fault;
+      EXPECT_EQ(dos::currentPath(), k.path);
+    } else {
+      ASSERT_TRUE(fault.has_value());
+      EXPECT_EQ(fault->substr(0, k.fault.size()), k.fault);
+    }
+  }
+  unsetenv("QORM_DRIVES");
+}
+
 TEST_F(DosDrives, SymlinksAreFollowedAndFlagged) {
   file("c/real/x.mod");
   fs::create_directory_symlink(top / "c/real", top / "c/linked");

@@ -72,6 +72,10 @@ Status changeDir(std::string_view dosPath);   // on the drive the path names
 // Sets the current drive and directory from the host's working directory.
 // Fails with kPathNotFound when it lies outside every drive.
 Status startAtHostCwd();
+// Both of the above, as every process of a session starts: nothing when done,
+// otherwise one line saying what is wrong ("the current directory /x lies
+// outside every drive (QORM_DRIVES)").
+std::optional<std::string> startFromEnvironment();
 
 // --- Paths ------------------------------------------------------------------
 // The canonical absolute form of a DOS path ("c:mods\..\x" -> "C:\QORM\X"),

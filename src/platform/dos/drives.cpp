@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "platform/dos/dir_cache.h"
 #include "platform/dos/dos.h"
@@ -241,6 +243,17 @@ Status configureDrives(std::string_view map) {
 Status configureFromEnvironment() {
   const char* map = std::getenv("QORM_DRIVES");
   return configureDrives(map && *map ? map : "C=/");
+}
+
+std::optional<std::string> startFromEnvironment() {
+  Status drives = configureFromEnvironment();
+  if (!drives.ok()) return "the drive map (QORM_DRIVES) is not usable: " + drives.reason();
+  if (!startAtHostCwd().ok()) {
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
+    return "the current directory " + cwd + " lies outside every drive (QORM_DRIVES)";
+  }
+  return std::nullopt;
 }
 
 bool isMapped(char drive) { return driveOf(drive) != nullptr; }

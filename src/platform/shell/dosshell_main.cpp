@@ -3,6 +3,7 @@
 // is the interactive prompt.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -10,14 +11,8 @@
 #include "platform/shell/shell.h"
 
 int main(int argc, char** argv) {
-  dos::Status drives = dos::configureFromEnvironment();
-  if (!drives.ok()) {
-    std::fprintf(stderr, "dosshell: QORM_DRIVES is not a valid drive map: %s\n",
-                 drives.reason().c_str());
-    return 1;
-  }
-  if (!dos::startAtHostCwd().ok()) {
-    std::fprintf(stderr, "dosshell: the current directory lies outside every drive of the drive map\n");
+  if (std::optional<std::string> fault = dos::startFromEnvironment()) {
+    std::fprintf(stderr, "dosshell: %s\n", fault->c_str());
     return 1;
   }
   keyboard::initSession();
