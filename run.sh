@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORM_TESTS=OFF
-cmake --build build
+# Only what the demo needs is built; the tests stay configured for ./test.sh.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --target qorm dosshell qorm_screen_images
 scripts/make-demo.sh build "$@"
 root=$PWD
 cd demo/QORM
