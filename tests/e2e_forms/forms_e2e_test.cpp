@@ -181,8 +181,12 @@ TEST_F(FormsDemoPane, DrawsTheFormAndKeysAndClicksReachItsControls) {
   EXPECT_TRUE(shows("Ctrl+N")) << pane();
   EXPECT_TRUE(shows("Exit"));
   EXPECT_TRUE(shows("\u251C\u2500")) << "the separator";
+  // Esc folds the drop-down and leaves the bar active; F10 then leaves the bar
+  // (a complete sequence, so the click after it is not read as Alt+something),
+  // and the clicks below reach the form.
   keys("Escape");
   EXPECT_TRUE(gone("Ctrl+N")) << pane();
+  keys("F10");
 
   // Mouse: the list now shows entries 7 to 12; a click on its first line picks
   // entry 7, a second quick click is a double click, a click on Slow chooses it.

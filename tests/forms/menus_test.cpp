@@ -6,6 +6,7 @@ namespace {
 
 using term::kKeyDown;
 using term::kKeyEscape;
+using term::kKeyLeft;
 using term::kKeyReturn;
 using term::kKeyRight;
 
@@ -13,7 +14,10 @@ constexpr int kKeyF10 = term::kKeyF1 + 9;
 
 class Menus : public FormsTest {
  protected:
-  Menus() : form("Main", {{Kind::CommandButton, "Command1", -1, nullptr, 2, 5, 10, 1, "&Play", 1}}, 80, 25) {
+  Menus()
+      : form("Main", {{Kind::CommandButton, "Command1", -1, nullptr, 2, 5, 10, 1, "&Play", 1},
+                      {Kind::CommandButton, "Command2", -1, nullptr, 2, 7, 10, 1, "&Stop", 2}},
+             80, 25) {
     auto item = [this](const char* name, const char* caption, const char* shortcut = "", int key = 0) {
       return forms::MenuItem{name, caption, shortcut, key, [this, name] { ran.push_back(name); }, {}};
     };
@@ -25,6 +29,16 @@ class Menus : public FormsTest {
         {"mnuHelp", "&Help", "", 0, {}, {item("mnuAbout", "&About")}},
     });
     form.Show();
+    form.find("Command2")->SetFocus();  // not the first stop, so a lost focus would show
+  }
+  // The colours a title on the bar shows: selected while the bar is active.
+  uint8_t titleAttr(const char* title) {
+    auto at = session.find(title);
+    return at ? session.cell(at->col, at->row).attr : 0;
+  }
+  uint8_t selected() {
+    const auto& c = session.engine().colors;
+    return screen::makeAttr(c.menuSelectedFg, c.menuSelectedBg);
   }
   TestForm form;
   std::vector<std::string> ran;
@@ -40,6 +54,16 @@ TEST_F(Menus, KeyPathsRunTheRightItem) {
       {"right moves to the next title", [](auto& s) { s.alt('F').keys({kKeyRight, kKeyReturn}); }, "mnuInitialize"},
       {"Ctrl shortcut from the form", [](auto& s) { s.ctrl('I'); }, "mnuInitialize"},
       {"F10 then a title letter", [](auto& s) { s.keys({kKeyF10}).type("h").keys({kKeyReturn}); }, "mnuAbout"},
+      {"Esc folds the drop-down, Down opens it again",
+       [](auto& s) { s.alt('F').keys({kKeyEscape, kKeyDown, kKeyReturn}); }, "mnuPrompt"},
+      {"Esc, then Right and Enter open the next title",
+       [](auto& s) { s.alt('F').keys({kKeyEscape, kKeyRight, kKeyReturn, kKeyReturn}); }, "mnuInitialize"},
+      {"Esc, then a title letter opens that title",
+       [](auto& s) { s.alt('F').keys({kKeyEscape}).type("h").keys({kKeyReturn}); }, "mnuAbout"},
+      {"Left from the first drop-down wraps to the last", [](auto& s) { s.alt('F').keys({kKeyLeft, kKeyReturn}); },
+       "mnuAbout"},
+      {"Right from the last drop-down wraps to the first", [](auto& s) { s.alt('H').keys({kKeyRight, kKeyReturn}); },
+       "mnuPrompt"},
   };
   for (const Case& c : cases) {
     ran.clear();
@@ -49,11 +73,38 @@ TEST_F(Menus, KeyPathsRunTheRightItem) {
   }
 }
 
-TEST_F(Menus, EscClosesWithoutRunningAnything) {
-  script().alt('F').then([&] { EXPECT_TRUE(session.contains("DOS Command Prompt")); }).keys({kKeyEscape});
+TEST_F(Menus, EscFoldsTheDropDownFirstAndLeavesTheBarSecond) {
+  script()
+      .alt('F')
+      .then([&] { EXPECT_TRUE(session.contains("DOS Command Prompt")); })
+      .keys({kKeyEscape})
+      .then([&] {
+        EXPECT_FALSE(session.contains("DOS Command Prompt")) << session.dump();
+        EXPECT_EQ(titleAttr("File"), selected()) << "the title stays highlighted on the active bar";
+      })
+      .keys({kKeyEscape});
   session.runScript();
+  EXPECT_NE(titleAttr("File"), selected());
   EXPECT_TRUE(ran.empty());
-  EXPECT_FALSE(session.contains("DOS Command Prompt"));
+  EXPECT_EQ(form.focusName(), "Command2");
+}
+
+TEST_F(Menus, EveryWayOutGivesTheKeysBackToTheFocusedControl) {
+  struct Case { const char* what; std::function<void(forms::HeadlessConsole&)> keys; };
+  const Case cases[] = {
+      {"F10 toggles the bar", [](auto& s) { s.keys({kKeyF10, kKeyF10}); }},
+      {"F10 in a drop-down", [](auto& s) { s.alt('O').keys({kKeyF10}); }},
+      {"Esc on the bar", [](auto& s) { s.keys({kKeyF10, kKeyEscape}); }},
+      {"Esc twice from a drop-down", [](auto& s) { s.alt('O').keys({kKeyEscape, kKeyEscape}); }},
+  };
+  for (const Case& c : cases) {
+    form.clicks.clear();
+    c.keys(script());
+    script().keys({kKeyReturn});  // reaches the form only once the menu is gone
+    session.runScript();
+    EXPECT_TRUE(ran.empty()) << c.what;
+    EXPECT_EQ(form.clicks, (std::vector<std::string>{"Command2"})) << c.what;
+  }
 }
 
 TEST_F(Menus, DropDownShowsItemsHotKeysAndShortcutsAtTheRightEnd) {
@@ -71,7 +122,7 @@ TEST_F(Menus, DropDownShowsItemsHotKeysAndShortcutsAtTheRightEnd) {
     auto check = session.find("Check UltraSound DRAM");
     ASSERT_TRUE(check);
     EXPECT_NE(session.cell(check->col, check->row).attr, session.cell(check->col + 1, check->row).attr);
-  }).keys({kKeyEscape});
+  }).keys({kKeyEscape, kKeyEscape});
   session.runScript();
 }
 
@@ -94,13 +145,42 @@ TEST_F(Menus, MouseOpensATitleAndChoosesAnItem) {
   EXPECT_EQ(ran, (std::vector<std::string>{"mnuCheckDRAM"}));
 }
 
-TEST_F(Menus, ClickOutsideClosesTheMenu) {
+TEST_F(Menus, ClickOutsideOnlyClosesTheMenu) {
   auto help = session.find("Help");
-  ASSERT_TRUE(help);
-  script().click(help->col, help->row).click(60, 20);
+  auto play = session.find("Play");
+  ASSERT_TRUE(help && play);
+  struct Case { const char* what; std::function<void(forms::HeadlessConsole&)> open; int col, row; };
+  const Case cases[] = {
+      {"an empty spot, Help dropped by the mouse", [&](auto& s) { s.click(help->col, help->row); }, 60, 20},
+      {"a button, a drop-down open", [](auto& s) { s.alt('F'); }, play->col, play->row},
+      {"a button, only the bar active", [](auto& s) { s.keys({kKeyF10}); }, play->col, play->row},
+  };
+  for (const Case& c : cases) {
+    c.open(script());
+    script().click(c.col, c.row);
+    session.runScript();
+    EXPECT_TRUE(ran.empty()) << c.what;
+    EXPECT_TRUE(form.clicks.empty()) << c.what << ": the click must not reach the control under it";
+    EXPECT_EQ(form.focusName(), "Command2") << c.what;
+    EXPECT_FALSE(session.contains("About")) << c.what;
+    EXPECT_NE(titleAttr("File"), selected()) << c.what;
+  }
+}
+
+TEST_F(Menus, DropDownCastsAShadowOverWhatIsBelow) {
+  screen::TextScreen before = session.screen();
+  Area box{};
+  script().alt('F').then([&] {
+    auto prompt = session.find("DOS Command Prompt");
+    ASSERT_TRUE(prompt);
+    box = {prompt->col - 2, prompt->row - 1, 2, 2};
+    while (session.cell(box.left + box.width - 1, box.top).ch != 0xBF) ++box.width;    // top right corner
+    while (session.cell(box.left, box.top + box.height - 1).ch != 0xC0) ++box.height;  // bottom left corner
+    expectShadow(before, box, "File drop-down");
+  }).keys({kKeyEscape, kKeyEscape});
   session.runScript();
-  EXPECT_TRUE(ran.empty());
-  EXPECT_FALSE(session.contains("About"));
+  EXPECT_EQ(session.cell(box.left + box.width, box.top + 1), before.at(box.left + box.width, box.top + 1))
+      << "the shadow goes with the menu";
 }
 
 TEST_F(Menus, DisabledItemsAreSkippedAndTheirShortcutsDoNothing) {

@@ -39,6 +39,19 @@ void drawBox(TextScreen& s, int x, int y, int w, int h, uint8_t attr, const BoxC
   }
 }
 
+// A one-cell shadow right of and below a box, as DOS menus and dialogs cast it:
+// the characters beneath stay, their colours go dark. Only the cells on the
+// screen are touched.
+void drawShadow(TextScreen& s, const Box& b) {
+  constexpr uint8_t kShadowAttr = 0x08;
+  auto darken = [&](int col, int row) {
+    if (col < 0 || col >= screen::kCols || row < 0 || row >= screen::kRows) return;
+    s.set(col, row, {s.at(col, row).ch, kShadowAttr});
+  };
+  for (int row = b.top + 1; row <= b.top + b.height; ++row) darken(b.left + b.width, row);
+  for (int col = b.left + 1; col < b.left + b.width; ++col) darken(col, b.top + b.height);
+}
+
 // Text cut to width, the hot letter in its own colour. Returns the hot letter's column.
 int drawHot(TextScreen& s, int x, int y, const HotText& t, int width, uint8_t attr, uint8_t hotAttr) {
   int n = std::min(static_cast<int>(t.text.size()), std::max(width, 0));
@@ -297,7 +310,14 @@ Box menuBox(const Form& f, int title) {
   return {left, menuBarRow(f) + 1, width, height};
 }
 
+Box dropBox(const DriveList& d, int count) {
+  int top = screenTop(d) + 1;
+  if (top + count > screen::kRows) top = std::max(0, screenTop(d) - count);
+  return {screenLeft(d), top, d.Width, count};
+}
+
 void drawForm(TextScreen& s, Form& f, bool active) {
+  if (f.Shadow) drawShadow(s, {f.Left, f.Top, f.Width, f.Height});
   uint8_t attr = makeAttr(f.ForeColor, f.BackColor);
   s.fill(f.Left, f.Top, f.Width, f.Height, ' ', attr);
   if (hasBorder(f)) {
@@ -321,6 +341,7 @@ void drawMenuView(TextScreen& s) {
           selectedAttr());
   if (!m.dropped) return;
   Box b = menuBox(f, m.title);
+  drawShadow(s, b);
   s.fill(b.left, b.top, b.width, b.height, ' ', menuAttr());
   drawBox(s, b.left, b.top, b.width, b.height, menuAttr());
   for (int i = 0; i < static_cast<int>(title.items.size()); ++i) {
@@ -347,14 +368,15 @@ void drawDropView(TextScreen& s) {
   const DropView& d = state().drop;
   if (!d.list) return;
   const DriveList& l = *d.list;
-  int x = screenLeft(l), y = screenTop(l) + 1, n = static_cast<int>(d.drives.size());
-  if (y + n > screen::kRows) y = std::max(0, screenTop(l) - n);
+  int n = static_cast<int>(d.drives.size());
+  Box b = dropBox(l, n);
+  drawShadow(s, b);
   uint8_t attr = makeAttr(l.ForeColor, l.BackColor), bar = makeAttr(l.BackColor, l.ForeColor);
   for (int i = 0; i < n; ++i) {
     uint8_t a = i == d.index ? bar : attr;
-    s.fill(x, y + i, l.Width, 1, ' ', a);
+    s.fill(b.left, b.top + i, b.width, 1, ' ', a);
     char name[3] = {static_cast<char>(d.drives[static_cast<size_t>(i)] - 'A' + 'a'), ':', 0};
-    s.putText(x + 1, y + i, name, a);
+    s.putText(b.left + 1, b.top + i, name, a);
   }
 }
 

@@ -218,6 +218,7 @@ class Form {
   int Left = 0, Top = 0, Width = 80, Height = 25;
   Border BorderStyle = Border::Single;
   bool TitleBar = true;   // a title bar on the top border row (forms with a border)
+  bool Shadow = false;    // a one-cell shadow right of and below the form (message boxes)
   int ForeColor = 0, BackColor = 7;
 
   // Life cycle, as in VB: Load runs Form_Load once; Show(modal) loads if needed and

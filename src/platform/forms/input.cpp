@@ -22,8 +22,6 @@ namespace {
 using term::KeyEvent;
 using term::MouseEvent;
 
-constexpr int kKeyAlt = 18;   // Alt pressed and released alone
-constexpr int kKeyF10 = term::kKeyF1 + 9;
 constexpr int kKeyF4 = term::kKeyF1 + 3;
 constexpr int kWheelStep = 3;
 

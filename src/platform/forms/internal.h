@@ -9,6 +9,10 @@
 
 namespace forms::detail {
 
+// Keys that open and leave the menu bar.
+constexpr int kKeyAlt = 18;  // Alt pressed and released alone
+constexpr int kKeyF10 = term::kKeyF1 + 9;
+
 // Design-time state of a control, put back when its form is loaded again.
 struct Design {
   std::string caption;
@@ -124,6 +128,9 @@ void placeCursor(screen::TextScreen& s, Form* active);
 int menuTitleCol(const Form& f, int title);
 struct Box { int left, top, width, height; };
 Box menuBox(const Form& f, int title);
+// Where a drive list's drop-down of count drives lies: below the list, or above
+// it when it would run off the bottom of the screen.
+Box dropBox(const DriveList& d, int count);
 
 // Input.
 bool handleKey(Form& f, const term::KeyEvent& key);

@@ -48,12 +48,19 @@ struct MenuLoop {
     done = true;
   }
 
+  // Esc steps back one level: an open drop-down folds up and leaves its title
+  // highlighted on the bar; Esc on the bar leaves the menu. F10 (or Alt alone)
+  // leaves it from either level.
   void key(const KeyEvent& k) {
     switch (k.keyCode) {
-      case term::kKeyEscape: done = true; return;
+      case term::kKeyEscape:
+        if (view.dropped) open(view.title, false);
+        else done = true;
+        return;
       case term::kKeyLeft: open(view.title - 1, view.dropped); return;
       case term::kKeyRight: open(view.title + 1, view.dropped); return;
-      case term::kKeyF1 + 9: done = true; return;
+      case kKeyF10:
+      case kKeyAlt: done = true; return;
       case term::kKeyReturn:
       case term::kKeyDown:
       case term::kKeyUp:
@@ -161,10 +168,14 @@ void runDropDown(DriveList& d) {
             }
       }
     } else if (auto* m = std::get_if<MouseEvent>(&e)) {
+      // The wheel moves the highlight; a press picks the drive under it, or
+      // closes the list anywhere else.
+      if (m->kind == MouseEvent::kWheelUp) view.index = std::max(view.index - 1, 0);
+      if (m->kind == MouseEvent::kWheelDown) view.index = std::min(view.index + 1, n - 1);
       if (m->kind != MouseEvent::kPress) continue;
-      int x = screenLeft(d), y = screenTop(d) + 1;
-      if (y + n > screen::kRows) y = std::max(0, screenTop(d) - n);
-      if (m->col >= x && m->col < x + d.Width && m->row >= y && m->row < y + n) picked = m->row - y;
+      Box b = dropBox(d, n);
+      if (m->col >= b.left && m->col < b.left + b.width && m->row >= b.top && m->row < b.top + b.height)
+        picked = m->row - b.top;
       done = true;
     }
   }
@@ -232,6 +243,7 @@ class MessageBox : public Form {
     declare(layout);
     for (int i = 0; i < rows; ++i) find("Line", i)->Caption = escapeAmpersands(lines_[static_cast<size_t>(i)]);
     find("OK")->Click = [this] { Unload(); };
+    Shadow = true;
     Left = (screen::kCols - Width) / 2;
     Top = (screen::kRows - Height) / 2;
   }
