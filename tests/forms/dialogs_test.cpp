@@ -128,6 +128,27 @@ TEST_F(FormsTest, MessageBoxClosesWithEnterSpaceOrEscAndShowsItsTitle) {
   EXPECT_FALSE(session.contains("Could not find"));
 }
 
+TEST_F(FormsTest, MessageBoxCastsAShadowOverTheFormBelow) {
+  // A form full of letters, so the shadow is seen keeping the characters it darkens.
+  std::string letters;
+  while (letters.size() < 78 * 23) letters += "QORM-";
+  TestForm below("Below", {{Kind::Label, "Label1", -1, nullptr, 0, 0, 78, 23, letters.c_str(), 0}}, 80, 25);
+  below.Show();
+  screen::TextScreen before = session.screen();
+  script().then([&] {
+    auto text = session.find("Disk error");
+    ASSERT_TRUE(text) << session.dump();
+    Area box{text->col, text->row, 2, 2};
+    while (box.left > 0 && session.cell(box.left, box.top).ch != 0xB3) --box.left;  // the left border
+    while (box.top > 0 && session.cell(box.left, box.top).ch != 0xDA) --box.top;
+    while (box.width < 80 && session.cell(box.left + box.width - 1, box.top).ch != 0xBF) ++box.width;
+    while (box.height < 25 && session.cell(box.left, box.top + box.height - 1).ch != 0xC0) ++box.height;
+    expectShadow(before, box, "message box");
+  }).keys({kKeyReturn});
+  forms::MsgBox("Disk error");
+  EXPECT_EQ(session.screen().at(0, 0), before.at(0, 0));
+}
+
 TEST_F(FormsTest, MessageBoxPrintsAmpersandsAsTheyAre) {
   script().then([&] { EXPECT_TRUE(session.contains("Tom & Jerry")) << session.dump(); }).keys({kKeyReturn});
   forms::MsgBox("Tom & Jerry");

@@ -274,6 +274,43 @@ TEST_F(DriveTree, DriveListDropsDownAndTheUsersPickRunsChange) {
   EXPECT_EQ(session.text(1, 0, 2), "c:");
 }
 
+TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
+  // Near the bottom the drop-down opens above the list; drawing, the shadow and
+  // the clicks must all agree on where it is.
+  struct Case { int formTop, listTop, dropTop; };
+  for (const Case& c : {Case{0, 0, 1}, Case{13, 11, 22}}) {
+    form.Top = c.formTop;
+    drive().Top = c.listTop;
+    drive().SetDrive("C:");
+    driveChanges.clear();
+    drive().SetFocus();
+    screen::TextScreen before = session.screen();
+    script().keys({kKeyReturn}).then([&] {
+      EXPECT_EQ(session.text(1, c.dropTop, 2), "c:") << session.dump();
+      EXPECT_EQ(session.text(1, c.dropTop + 1, 2), "d:");
+      expectShadow(before, {0, c.dropTop, drive().Width, 2}, "drive drop-down");
+    }).click(3, c.dropTop + 1);
+    session.runScript();
+    EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:"})) << "drop-down at row " << c.dropTop;
+  }
+}
+
+TEST_F(DriveTree, WheelMovesTheDropDownHighlightWithinTheDrives) {
+  drive().SetFocus();
+  const uint8_t bar = screen::makeAttr(drive().BackColor, drive().ForeColor);
+  script()
+      .keys({kKeyReturn})
+      .wheel(3, 1, false)
+      .then([&] { EXPECT_EQ(session.cell(1, 2).attr, bar) << "d: highlighted\n" << session.dump(); })
+      .wheel(3, 1, false)  // already on the last drive
+      .wheel(3, 1, true)
+      .wheel(3, 1, true)   // past the first: stays on c:
+      .wheel(3, 1, false)
+      .keys({kKeyReturn});
+  session.runScript();
+  EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:"}));
+}
+
 TEST_F(DriveTree, DriveArrowsChangeDirectly) {
   drive().SetFocus();
   script().keys({kKeyDown, kKeyDown, kKeyUp});
