@@ -318,5 +318,13 @@ TEST_F(DriveTree, DriveArrowsChangeDirectly) {
   EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:", "c:"}));
 }
 
+TEST_F(DriveTree, TypingADriveLetterPicksThatDrive) {
+  drive().SetFocus();
+  script().type("dxDc");  // x names no drive; D is d again, no second change
+  session.runScript();
+  EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:", "c:"}));
+  EXPECT_EQ(session.text(1, 0, 2), "c:");
+}
+
 }  // namespace
 }  // namespace formtest

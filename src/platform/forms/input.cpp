@@ -179,8 +179,14 @@ bool driveKey(DriveList& d, const KeyEvent& k) {
     runDropDown(d);
     return true;
   }
-  if (k.keyCode != term::kKeyUp && k.keyCode != term::kKeyDown) return false;
   auto drives = Engine::instance().fileSystem.drives();
+  // A typed letter picks the drive of that name, as in the drop-down.
+  if (isPlain(k) && isPrintable(k.ch) && k.ch != ' ') {
+    if (std::find(drives.begin(), drives.end(), upper(k.ch)) == drives.end()) return false;
+    pickDrive(d, upper(k.ch));
+    return true;
+  }
+  if (k.keyCode != term::kKeyUp && k.keyCode != term::kKeyDown) return false;
   if (drives.empty()) return true;
   auto it = std::find(drives.begin(), drives.end(), upper(d.Drive()[0]));
   int i = it == drives.end() ? 0 : static_cast<int>(it - drives.begin());
