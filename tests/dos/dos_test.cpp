@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -388,6 +391,33 @@ TEST_F(DosDrives, UnwritableFilesGiveAReason) {
            check(!t.writeLine("x").ok(), "writeLine after a failed create") &&
            check(r.open("C:\\LOCKED\\NEW.DAT", 8).code == dos::kAccessDenied, "RecordFile in a locked dir");
   }));
+}
+
+// An immutable file refuses writing with EPERM rather than EACCES; its record
+// must still be readable, or QORM.DAT's settings are lost at start.
+TEST_F(DosDrives, ImmutableRecordFileStillReads) {
+  file("c/fixed.dat", "ABCD");
+  const std::string host = c() + "/fixed.dat";
+  int fd = ::open(host.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                   (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!immutable) {
+    ::close(fd);
+    GTEST_SKIP() << "the file system or the user cannot make a file immutable";
+  }
+  dos::RecordFile r;
+  dos::Status opened = r.open("C:\\FIXED.DAT", 4);
+  uint8_t buf[4] = {};
+  bool read = opened.ok() && r.read(1, buf).ok();
+  r.close();
+  flags &= ~FS_IMMUTABLE_FL;
+  ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  EXPECT_TRUE(opened.ok()) << opened.reason();
+  EXPECT_TRUE(read);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "ABCD");
 }
 
 TEST_F(DosDrives, DirectoryThatCanBeEnteredButNotReadLeadsToItsEntries) {

@@ -197,8 +197,9 @@ Status RecordFile::open(std::string_view dosPath, size_t recordLength) {
   if (!st.ok()) return st;
   fd_ = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   int err = errno;
-  if (fd_ < 0 && (err == EACCES || err == EROFS)) {
-    fd_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);  // an existing read-only file can still be read
+  // An existing read-only file (mode, read-only mount, immutable attribute) can still be read.
+  if (fd_ < 0 && (err == EACCES || err == EROFS || err == EPERM)) {
+    fd_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0 && errno != ENOENT) err = errno;
   }
   if (fd_ < 0) return hostStatus(err, kPathNotFound);
