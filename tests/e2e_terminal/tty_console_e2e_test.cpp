@@ -213,9 +213,16 @@ TEST(TtyConsoleInTmux, ResizeRepaintsAndTooSmallSaysSo) {
   t.tmux("resize-window -x 60 -y 20");
   EXPECT_TRUE(t.shows("QORM needs 80 x 25 or more; this terminal is 60 x 20.")) << t.screen();
   EXPECT_EQ(t.screen().find("TERMDEMO READY"), std::string::npos);
+  // Keys typed while nothing can be seen must not act unseen.
+  t.keys("x");
+  t.tmux("send-keys -H 1b 5b 3c 30 3b 35 3b 35 4d 1b 5b 3c 30 3b 35 3b 35 6d");  // a click
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   t.tmux("resize-window -x 80 -y 25");
   EXPECT_TRUE(t.shows("RESIZE 80x25")) << t.screen();
   EXPECT_TRUE(t.shows("TERMDEMO READY"));
+  t.keys("y");
+  // Events are numbered: three resizes, then y with nothing between.
+  EXPECT_TRUE(t.shows("4 KEY code=89")) << t.screen();
   t.keys("C-q");
   t.expectRestoredAfter(pid, "after resizes");
 }

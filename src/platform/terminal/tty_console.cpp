@@ -230,7 +230,11 @@ std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
   int64_t end = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
   for (;;) {
     decoder_.tick(nowMs());
-    if (auto e = decoder_.next()) return e;
+    if (auto e = decoder_.next()) {
+      // While only the too-small notice shows, input would act unseen.
+      if (renderer_.terminalTooSmall() && !std::holds_alternative<ResizeEvent>(*e)) continue;
+      return e;
+    }
     if (resizePending_) {
       resizePending_ = false;
       return ResizeEvent{cols_, rows_};
