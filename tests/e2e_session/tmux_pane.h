@@ -21,32 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/e2e_util.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
-
-inline std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A word for sh: single-quoted.
-inline std::string ShellWord(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-inline std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 // The words of `stty -a` that say whether a mode is on ("icanon") or off ("-icanon").
 inline std::vector<std::string> SttyModes(const std::string& sttyOutput) {
@@ -152,12 +131,7 @@ class SessionPane : public ::testing::Test {
 
   template <typename Pred>
   bool waitFor(Pred pred) {
-    const auto until = std::chrono::steady_clock::now() + kTimeout;
-    while (std::chrono::steady_clock::now() < until) {
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return pred();
+    return WaitFor(pred, kTimeout);
   }
   bool shows(const std::string& text) {
     return waitFor([&] { return pane().find(text) != std::string::npos; });

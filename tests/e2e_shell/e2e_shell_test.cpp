@@ -14,31 +14,15 @@
 #include <string>
 #include <thread>
 
+#include "support/e2e_util.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string runCapture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using e2e::Output;
+using e2e::ShellWord;
+using e2e::Slurp;
 
 class Tmux : public ::testing::Test {
  protected:
@@ -67,31 +51,26 @@ class Tmux : public ::testing::Test {
   // Starts command in a detached 100x30 session whose pane stays after it ends.
   void start(const fs::path& cwd, const std::string& env, const std::string& command) {
     std::string drives = "C=" + c().string() + ";D=" + d().string();
-    std::string inner = "cd " + quote(cwd) + " && env QORM_DRIVES=" + quote(drives) + " " + env + " " + command;
+    std::string inner = "cd " + ShellWord(cwd) + " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " + command;
     // The option comes from the server's configuration, so it holds before the
     // command can end.
     write(root_ / "tmux.conf", "set-option -g remain-on-exit on\n");
-    std::string cmd = "tmux -L " + socket_ + " -f " + quote(root_ / "tmux.conf") +
-                      " new-session -d -x 100 -y 30 " + quote("sh -c " + quote(inner));
+    std::string cmd = "tmux -L " + socket_ + " -f " + ShellWord(root_ / "tmux.conf") +
+                      " new-session -d -x 100 -y 30 " + ShellWord("sh -c " + ShellWord(inner));
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
-  std::string pane() { return runCapture("tmux -L " + socket_ + " capture-pane -p -S -100"); }
+  std::string pane() { return Output("tmux -L " + socket_ + " capture-pane -p -S -100"); }
   bool paneDead() {
-    return runCapture("tmux -L " + socket_ + " display-message -p '#{pane_dead}'").rfind("1", 0) == 0;
+    return Output("tmux -L " + socket_ + " display-message -p '#{pane_dead}'").rfind("1", 0) == 0;
   }
   void keys(const std::string& text) {
-    std::system(("tmux -L " + socket_ + " send-keys -l " + quote(text)).c_str());
+    std::system(("tmux -L " + socket_ + " send-keys -l " + ShellWord(text)).c_str());
     std::system(("tmux -L " + socket_ + " send-keys Enter").c_str());
   }
   // Polls until pred holds or five seconds pass.
   template <typename Pred>
   bool waitFor(Pred pred) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
+    return e2e::WaitFor(pred, std::chrono::seconds(5));
   }
   bool paneShows(const std::string& text) {
     return waitFor([&] { return pane().find(text) != std::string::npos; });
@@ -103,19 +82,19 @@ class Tmux : public ::testing::Test {
 
 TEST_F(Tmux, DosshellRunsAPlayerWithHostPathsAndTheDosCommandLine) {
   fs::path log = root_ / "player.log";
-  write(c("PLAYERS/PLAYER.EXE"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + quote(log) +
-                                     "\necho \"$CMDLINE\" >> " + quote(log) + "\necho played it\n", true);
+  write(c("PLAYERS/PLAYER.EXE"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + ShellWord(log) +
+                                     "\necho \"$CMDLINE\" >> " + ShellWord(log) + "\necho played it\n", true);
   write(d("MODS/SONG.MOD"), "M");
-  start(c(), "", std::string(DOSSHELL_BIN) + " /C " + quote("C:\\PLAYERS\\PLAYER.EXE -x D:\\MODS\\SONG.MOD"));
+  start(c(), "", std::string(DOSSHELL_BIN) + " /C " + ShellWord("C:\\PLAYERS\\PLAYER.EXE -x D:\\MODS\\SONG.MOD"));
   ASSERT_TRUE(paneShows("played it")) << pane();
   ASSERT_TRUE(waitFor([&] { return paneDead(); }));
-  EXPECT_EQ(slurp(log), "-x\n" + d("MODS/SONG.MOD").string() + "\nC:\\PLAYERS\\PLAYER.EXE -x D:\\MODS\\SONG.MOD\n");
+  EXPECT_EQ(Slurp(log), "-x\n" + d("MODS/SONG.MOD").string() + "\nC:\\PLAYERS\\PLAYER.EXE -x D:\\MODS\\SONG.MOD\n");
 }
 
 TEST_F(Tmux, PromptShowsThePathAndExitEndsTheInterpreter) {
   fs::create_directories(c("QORM"));
   fs::create_directories(c("MODS"));
-  start(c("QORM"), quote("PROMPT=QORM DOS - $p$g"), DOSSHELL_BIN);
+  start(c("QORM"), ShellWord("PROMPT=QORM DOS - $p$g"), DOSSHELL_BIN);
   ASSERT_TRUE(paneShows("QORM DOS - C:\\QORM>")) << pane();
   keys("CD \\MODS");
   ASSERT_TRUE(paneShows("QORM DOS - C:\\MODS>")) << pane();
@@ -129,13 +108,13 @@ TEST_F(Tmux, PromptShowsThePathAndExitEndsTheInterpreter) {
 TEST_F(Tmux, SessionRunsTheRestartBatchAndEndsWhenNothingIsLeft) {
   fs::create_directories(d("QORM"));
   fs::path emuLog = root_ / "emu.log";
-  write(c("EMU/EMU.EXE"), "#!/bin/sh\necho \"$(pwd) $*\" >> " + quote(emuLog) + "\n", true);
-  start(d("QORM"), "QORM_PROGRAM_STANDIN=" + quote(STANDIN_BIN), std::string(QORM_BIN) + "; echo session-ended");
+  write(c("EMU/EMU.EXE"), "#!/bin/sh\necho \"$(pwd) $*\" >> " + ShellWord(emuLog) + "\n", true);
+  start(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(STANDIN_BIN), std::string(QORM_BIN) + "; echo session-ended");
   ASSERT_TRUE(paneShows("session-ended")) << pane();
-  EXPECT_EQ(slurp(d("QORM/RUNS.TXT")), "2");
-  EXPECT_EQ(slurp(emuLog), c("EMU").string() + " -F\n");
-  EXPECT_EQ(slurp(d("QORM/PWD.TXT")), d("QORM").string() + "\n" + d("QORM").string() + "\n");
-  EXPECT_EQ(slurp(d("QORM/Q$$.BAT")), "\r\n");
+  EXPECT_EQ(Slurp(d("QORM/RUNS.TXT")), "2");
+  EXPECT_EQ(Slurp(emuLog), c("EMU").string() + " -F\n");
+  EXPECT_EQ(Slurp(d("QORM/PWD.TXT")), d("QORM").string() + "\n" + d("QORM").string() + "\n");
+  EXPECT_EQ(Slurp(d("QORM/Q$$.BAT")), "\r\n");
   EXPECT_EQ(pane().find("Batch file missing"), std::string::npos) << pane();
 }
 
