@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares demo/, a small DOS drive tree to try QORM in (run.sh maps it as C:).
 #
-#   scripts/make-demo.sh [build-dir] [--fresh]
+#   scripts/make-demo.sh [build-dir] [--fresh] [--dest=DIR]
 #
 #   C:\QORM       the program's directory: QORM1.DAT, QORM4.DAT, QORM.DAT
 #   C:\MODS       module files of several kinds (and a subdirectory)
@@ -14,19 +14,21 @@
 # for a key or two seconds. QORM.DAT is written only when missing, with every
 # stand-in's path, so settings made while trying survive the next run;
 # --fresh removes it and writes none, for QORM's first-run start-up.
+# --dest=DIR makes the tree in DIR instead of demo/ (the build makes the copy
+# that is installed this way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
 fresh=0
+demo=demo
 for arg in "$@"; do
   case "$arg" in
     --fresh) fresh=1 ;;
+    --dest=*) demo=${arg#--dest=} ;;
     *) build=$arg ;;
   esac
 done
-
-demo=demo
 for image in QORM1.DAT QORM4.DAT; do
   if [ ! -f "$build/$image" ]; then
     echo "make-demo: $build/$image is missing; build the project first" >&2
@@ -110,4 +112,4 @@ elif [ ! -f "$config" ]; then
     printf '\0\0'
   } >"$config"
 fi
-echo "demo ready in $demo (C:\\ is $PWD/$demo)"
+echo "demo ready in $demo (C:\\ is $(cd "$demo" && pwd))"
