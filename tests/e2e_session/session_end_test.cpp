@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "program_files.h"
+#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {

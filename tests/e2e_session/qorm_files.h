@@ -1,7 +1,7 @@
 #pragma once
-// The files the real program finds in its directory, as bytes: a screen image
-// and a QORM.DAT record.
-#include <cstddef>
+// The files a real program run needs in its directory, made for a test: a
+// screen image (QORM1.DAT, QORM4.DAT) and QORM.DAT.
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -19,11 +19,12 @@ inline std::string ScreenImage(const std::string& text) {
   return bytes;
 }
 
-// QORM.DAT: 36 fields of 64 bytes, blank-padded, and ChosenPlayer 0.
-inline std::string Record(std::initializer_list<std::pair<int, std::string>> fields) {
+// QORM.DAT: 36 fields of 64 bytes, blank-padded, and the chosen player.
+inline std::string Record(std::initializer_list<std::pair<int, std::string>> fields, int16_t chosenPlayer = 0) {
   std::string bytes(36 * 64, ' ');
   for (const auto& [index, value] : fields) bytes.replace(static_cast<size_t>(index) * 64, value.size(), value);
-  return bytes + std::string(2, '\0');
+  const auto player = static_cast<uint16_t>(chosenPlayer);
+  return bytes + static_cast<char>(player & 0xFF) + static_cast<char>(player >> 8);
 }
 
 }  // namespace e2e
