@@ -7,7 +7,8 @@
 #   C:\MODS       module files of several kinds (and a subdirectory)
 #   C:\MIDI       MIDI files
 #   C:\GUS        stand-in players (DMP.EXE, P669.EXE, ... GUSMOD.EXE)
-#   C:\ULTRASND   stand-in card utilities and emulators
+#   C:\ULTRASND   stand-in card utilities and emulators (SBOS.BAT is a DOS
+#                 batch file that runs the stand-in SBOSLOAD.EXE)
 #
 # The stand-ins are small scripts: they print what they were given and wait
 # for a key or two seconds. QORM.DAT is written only when missing, with every
@@ -72,7 +73,7 @@ for arg in "\$@"; do
   fi
 done
 echo "press a key (or wait two seconds)"
-read -rsn1 -t 2 _ </dev/tty 2>/dev/null || true
+read -rsn1 -t 2 _ 2>/dev/null </dev/tty || true
 EOF
   chmod +x "$file"
 }
@@ -87,7 +88,10 @@ standin ULTRASND/GUSDRAM.COM "GUSDRAM"
 standin ULTRASND/MEGAEM.EXE "MEGA-EM"
 standin ULTRASND/EMUSET.EXE "EMUSET"
 standin ULTRASND/ULTRAMID.EXE "UltraMID"
-printf '@echo SBOS loaded (stand-in)\r\n' >"$demo/ULTRASND/SBOS.BAT"
+standin ULTRASND/SBOSLOAD.EXE "SBOS loader"
+# SBOS comes as a DOS batch file; this one hands its switch to the loader.
+printf '%s\r\n' '@ECHO OFF' 'REM SBOS (stand-in): loads or, with -F, unloads the SB emulation' \
+  'C:\ULTRASND\SBOSLOAD.EXE %1' >"$demo/ULTRASND/SBOS.BAT"
 
 # QORM.DAT: 36 fields of 64 blank-padded bytes in file order, then ChosenPlayer
 # as a little-endian 16-bit number (0, DMP).
