@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "platform/terminal/tty_console.h"
-#include "screens/program_run.h"
+#include "app/run_program.h"
 
 int ProgramMain(int argc, char** argv) {
   try {
     term::TtyConsole console;
-    return screens::RunProgram(console, argc, argv);
+    return app::RunProgram(console, argc, argv);
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "QORM: %s\n", e.what());
     return 1;
