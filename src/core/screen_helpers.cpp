@@ -7,7 +7,7 @@ namespace core {
 
 std::string JunkCharSet() { return std::string{'\0', '\b', ' ', '\xff'}; }
 
-std::string Clean(const std::string& text) { return util::StripChars(text, JunkChars); }
+std::string Clean(std::string_view text) { return util::StripChars(text, JunkChars); }
 
 std::string CleanField(config::Field field) { return Clean(config::Config().read(field)); }
 

@@ -167,7 +167,7 @@ void Players::Form_Load() {
   core::DeleteIfExists(core::kQueueListFile);
   core::JunkChars = core::JunkCharSet();
 
-  core::CheckFile("QORM1.DAT");
+  core::CheckProgramFile("QORM1.DAT");
   core::ShowScreenImage("QORM1.DAT");
   engine().colors.desktopChar = 0;
 
@@ -370,7 +370,7 @@ void Players::RunCardUtility(config::Field pathField, const std::string& switche
 
 void Players::mnuAbout_Click() {
   engine().hideAll();
-  core::CheckFile("QORM4.DAT");
+  core::CheckProgramFile("QORM4.DAT");
   core::ShowScreenImage("QORM4.DAT");
   engine().waitKey();
   engine().showAll();
