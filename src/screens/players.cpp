@@ -360,8 +360,11 @@ void Players::Command2_Click() {
 
 // --- Commands -------------------------------------------------------------------
 
+// Only one of the two screens is ever loaded: this one goes, the emulators
+// screen shows without waiting.
 void Players::Command3_Click() {
-  // The emulators screen (Qorm) is not built yet: going there does nothing for now.
+  Unload();
+  if (forms::Form* emulators = engine().form("Qorm")) emulators->Show();
 }
 
 void Players::Command4_Click() { core::ExitProgram(); }

@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/forms/forms.h"
 #include "screens/players.h"
+#include "screens/qorm.h"
 
 namespace screens {
 
@@ -17,6 +18,7 @@ int RunProgram(term::Console& console, int /*argc*/, char** /*argv*/) {
   }
   term::setConsole(&console);
   Players players;
+  Qorm emulators;
   players.Show();
   forms::Engine::instance().run();
   return 0;
