@@ -1,7 +1,7 @@
 #include "screens/qorm.h"
 
 #include "core/qormbas.h"
-#include "util/util.h"
+#include "screens/players.h"
 
 namespace screens {
 namespace {
@@ -67,7 +67,7 @@ constexpr CommandRow kCommands[] = {
     {kSbos,      1, kRestart, config::SbosPath,       "",       false, false},
 };
 
-std::string Clean(std::string_view text) { return util::StripChars(text, core::JunkChars); }
+using core::Clean;
 
 }  // namespace
 
@@ -84,29 +84,28 @@ std::vector<EmulatorStep> EmulatorSteps(EmulatorGroup group, int index, const co
 }
 
 Qorm::Qorm() : forms::Form("Qorm", "Emulators") {
-  Width = kFormWidth;
-  Height = kFormHeight;
-  ForeColor = kFormFg;
-  BackColor = kFormBg;
+  SetWidth(kFormWidth);
+  SetHeight(kFormHeight);
+  SetForeColor(kFormFg);
+  SetBackColor(kFormBg);
   declare(kLayout);
-  Text1().Text = "120";
-  onClick("Command1", [this](int i) { Command1_Click(i); });
-  onClick("Command2", [this](int i) { Command2_Click(i); });
-  onClick("Command3", [this](int i) { Command3_Click(i); });
-  onClick("Command4", [this](int) { Command4_Click(); });
-  onClick("Command5", [this](int) { Command5_Click(); });
+  Text1().SetText("120");
+  onClick("Command1", &Qorm::Command1_Click);
+  onClick("Command2", &Qorm::Command2_Click);
+  onClick("Command3", &Qorm::Command3_Click);
+  onClick("Command4", &Qorm::Command4_Click);
+  onClick("Command5", &Qorm::Command5_Click);
 }
 
 void Qorm::Form_Load() {
-  Left = (engine().ScreenWidth() - Width) / 2;
-  Top = (engine().ScreenHeight() - Height) / 2;
+  core::CentreForm(*this);
   // The form leaves a margin of the bare screen: the splash image the main
   // screen's start-up put there must not show around it.
   engine().textScreen().clear();
 }
 
 void Qorm::Command1_Click(int Index) { RunSteps(EmulatorSteps(kMegaEm, Index, config::Config(), "")); }
-void Qorm::Command2_Click(int Index) { RunSteps(EmulatorSteps(kUltraMid, Index, config::Config(), Text1().Text)); }
+void Qorm::Command2_Click(int Index) { RunSteps(EmulatorSteps(kUltraMid, Index, config::Config(), Text1().Text())); }
 void Qorm::Command3_Click(int Index) { RunSteps(EmulatorSteps(kSbos, Index, config::Config(), "")); }
 
 void Qorm::RunSteps(const std::vector<EmulatorStep>& steps) {
@@ -124,7 +123,7 @@ void Qorm::Command4_Click() { core::ExitProgram(); }
 // again, and its whole start-up runs.
 void Qorm::Command5_Click() {
   Unload();
-  if (forms::Form* players = engine().form("Players")) players->Show();
+  forms::Get<Players>().Show();
 }
 
 }  // namespace screens

@@ -79,7 +79,7 @@ class EmulatorsTest : public PlayersTest {
     return line;
   }
 
-  screens::Qorm qorm;
+  screens::Qorm& qorm = forms::Get<screens::Qorm>();  // the run's one emulators screen
 };
 
 // --- Layout ---------------------------------------------------------------------
@@ -116,8 +116,8 @@ void PrintTo(const Placed& p, std::ostream* out) { *out << p.name << "(" << p.in
 
 TEST_F(EmulatorsTest, FormIsCentredWithEachControlInItsPlace) {
   OpenEmulators();
-  EXPECT_EQ(qorm.Left, 2);
-  EXPECT_EQ(qorm.Top, 2);
+  EXPECT_EQ(qorm.Left(), 2);
+  EXPECT_EQ(qorm.Top(), 2);
   EXPECT_EQ(session.cell(2, 2).ch, 0xDA) << "top left corner";
   EXPECT_EQ(session.cell(77, 21).ch, 0xD9) << "bottom right corner: 76 x 20";
   EXPECT_EQ(session.text(35, 2, 9), "Emulators");
@@ -244,7 +244,7 @@ TEST_F(EmulatorsTest, MegaEmButtonsRunSwapped) {
     EXPECT_EQ(session.console.written().substr(written.size()), c.prompt ? kReturnPrompt : "");
     EXPECT_EQ(hiddenAtPrompt, c.prompt);
     EXPECT_TRUE(qorm.shown());
-    EXPECT_EQ(qorm.Text1().Text, "77") << "the form stayed loaded";
+    EXPECT_EQ(qorm.Text1().Text(), "77") << "the form stayed loaded";
     qorm.Unload();
   }
 }
@@ -351,7 +351,7 @@ TEST_F(EmulatorsTest, SwapErrorIsReportedAndTheScreenComesBack) {
   session.runScript();
   EXPECT_TRUE(reported);
   EXPECT_TRUE(qorm.shown());
-  EXPECT_EQ(qorm.Text1().Text, "88");
+  EXPECT_EQ(qorm.Text1().Text(), "88");
 }
 
 // --- To and from the main screen --------------------------------------------------
@@ -376,7 +376,7 @@ TEST_F(EmulatorsTest, OnlyOneOfTheTwoScreensIsLoadedAndReturnRunsTheStartUpAgain
 
   session.console.alt('g');
   session.runScript();
-  EXPECT_EQ(qorm.Text1().Text, "120") << "a fresh load";
+  EXPECT_EQ(qorm.Text1().Text(), "120") << "a fresh load";
 }
 
 TEST_F(EmulatorsTest, ExitEndsThroughTheOrderlyExit) {
