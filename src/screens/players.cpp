@@ -6,6 +6,7 @@
 
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
+#include "screens/qorm.h"
 #include "util/util.h"
 
 namespace screens {
@@ -328,8 +329,11 @@ void Players::Command2_Click() {
 
 // --- Commands -------------------------------------------------------------------
 
+// Only one of the two screens is ever loaded: this one goes, the emulators
+// screen shows without waiting.
 void Players::Command3_Click() {
-  // The emulators screen (Qorm) is not built yet: going there does nothing for now.
+  Unload();
+  forms::Get<Qorm>().Show();
 }
 
 void Players::Command4_Click() { core::ExitProgram(); }
