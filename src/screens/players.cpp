@@ -6,6 +6,9 @@
 
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
+#include "screens/customp.h"
+#include "screens/dmppl.h"
+#include "screens/otherpl.h"
 #include "util/util.h"
 
 namespace screens {
@@ -317,9 +320,16 @@ void Players::Option1_Click(int Index) {
   FillFileList();
 }
 
+// Each dialog is loaded afresh for its showing; the main screen waits for it
+// and refreshes nothing afterwards (Customp puts a new name on it itself).
 void Players::Command1_Click(int Index) {
-  if (Index >= 1) core::SetPlayerIndex = Index;
-  // The settings dialogs (Dmppl, Otherpl, Customp) are not built yet; the button only records its player.
+  if (Index == 0) {
+    Dmppl().Show(true);
+    return;
+  }
+  core::SetPlayerIndex = Index;
+  if (Index <= 5) Otherpl().Show(true);
+  else Customp().Show(true);
 }
 
 void Players::PlayOneFile() {
