@@ -13,10 +13,18 @@
 namespace {
 
 // The interpreter's QORM.EXE starts this binary again in the program role.
+// An installed binary also tells the program where its data directory is
+// (unless the user named one), for a start directory without screen images.
 void publishOwnPath() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) setenv("QORM_EXE", self.c_str(), 1);
+  if (ec) return;
+  setenv("QORM_EXE", self.c_str(), 1);
+#ifdef QORM_DATA_FROM_BIN
+  const std::filesystem::path data = self.parent_path() / QORM_DATA_FROM_BIN;
+  if (std::getenv("QORM_DATADIR") == nullptr && std::filesystem::is_directory(data, ec))
+    setenv("QORM_DATADIR", data.lexically_normal().c_str(), 1);
+#endif
 }
 
 }  // namespace

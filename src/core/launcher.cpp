@@ -109,6 +109,22 @@ SwapOutcome RunFromForm(const char* formName, const std::string& command) {
   return RunSwapped(command, false);
 }
 
+// Writes Q$$.BAT for the restart; false, after the message, when it cannot.
+// Nothing half-written is left: a user typing its name would run part of it.
+bool WriteRestartBatch(const std::string& p, const std::string& arguments) {
+  const auto lines = PaddedToRestartLength(BatchFileLines(p, arguments, dos::currentPath()));
+  if (!lines) {
+    forms::MsgBox("Could not write " + BatchName + ": the command line is too long");
+    return false;
+  }
+  DeleteIfExists(BatchName);
+  const dos::Status st = WriteTextLines(BatchName, *lines);
+  if (st.ok()) return true;
+  ReportWriteFailure(st, BatchName);
+  DeleteIfExists(BatchName);
+  return false;
+}
+
 }  // namespace
 
 void SwapRun(std::string command, bool pause) { RunSwapped(command, pause); }
@@ -158,19 +174,13 @@ void RunBatchAndRestart(std::string program, std::string arguments) {
   const std::string p = Clean(program);
   if (p.empty()) return;
   CheckFile(p);
+  // The batch file is written while the caller's screen still shows: when it
+  // cannot be, the message shows over it and the program goes on there.
+  if (!WriteRestartBatch(p, arguments)) return;
   forms::Engine::instance().hideAll();
   detail::UnloadIfLoaded("Qorm");
   detail::UnloadIfLoaded("Players");
   Screen().clear();
-  DeleteIfExists(BatchName);
-  const dos::Status st = WriteTextLines(BatchName, BatchFileLines(p, arguments, dos::currentPath()));
-  if (!st.ok()) {
-    // Without its batch file the interpreter could not bring QORM back: end
-    // plainly instead of queuing a command that would fail.
-    ReportWriteFailure(st, BatchName);
-    DeleteIfExists(BatchName);
-    EndProgram();
-  }
   util::StuffKeys(BatchName + "\r");
   PresentScreen();
   EndProgram();

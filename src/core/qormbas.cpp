@@ -28,6 +28,12 @@ void CheckFile(std::string name) {
   ExitProgram();
 }
 
+void CheckProgramFile(const std::string& name) {
+  if (dos::programFileExists(name)) return;
+  forms::MsgBox("Could not find file " + name);
+  ExitProgram();
+}
+
 void ExitProgram() {
   // A record that was never loaded nor changed is all zero: writing it would
   // wipe the stored settings.
@@ -67,7 +73,7 @@ ImageCheck CheckScreenImage(std::string_view bytes) {
 
 void ShowScreenImage(const std::string& fileName) {
   std::string bytes;
-  const dos::Status st = dos::readFile(fileName, bytes);
+  const dos::Status st = dos::readProgramFile(fileName, bytes);
   if (!st.ok()) {
     forms::MsgBox("Could not read " + fileName + ": " + st.reason());
     ExitProgram();

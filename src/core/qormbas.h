@@ -22,13 +22,16 @@ constexpr const char* kQueueListFile = "QORM$$$$.$$$";
 // Returns when the file exists; otherwise "Could not find file " + name in a
 // modal OK box, then ExitProgram (does not return).
 void CheckFile(std::string name);
+// The same for one of the program's own files (the screen images), which an
+// installed QORM also finds among its installed data.
+void CheckProgramFile(const std::string& name);
 // Saves the record, leaves Q$$.BAT holding CR LF, unloads the forms, clears the
 // screen and ends the program's process. Never returns.
 [[noreturn]] void ExitProgram();
 // Ends the program's process at once (after restoring the terminal).
 [[noreturn]] void EndProgram();
 
-// Copies a screen image's data bytes to the text screen. An invalid image gives
+// Copies a screen image's data bytes (the program file of that name) to the text screen. An invalid image gives
 // a message naming the file and the fault, then the program ends.
 void ShowScreenImage(const std::string& fileName);
 

@@ -194,7 +194,7 @@ void Players::Form_Load() {
   core::DeleteIfExists(core::kQueueListFile);
   core::JunkChars = std::string{'\0', '\b', ' ', '\xff'};
 
-  core::CheckFile("QORM1.DAT");
+  core::CheckProgramFile("QORM1.DAT");
   core::ShowScreenImage("QORM1.DAT");
   engine().colors.desktopChar = 0;
 
@@ -404,7 +404,7 @@ void Players::RunCardUtility(config::Field pathField, const std::string& switche
 
 void Players::mnuAbout_Click() {
   engine().hideAll();
-  core::CheckFile("QORM4.DAT");
+  core::CheckProgramFile("QORM4.DAT");
   core::ShowScreenImage("QORM4.DAT");
   engine().waitKey();
   engine().showAll();

@@ -3,6 +3,7 @@
 // prompt, which starts normally but refuses every swapped run.
 #include <string>
 
+#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // stand-in and played, and everything is back after QORM starts again.
 #include <string>
 
+#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {

@@ -158,3 +158,16 @@ class RecordFile {
 };
 
 }  // namespace dos
+
+namespace dos {
+
+// --- The program's own files --------------------------------------------------
+// QORM1.DAT and QORM4.DAT belong in the start directory, as the program expects
+// them there; an installed QORM also ships read-only copies in its data
+// directory (QORM_DATADIR, which the session sets from where it is installed).
+// These read a program file from the current directory, or the installed copy
+// when the current directory has none: a copy of the user's own always wins.
+bool programFileExists(std::string_view name);
+Status readProgramFile(std::string_view name, std::string& bytes);
+
+}  // namespace dos

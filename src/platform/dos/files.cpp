@@ -110,6 +110,11 @@ Status readFile(std::string_view dosPath, std::string& bytes) {
   std::string host;
   Status st = existingFile(dosPath, host);
   if (!st.ok()) return st;
+  return readHostFile(host, bytes);
+}
+
+Status readHostFile(const std::string& host, std::string& bytes) {
+  bytes.clear();
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return hostStatus(errno);
   char buf[65536];
