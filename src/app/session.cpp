@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard_buffer.h"
+#include "platform/process/process.h"
 #include "platform/shell/shell.h"
 #include "platform/terminal/session_screen.h"
 
@@ -27,6 +30,20 @@ void publishOwnPath() {
 #endif
 }
 
+// What the user's shell gets: the program's last status, and on the normal
+// screen why the session ended early when it did.
+int endOfSession(const std::optional<shell::ProgramEnd>& end) {
+  std::string reasons = process::takeEndReasons();
+  int status = end ? end->status : 1;
+  if (end && end->signal != 0)
+    reasons += "QORM: the program ended on signal " + std::to_string(end->signal) + " (" +
+               strsignal(end->signal) + ")\n";
+  else if (status != 0 && reasons.empty())
+    reasons += "QORM: the program ended with exit status " + std::to_string(status) + "\n";
+  std::fputs(reasons.c_str(), stderr);
+  return status;
+}
+
 }  // namespace
 
 int RunSession() {
@@ -35,13 +52,23 @@ int RunSession() {
     return 1;
   }
   keyboard::initSession();
+  process::leadTree();
+  // Standard error is hidden on the alternate screen: reasons wait for its end.
+  process::keepEndReasons();
   term::enterSessionScreen();
   publishOwnPath();
 
-  shell::Interpreter interpreter;
+  shell::Options options;
+  options.programNameIsSelf = true;
+  shell::Interpreter interpreter(options);
   interpreter.runLine("QORM.EXE");
-  interpreter.runTypedAhead();  // Q$$.BAT and Enter after a restart, and what that leaves
+  // Q$$.BAT and Enter after a restart, and what that leaves; nothing after a crash.
+  if (interpreter.lastProgramEnd() && interpreter.lastProgramEnd()->signal == 0)
+    interpreter.runTypedAhead();
+  const std::optional<shell::ProgramEnd>& end = interpreter.lastProgramEnd();
+  if (end && end->signal != 0) process::endRestOfTree(end->signal);
 
   term::leaveSessionScreen();
-  return 0;
+  process::releaseTree();
+  return endOfSession(end);
 }

@@ -1,18 +1,18 @@
 #include "screens/program_run.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/forms/forms.h"
+#include "platform/process/process.h"
 #include "screens/players.h"
 
 namespace screens {
 
 int RunProgram(term::Console& console, int /*argc*/, char** /*argv*/) {
   if (std::optional<std::string> fault = dos::startFromEnvironment()) {
-    std::fprintf(stderr, "QORM: %s\n", fault->c_str());
+    process::sayWhyItEnds(("QORM: " + *fault).c_str());
     return 1;
   }
   term::setConsole(&console);

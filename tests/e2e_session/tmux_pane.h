@@ -88,12 +88,14 @@ class SessionPane : public ::testing::Test {
   }
 
   // Runs build/qorm in the pane's shell from the host directory cwd, with the
-  // extra environment words env (already quoted), between two `stty -a`.
+  // extra environment words env (already quoted), between two `stty -a`; its
+// exit status goes to the file "status".
   void startSession(const fs::path& cwd, const std::string& env) {
     const std::string drives = "C=" + c().string() + ";D=" + d().string();
     const std::string line = "cd " + ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
                              " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " +
-                             ShellWord(QORM_BIN) + "; stty -a >" + ShellWord(file("stty.after")) +
+                             ShellWord(QORM_BIN) + "; echo $? >" + ShellWord(file("status")) +
+                             "; stty -a >" + ShellWord(file("stty.after")) +
                              "; echo SESSION-ENDED-$((6*7))";
     write(file("tmux.conf"), "set-option -g status off\nset-option -g remain-on-exit on\n");
     const std::string cmd = "tmux -L " + socket_ + " -f " + ShellWord(file("tmux.conf")) +
@@ -147,6 +149,8 @@ class SessionPane : public ::testing::Test {
     return waitFor([&] { return paneWithHistory().find(kEndMark) != std::string::npos; });
   }
   std::string stream() { return Slurp(file("stream.out")); }
+  // The session's exit status as the shell saw it (after sessionEnded).
+  int exitStatus() { return std::atoi(Slurp(file("status")).c_str()); }
 
   // After the session: the pane's terminal modes are as they were before it,
   // with line input and echo on.

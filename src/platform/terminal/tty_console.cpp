@@ -228,6 +228,7 @@ bool TtyConsole::readInput(int timeoutMs) {
 std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
   flush();
   int64_t end = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+  bool lookedOnce = false;
   for (;;) {
     decoder_.tick(nowMs());
     if (auto e = decoder_.next()) {
@@ -242,7 +243,14 @@ std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
     int64_t now = nowMs();
     int64_t wait = -1;
     if (end >= 0) {
-      if (now >= end) return std::nullopt;
+      if (now >= end) {
+        // A poll (timeout 0) still takes the input that is already waiting.
+        if (!lookedOnce && readInput(0)) {
+          lookedOnce = true;
+          continue;
+        }
+        return std::nullopt;
+      }
       wait = end - now;
     }
     if (auto deadline = decoder_.pollDeadline()) {
