@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "core/forms_by_name.h"
+#include "core/program_forms.h"
 #include "core/launch_text.h"
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
@@ -99,12 +99,10 @@ bool PlayerSwitchesField(int chosenPlayer, config::Field& field) {
   }
 }
 
-std::string Clean(const std::string& path) { return util::StripChars(path, JunkChars); }
-
 // Hides the caller's form and clears the screen before a swapped run; the
 // caller shows its form again afterwards.
-SwapOutcome RunFromForm(const char* formName, const std::string& command) {
-  detail::HideIfLoaded(formName);
+template <class F> SwapOutcome RunFromForm(const std::string& command) {
+  detail::HideIfLoaded<F>();
   Screen().clear();
   return RunSwapped(command, false);
 }
@@ -141,15 +139,15 @@ void RunPlayer(std::string program, std::string arguments) {
       PlayerSwitchesField(config::Config().chosenPlayer(), switches)
           ? CommandWithSwitches(p, util::TrimBlanks(config::Config().read(switches)), arguments)
           : p + " " + arguments;
-  RunFromForm("Players", command);
-  detail::ShowIfLoaded("Players");
+  RunFromForm<screens::Players>(command);
+  detail::ShowIfLoaded<screens::Players>();
 }
 
 void RunFromEmulators(std::string program, std::string arguments, bool wait) {
   const std::string p = Clean(program);
   if (p.empty()) return;
   CheckFile(p);
-  const SwapOutcome outcome = RunFromForm("Qorm", p + " " + arguments);
+  const SwapOutcome outcome = RunFromForm<screens::Qorm>(p + " " + arguments);
   if (wait) {
     auto& screen = Screen();
     screen.printLine("");
@@ -162,12 +160,12 @@ void RunFromEmulators(std::string program, std::string arguments, bool wait) {
       forms::Engine::instance().waitKey();
     }
   }
-  detail::ShowIfLoaded("Qorm");
+  detail::ShowIfLoaded<screens::Qorm>();
 }
 
 void DosPrompt() {
-  RunFromForm("Players", "");
-  detail::ShowIfLoaded("Players");
+  RunFromForm<screens::Players>("");
+  detail::ShowIfLoaded<screens::Players>();
 }
 
 void RunBatchAndRestart(std::string program, std::string arguments) {
@@ -178,8 +176,8 @@ void RunBatchAndRestart(std::string program, std::string arguments) {
   // cannot be, the message shows over it and the program goes on there.
   if (!WriteRestartBatch(p, arguments)) return;
   forms::Engine::instance().hideAll();
-  detail::UnloadIfLoaded("Qorm");
-  detail::UnloadIfLoaded("Players");
+  detail::UnloadIfLoaded<screens::Qorm>();
+  detail::UnloadIfLoaded<screens::Players>();
   Screen().clear();
   util::StuffKeys(BatchName + "\r");
   PresentScreen();

@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "core/qormbas.h"
 #include "screens/player_settings.h"
-#include "screens/settings_common.h"
+#include "screens/players.h"
 #include "util/util.h"
 
 namespace screens {
@@ -14,32 +14,34 @@ namespace {
 using forms::Align;
 using forms::Kind;
 using forms::LayoutRow;
+using forms::Wrap;
 
 constexpr int kWidth = 63, kHeight = 21;
+constexpr int kMaxText = static_cast<int>(config::kFieldLength);
 
 // 69 characters filling Label4's three rows of 23 in turn.
 constexpr const char* kFullPathLabel = "             Full Path:            For example, C:\\PLAYERS\\PLAYER.EXE";
 
 // Each label comes right before the box its hot key moves the focus to.
 const std::vector<LayoutRow> kLayout = {
-    // kind                 name        idx container  col row  w   h  caption                    tab fg  bg  align
-    {Kind::Label,         "Label1",   -1, nullptr,    0,  0, 63,  1, "",                          0, 15, 4, Align::Center},
-    {Kind::Label,         "Label2",   -1, nullptr,    2,  3, 23,  1, "&Name of Custom Player:",   0, 15, 8, Align::Right},
-    {Kind::TextBox,       "Text1",    -1, nullptr,   26,  2, 20,  3, nullptr,                     1, 15, 1},
-    {Kind::Label,         "Label3",   -1, nullptr,    2,  7, 23,  1, "Command Line &Switches:",   0, 15, 8, Align::Right},
-    {Kind::TextBox,       "Text2",    -1, nullptr,   26,  6, 34,  3, nullptr,                     2, 15, 1},
-    {Kind::Label,         "Label4",   -1, nullptr,    2, 10, 23,  3, kFullPathLabel,              0, 15, 8},
-    {Kind::TextBox,       "Text3",    -1, nullptr,   26, 10, 34,  3, nullptr,                     3, 15, 1},
-    {Kind::Label,         "Label5",   -1, nullptr,    5, 15, 20,  1, "Default Module Path:",      0, 15, 8, Align::Right},
-    {Kind::TextBox,       "Text4",    -1, nullptr,   26, 14, 34,  3, nullptr,                     4, 15, 1},
-    {Kind::CommandButton, "Command1", -1, nullptr,   19, 18, 12,  3, "&Accept",                   5,  0, 8},
-    {Kind::CommandButton, "Command2", -1, nullptr,   33, 18, 12,  3, "&Cancel",                   6,  0, 8, Align::Left, true},
+    // kind               name        index container col row  w   h  caption                    tab fg  bg  align
+    {Kind::Label,         "Label1",   -1,   nullptr,    0,  0, 63,  1, "",                          0, 15, 4, Align::Center},
+    {Kind::Label,         "Label2",   -1,   nullptr,    2,  3, 23,  1, "&Name of Custom Player:",   0, 15, 8, Align::Right},
+    {Kind::TextBox,       "Text1",    -1,   nullptr,   26,  2, 20,  3, nullptr,                     1, 15, 1, Align::Left, {.maxLength = kMaxText}},
+    {Kind::Label,         "Label3",   -1,   nullptr,    2,  7, 23,  1, "Command Line &Switches:",   0, 15, 8, Align::Right},
+    {Kind::TextBox,       "Text2",    -1,   nullptr,   26,  6, 34,  3, nullptr,                     2, 15, 1, Align::Left, {.maxLength = kMaxText}},
+    {Kind::Label,         "Label4",   -1,   nullptr,    2, 10, 23,  3, kFullPathLabel,              0, 15, 8, Align::Left, {.wrap = Wrap::Chars}},
+    {Kind::TextBox,       "Text3",    -1,   nullptr,   26, 10, 34,  3, nullptr,                     3, 15, 1, Align::Left, {.maxLength = kMaxText}},
+    {Kind::Label,         "Label5",   -1,   nullptr,    5, 15, 20,  1, "Default Module Path:",      0, 15, 8, Align::Right},
+    {Kind::TextBox,       "Text4",    -1,   nullptr,   26, 14, 34,  3, nullptr,                     4, 15, 1, Align::Left, {.maxLength = kMaxText}},
+    {Kind::CommandButton, "Command1", -1,   nullptr,   19, 18, 12,  3, "&Accept",                   5,  0, 8},
+    {Kind::CommandButton, "Command2", -1,   nullptr,   33, 18, 12,  3, "&Cancel",                   6,  0, 8, Align::Left, {.cancel = true}},
 };
 
 // A stored value goes into its box only when it holds more than the fill.
 void ShowStored(forms::TextBox& box, config::Field f) {
   const std::string v = util::TrimBlanks(config::Config().read(f));
-  if (!Clean(v).empty()) box.Text = v;
+  if (!core::Clean(v).empty()) box.SetText(v);
 }
 
 }  // namespace
@@ -47,11 +49,9 @@ void ShowStored(forms::TextBox& box, config::Field f) {
 Customp::Customp() : forms::Form("Customp", "") {
   DesignSettingsDialog(*this, kWidth, kHeight);
   declare(kLayout);
-  for (forms::TextBox* box : {&Text1(), &Text2(), &Text3(), &Text4()})
-    box->MaxLength = static_cast<int>(config::kFieldLength);
-  Text1().LostFocus = [this] { Text1_LostFocus(); };
-  onClick("Command1", [this](int) { Command1_Click(); });
-  onClick("Command2", [this](int) { Command2_Click(); });
+  onLostFocus("Text1", &Customp::Text1_LostFocus);
+  onClick("Command1", &Customp::Command1_Click);
+  onClick("Command2", &Customp::Command2_Click);
 }
 
 void Customp::Form_Load() {
@@ -60,13 +60,13 @@ void Customp::Form_Load() {
     Unload();  // only Set buttons 6 to 8 edit a custom player
     return;
   }
-  CentreForm(*this);
+  core::CentreForm(*this);
   const std::string name = util::TrimBlanks(config::Config().read(player->name));
-  if (!Clean(name).empty()) {
-    Label1().Caption = name;
-    Text1().Text = name;
+  if (!core::Clean(name).empty()) {
+    Label1().SetCaption(name);
+    Text1().SetText(name);
   } else {
-    Label1().Caption = "Custom Player " + std::to_string(player->number);
+    Label1().SetCaption("Custom Player " + std::to_string(player->number));
   }
   ShowStored(Text2(), player->switches);
   ShowStored(Text3(), player->path);
@@ -74,12 +74,12 @@ void Customp::Form_Load() {
 }
 
 void Customp::Text1_LostFocus() {
-  const std::string name = util::TrimBlanks(Text1().Text);
-  if (Clean(name).empty()) return;
-  Label1().Caption = name.substr(0, kCustomTitleLength);
-  if (forms::Form* main = forms::Engine::instance().form("Players")) {
-    for (const char* control : {"Option1", "Command1"})
-      if (forms::Control* c = main->find(control, core::SetPlayerIndex)) c->Caption = name;
+  const std::string name = util::TrimBlanks(Text1().Text());
+  if (core::Clean(name).empty()) return;
+  Label1().SetCaption(name.substr(0, kCustomTitleLength));
+  if (forms::Form* main = forms::Built<Players>()) {
+    main->ControlNamed("OPTION1", core::SetPlayerIndex).SetCaption(name);
+    main->ControlNamed("COMMAND1", core::SetPlayerIndex).SetCaption(name);
   }
 }
 
@@ -90,21 +90,21 @@ void Customp::Command1_Click() {
   // there (the main screen takes them at the next choice of this player),
   // only QORM.DAT is not written.
   config::ConfigRecord& record = config::Config();
-  record.store(player->name, Label1().Caption);
-  record.store(player->switches, Text2().Text);
-  record.store(player->path, Text3().Text);
-  record.store(player->defaultDir, Text4().Text);
-  const std::string p = CleanField(player->path);
-  const std::string m = CleanField(player->defaultDir);
+  record.store(player->name, Label1().Caption());
+  record.store(player->switches, Text2().Text());
+  record.store(player->path, Text3().Text());
+  record.store(player->defaultDir, Text4().Text());
+  const std::string p = core::CleanField(player->path);
+  const std::string m = core::CleanField(player->defaultDir);
   if (!IsExistingFile(p)) {
-    forms::MsgBox(p + " does not exist!");
+    core::ReportMissingFile(p);
     return;
   }
   if (!m.empty() && !IsExistingDirectory(m)) {
-    ReportMissingDirectory(m, Text4());
+    core::ReportMissingDirectory(m, &Text4());
     return;
   }
-  SaveConfigOrReport();
+  core::SaveConfigOrReport();
   Unload();
 }
 

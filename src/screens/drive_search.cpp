@@ -199,7 +199,7 @@ void StoreSearchResults(const SearchTables& tables, config::ConfigRecord& record
 std::string FoundPathsMessage(const SearchTables& tables) {
   std::string m;
   for (int g = 1; g <= kSearchSlots; ++g) {
-    const std::string p = util::StripChars(tables.FoundPaths[g], core::JunkChars);
+    const std::string p = core::Clean(tables.FoundPaths[g]);
     if (!p.empty()) m += p + '\r';
   }
   return m;

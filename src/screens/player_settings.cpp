@@ -6,7 +6,7 @@
 namespace screens {
 
 DmpOptionValues DmpOptionsFrom(std::string_view stored) {
-  const std::string s = util::StripChars(stored, core::JunkChars);
+  const std::string s = core::Clean(stored);
   DmpOptionValues values{};
   for (size_t row = 0; row < kDmpOptionCount; ++row)
     values[row] = s.find(kDmpOptions[row].searchText) != std::string::npos ? 1 : 0;
@@ -40,6 +40,14 @@ std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex) {
   const int first = config::Custom1Path + (number - 1) * kFieldsEach;
   return CustomPlayer{number, config::Field(first), config::Field(first + 1), config::Field(first + 2),
                       config::Field(first + 3)};
+}
+
+void DesignSettingsDialog(forms::Form& dialog, int width, int height) {
+  dialog.SetWidth(width);
+  dialog.SetHeight(height);
+  dialog.SetBorderStyle(forms::Border::None);
+  dialog.SetForeColor(15);
+  dialog.SetBackColor(8);
 }
 
 namespace {

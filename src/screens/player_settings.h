@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/config.h"
+#include "platform/forms/forms.h"
 
 namespace screens {
 
@@ -57,6 +58,11 @@ std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex);
 // The title a custom player's dialog shows for a name typed in its box: the
 // first 17 characters (the record keeps no more of a name).
 constexpr size_t kCustomTitleLength = 17;
+
+// --- The dialogs' common look ------------------------------------------------
+// No border or title bar, bright white on dark grey; the title line is a
+// label of their own.
+void DesignSettingsDialog(forms::Form& dialog, int width, int height);
 
 // --- The tests of Accept -------------------------------------------------------
 // A typed path, cleaned, names an existing directory or drive root. A

@@ -1,7 +1,6 @@
 #include "screens/qorm.h"
 
 #include "core/qormbas.h"
-#include "util/util.h"
 
 namespace screens {
 namespace {
@@ -34,7 +33,7 @@ constexpr CommandRow kCommands[] = {
     {kSbos,      1, kRestart, config::SbosPath,       "",       false, false},
 };
 
-std::string Clean(std::string_view text) { return util::StripChars(text, core::JunkChars); }
+using core::Clean;
 
 }  // namespace
 

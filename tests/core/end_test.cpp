@@ -56,7 +56,7 @@ TEST_F(Ending, MissingFileWhileTheFormsAreHiddenIsReportedOverTheBareScreen) {
   const std::string bare(screen::kCols, '#');
   EXPECT_EXIT(
       {
-        showForm("Players");
+        showForm<screens::Players>();
         forms::Engine::instance().hideAll();
         textScreen().fill(0, screen::kRows - 1, screen::kCols, 1, '#', 0x07);
         console()
@@ -125,8 +125,8 @@ forms::Form* gQorm = nullptr;
 TEST_F(Ending, ExitUnloadsBothScreens) {
   EXPECT_EXIT(
       {
-        gPlayers = &showForm("Players");
-        gQorm = &showForm("Qorm");
+        gPlayers = &showForm<screens::Players>();
+        gQorm = &showForm<screens::Qorm>();
         gQorm->Hide();
         std::atexit([] {
           if (gPlayers->loaded() || gQorm->loaded()) std::_Exit(3);
@@ -186,7 +186,7 @@ TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
           ASSERT_TRUE(config::LoadConfig().ok());
           config::Config().store(config::ModuleDirectory, "C:\\CHANGED");
           config::markConfigChanged();
-          auto& qorm = showForm("Qorm");
+          auto& qorm = showForm<screens::Qorm>();
           (void)qorm;
           core::RunBatchAndRestart(c.program + std::string(5, ' '), c.arguments);
         },
@@ -220,9 +220,9 @@ TEST_F(Ending, BatchRestartThatCannotWriteItsBatchFileReportsAndGoesOn) {
     fs::remove_all(batchFile());
     if (c.directoryInTheWay) fs::create_directories(batchFile());
     keyboard::clear();
-    auto& players = showForm("Players");
+    auto& players = showForm<screens::Players>();
     players.Hide();
-    auto& qorm = showForm("Qorm");
+    auto& qorm = showForm<screens::Qorm>();
     bool shownWithMessage = false;
     console()
         .then([&] { shownWithMessage = qorm.shown() && frameContains(c.message); })
@@ -246,7 +246,7 @@ TEST_F(Ending, BatchRestartWithEmptyProgramReturns) {
 TEST_F(Ending, MissingProgramEndsBeforeAnyFormIsHidden) {
   EXPECT_EXIT(
       {
-        gQorm = &showForm("Qorm");
+        gQorm = &showForm<screens::Qorm>();
         console()
             .then([] {
               if (!gQorm->shown()) std::_Exit(4);

@@ -36,8 +36,8 @@ TEST_F(CustompTest, OpensWithTheStoredValuesOrTheDefaultTitle) {
     Start();
     script().then([&] {
       Customp& d = Open<Customp>();
-      EXPECT_EQ(d.Label1().Caption, c.title);
-      EXPECT_EQ((std::vector<std::string>{d.Text1().Text, d.Text2().Text, d.Text3().Text, d.Text4().Text}),
+      EXPECT_EQ(d.Label1().Caption(), c.title);
+      EXPECT_EQ((std::vector<std::string>{d.Text1().Text(), d.Text2().Text(), d.Text3().Text(), d.Text4().Text()}),
                 c.boxes);
       EXPECT_EQ(Focused(), "Text1");
     }).key(term::kKeyEscape);
@@ -69,15 +69,15 @@ TEST_F(CustompTest, LeavingTheNameBoxPutsTheNameOnTheTitleAndTheMainScreen) {
     script().key(term::kKeyEnd);
     for (int i = 0; i < c.erase; ++i) script().key(term::kKeyBack, 0, 8);
     script().type(c.typed).key(term::kKeyTab, 0, 9).then([&] {
-      EXPECT_EQ(Open<Customp>().Label1().Caption, c.title);
-      EXPECT_EQ(players.Command1(6).Caption, c.mainScreen);
+      EXPECT_EQ(Open<Customp>().Label1().Caption(), c.title);
+      EXPECT_EQ(players.Command1(6).Caption(), c.mainScreen);
       if (c.mainScreen != "Set Custom Player 1") {
-        EXPECT_EQ(players.Option1(6).Caption, c.mainScreen);
+        EXPECT_EQ(players.Option1(6).Caption(), c.mainScreen);
       }
     }).key(term::kKeyEscape);
     PressSet(6);
-    EXPECT_EQ(players.Command1(6).Caption, c.mainScreen) << "Cancel keeps the new captions";
-    EXPECT_EQ(players.Command1(7).Caption, "Set Custom Player 2");
+    EXPECT_EQ(players.Command1(6).Caption(), c.mainScreen) << "Cancel keeps the new captions";
+    EXPECT_EQ(players.Command1(7).Caption(), "Set Custom Player 2");
     players.Unload();
   }
 }
@@ -140,12 +140,12 @@ TEST_F(CustompTest, RefusedValuesLeftInMemoryAreWhatTheMainScreenPlaysAndShowsNe
   PressSet(7);
   EXPECT_TRUE(File() == before);
   EXPECT_EQ(InMemory(Field::Custom2Path), Padded("C:\\GUS\\GONE.EXE"));
-  EXPECT_EQ(players.Option1(7).Caption, "New");
+  EXPECT_EQ(players.Option1(7).Caption(), "New");
 
   // Opened again, the dialog shows the record in memory, not QORM.DAT.
   script().then([&] {
-    EXPECT_EQ(Open<Customp>().Label1().Caption, "New");
-    EXPECT_EQ(Open<Customp>().Text3().Text, "C:\\GUS\\GONE.EXE");
+    EXPECT_EQ(Open<Customp>().Label1().Caption(), "New");
+    EXPECT_EQ(Open<Customp>().Text3().Text(), "C:\\GUS\\GONE.EXE");
   }).key(term::kKeyEscape);
   PressSet(7);
   players.Option1_Click(7);

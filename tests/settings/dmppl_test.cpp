@@ -10,7 +10,7 @@ using screens::DmpOptionValues;
 
 DmpOptionValues Ticks(const Dmppl& d) {
   DmpOptionValues v{};
-  for (int i = 0; i < screens::kDmpOptionCount; ++i) v[size_t(i)] = d.Check1(i).Value;
+  for (int i = 0; i < screens::kDmpOptionCount; ++i) v[size_t(i)] = d.Check1(i).Value();
   return v;
 }
 
@@ -38,7 +38,7 @@ TEST_F(DmpplTest, OpensWithTheStoredDirectoryAndSwitches) {
     config::Config() = r;
     Dmppl d;
     script().then([&] {
-      EXPECT_EQ(d.Text1().Text, c.shown);
+      EXPECT_EQ(d.Text1().Text(), c.shown);
       EXPECT_EQ(Ticks(d), c.ticked);
       EXPECT_EQ(Focused(), "Text1");
     }).key(term::kKeyEscape);
@@ -105,7 +105,7 @@ TEST_F(DmpplTest, DefaultClearsTheSwitchesInMemoryOnlyEvenWhenCancelled) {
       .alt('d')
       .then([&] {
         EXPECT_EQ(Ticks(Open<Dmppl>()), (DmpOptionValues{0, 0, 0, 0}));
-        EXPECT_EQ(Open<Dmppl>().Text1().Text, "C:\\MODS") << "the directory box stays";
+        EXPECT_EQ(Open<Dmppl>().Text1().Text(), "C:\\MODS") << "the directory box stays";
       })
       .key(term::kKeyEscape);
   PressSet(0);

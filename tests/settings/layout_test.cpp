@@ -98,11 +98,11 @@ TEST_F(LayoutTest, DmpplAtColumn7Row4) {
   for (int i = 0; i < 4; ++i)
     script().alt(keys[i]).then([this, i] {
       EXPECT_EQ(Focused(), "Check1(" + std::to_string(i) + ")");
-      EXPECT_EQ(Open<screens::Dmppl>().Check1(i).Value, 1);
+      EXPECT_EQ(Open<screens::Dmppl>().Check1(i).Value(), 1);
       EXPECT_EQ(session.cell(12, 11 + i).ch, 0xFB) << "the tick";
     });
   script().alt('d').then([this] {
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Open<screens::Dmppl>().Check1(i).Value, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Open<screens::Dmppl>().Check1(i).Value(), 0);
     EXPECT_EQ(session.cell(12, 11).ch, ' ');
   }).key(term::kKeyEscape);
   PressSet(0);

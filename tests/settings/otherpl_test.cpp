@@ -35,8 +35,8 @@ TEST_F(OtherplTest, OpensWithThePlayersTitleAndDirectory) {
     Start();
     script().then([&] {
       Otherpl& d = Open<Otherpl>();
-      EXPECT_EQ(d.Label1().Caption, c.title);
-      EXPECT_EQ(d.Text1().Text, c.shown);
+      EXPECT_EQ(d.Label1().Caption(), c.title);
+      EXPECT_EQ(d.Text1().Text(), c.shown);
       EXPECT_EQ(Focused(), "Text1");
     }).key(term::kKeyEscape);
     PressSet(c.index);
@@ -96,8 +96,8 @@ TEST_F(OtherplTest, AnyOtherIndexShowsNothingAndAcceptOnlyWritesTheRecord) {
     const config::ConfigRecord before = config::Config();
     Otherpl d;
     script().then([&] {
-      EXPECT_EQ(d.Label1().Caption, "");
-      EXPECT_EQ(d.Text1().Text, "");
+      EXPECT_EQ(d.Label1().Caption(), "");
+      EXPECT_EQ(d.Text1().Text(), "");
     }).type("C:\\MODS").alt('a');
     d.Show(true);
     EXPECT_TRUE(File() == Bytes(before)) << "QORM.DAT not written, or not the record in memory";

@@ -30,7 +30,7 @@ TEST_F(SavingTest, ABoxTakesNoMoreThanItsFieldHolds) {
       script().type(std::string(70, 'A')).then([&] {
         forms::Control* c = session.engine().activeForm()->focused();
         ASSERT_EQ(c->kind(), forms::Kind::TextBox);
-        EXPECT_EQ(static_cast<forms::TextBox*>(c)->Text, std::string(64, 'A'));
+        EXPECT_EQ(static_cast<forms::TextBox*>(c)->Text(), std::string(64, 'A'));
       });
       script().keys({term::kKeyTab});
     }

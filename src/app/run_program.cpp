@@ -1,4 +1,4 @@
-#include "screens/program_run.h"
+#include "app/run_program.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 #include "platform/process/process.h"
 #include "screens/players.h"
 
-namespace screens {
+namespace app {
 
 int RunProgram(term::Console& console, int /*argc*/, char** /*argv*/) {
   if (std::optional<std::string> fault = dos::startFromEnvironment()) {
@@ -16,10 +16,9 @@ int RunProgram(term::Console& console, int /*argc*/, char** /*argv*/) {
     return 1;
   }
   term::setConsole(&console);
-  Players players;
-  players.Show();
+  forms::Get<screens::Players>().Show();
   forms::Engine::instance().run();
   return 0;
 }
 
-}  // namespace screens
+}  // namespace app
