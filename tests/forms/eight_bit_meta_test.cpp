@@ -24,18 +24,18 @@ TEST_F(EightBitMeta, ATextBoxTypesTheCharacter) {
   form.get<forms::TextBox>("Text1").SetFocus();
   script().event(altIOrEAcute());
   session.runScript();
-  EXPECT_EQ(form.get<forms::TextBox>("Text1").Text, "\x82");
+  EXPECT_EQ(form.get<forms::TextBox>("Text1").Text(), "\x82");
   EXPECT_TRUE(form.clicks.empty());
   EXPECT_EQ(form.focusName(), "Text1");
 }
 
 TEST_F(EightBitMeta, ElsewhereItIsTheAltHotKey) {
   form.get<forms::CommandButton>("Command1").SetFocus();
-  form.get<forms::TextBox>("Text1").Text = "kept";
+  form.get<forms::TextBox>("Text1").SetText("kept");
   script().event(altIOrEAcute());
   session.runScript();
   EXPECT_EQ(form.clicks, std::vector<std::string>{"Command1"});
-  EXPECT_EQ(form.get<forms::TextBox>("Text1").Text, "kept");
+  EXPECT_EQ(form.get<forms::TextBox>("Text1").Text(), "kept");
 }
 
 }  // namespace
