@@ -8,6 +8,7 @@
 #include "screens/customp.h"
 #include "screens/dmppl.h"
 #include "screens/otherpl.h"
+#include "screens/qorm.h"
 #include "util/util.h"
 
 namespace screens {
@@ -346,8 +347,11 @@ void Players::Command2_Click() {
 
 // --- Commands -------------------------------------------------------------------
 
+// Only one of the two screens is ever loaded: this one goes, the emulators
+// screen shows without waiting.
 void Players::Command3_Click() {
-  // The emulators screen (Qorm) is not built yet: going there does nothing for now.
+  Unload();
+  forms::Get<Qorm>().Show();
 }
 
 void Players::Command4_Click() { core::ExitProgram(); }
