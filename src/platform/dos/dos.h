@@ -122,9 +122,16 @@ uint64_t hostDirectoryReads();
 // --- Files ------------------------------------------------------------------
 Status deleteFile(std::string_view dosPath);
 Status readFile(std::string_view dosPath, std::string& bytes);
-// Writes bytes to a temporary file in the same directory and renames it over
-// the target, so the target is never torn.
+// Writes bytes to a temporary file in the target's directory (through any
+// symbolic link) with the target's owner, group and mode, and renames it over
+// the target, so the target is never torn. Where no such temporary file can be
+// made or renamed, and for a file with more than one link, the bytes are
+// written over the file itself in one write and synced. A read-only file (no
+// write bit, whoever saves) is refused with kAccessDenied.
 Status replaceFile(std::string_view dosPath, std::string_view bytes);
+// Removes the temporary files that saves killed midway left in the directory
+// of the file dosPath names (only those names, and only of saves no longer running).
+void removeSaveLeftovers(std::string_view dosPath);
 
 // A text file written line by line, each line ended by CR LF.
 class TextFile {

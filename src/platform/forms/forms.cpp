@@ -10,6 +10,7 @@
 
 #include "platform/forms/internal.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace forms {
 
@@ -417,10 +418,17 @@ term::Event detail::nextEvent() {
   }
 }
 
+// An eight-bit Meta chord is the character it also stands for where text is
+// typed, and Alt elsewhere.
+static term::KeyEvent resolveEightBitMeta(const Form& f, const term::KeyEvent& k) {
+  if (k.metaText == 0 || f.focused() == nullptr || f.focused()->kind() != Kind::TextBox) return k;
+  return term::keyForByte(k.metaText);
+}
+
 void Engine::dispatch(const term::Event& event) {
   Form* f = activeForm();
   if (!f) return;
-  if (auto* k = std::get_if<term::KeyEvent>(&event)) handleKey(*f, *k);
+  if (auto* k = std::get_if<term::KeyEvent>(&event)) handleKey(*f, resolveEightBitMeta(*f, *k));
   else if (auto* m = std::get_if<term::MouseEvent>(&event)) handleMouse(*f, *m);
   else if (auto* p = std::get_if<term::PasteEvent>(&event)) handlePaste(*f, *p);
   // Resizes need nothing here: the screen stays 80 x 25 and the terminal layer repaints.

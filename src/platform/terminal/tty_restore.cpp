@@ -170,9 +170,9 @@ void restoreAll() noexcept {
 
 std::string_view inputModesOff() {
   // Kitty pop, modifyOtherKeys off, paste, mouse (reverse order), autowrap on,
-  // cursor visible, colours reset.
+  // Meta as it was before, cursor visible, colours reset.
   return "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l"
-         "\x1b[?7h\x1b[?25h\x1b[0m";
+         "\x1b[?7h\x1b[?1036r\x1b[?25h\x1b[0m";
 }
 
 }  // namespace term::restore
