@@ -421,7 +421,7 @@ term::Event detail::nextEvent() {
 // An eight-bit Meta chord is the character it also stands for where text is
 // typed, and Alt elsewhere.
 static term::KeyEvent resolveEightBitMeta(const Form& f, const term::KeyEvent& k) {
-  if (k.metaText == 0 || f.focused() == nullptr || f.focused()->kind() != Kind::TextBox) return k;
+  if (k.metaText == 0 || f.focused() == nullptr || !f.focused()->takesText()) return k;
   return term::keyForByte(k.metaText);
 }
 

@@ -73,6 +73,8 @@ class Control : public CommonProperties {
   virtual bool isTabStop() const { return canFocus(); }
   // Esc presses the form's cancel button.
   virtual bool isCancelButton() const { return false; }
+  // Typed characters are text to it (an eight-bit Meta chord is then its character).
+  virtual bool takesText() const { return false; }
 
   virtual void draw(screen::TextScreen& s, bool focused) const = 0;
   // Where the text cursor stands while it has the focus.

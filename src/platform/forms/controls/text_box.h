@@ -18,6 +18,7 @@ class TextBox : public Control {
   int MaxLength() const { return t_.now.maxLength; }
   void SetMaxLength(int n) { t_.now.maxLength = n; }  // 0 = no limit
 
+  bool takesText() const override { return true; }
   void draw(screen::TextScreen& s, bool focused) const override;
   CursorPos cursor() const override;
   bool key(const term::KeyEvent& k) override;
