@@ -117,6 +117,23 @@ class SessionPane : public ::testing::Test {
     }
     return line;
   }
+  // n cells of row r from column col: one cell per character, however many
+  // bytes its UTF-8 takes; cells past the row's end (tmux drops trailing
+  // blanks) read as blanks.
+  std::string cells(int r, int col, int n) {
+    const std::string line = row(r);
+    std::string out;
+    int cell = 0;
+    for (size_t i = 0; i < line.size(); ++cell) {
+      const auto lead = static_cast<unsigned char>(line[i]);
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (cell >= col && cell < col + n) out += line.substr(i, length);
+      i += length;
+    }
+    for (; cell < col + n; ++cell)
+      if (cell >= col) out += ' ';
+    return out;
+  }
   std::string paneFormat(const std::string& format) {
     std::string v = tmux("display-message -p -t e2e " + ShellWord(format));
     while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
