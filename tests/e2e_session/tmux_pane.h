@@ -106,6 +106,7 @@ class SessionPane : public ::testing::Test {
     std::system(("tmux -L " + socket_ + " pipe-pane -t e2e " +
                  ShellWord("cat >>" + ShellWord(file("stream.out")))).c_str());
     write(file("piped"), "");
+    piped_ = true;
   }
 
   std::string tmux(const std::string& args) { return Output("tmux -L " + socket_ + " " + args); }
@@ -169,7 +170,7 @@ class SessionPane : public ::testing::Test {
   bool sessionEnded() {
     return waitFor([&] {
       return paneWithHistory().find(kEndMark) != std::string::npos &&
-             stream().find(kEndMark) != std::string::npos;
+             (!piped_ || stream().find(kEndMark) != std::string::npos);
     });
   }
   std::string stream() { return Slurp(file("stream.out")); }
@@ -189,6 +190,7 @@ class SessionPane : public ::testing::Test {
 
   fs::path root_;
   std::string socket_;
+  bool piped_ = false;  // startSession pipes the pane's output to stream.out
 };
 
 }  // namespace e2e
