@@ -7,6 +7,7 @@
 #include "platform/forms/forms.h"
 #include "platform/process/process.h"
 #include "screens/players.h"
+#include "screens/qorm.h"
 
 namespace app {
 

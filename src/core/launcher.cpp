@@ -160,6 +160,9 @@ void RunFromEmulators(std::string program, std::string arguments, bool wait) {
       forms::Engine::instance().waitKey();
     }
   }
+  // The emulators screen leaves a margin of the bare screen: what the run
+  // printed there must not stay around it.
+  Screen().clear();
   detail::ShowIfLoaded<screens::Qorm>();
 }
 

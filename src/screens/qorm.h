@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "platform/forms/forms.h"
 
 namespace screens {
 
@@ -35,5 +36,27 @@ struct EmulatorStep {
 // An unknown button gives nothing.
 std::vector<EmulatorStep> EmulatorSteps(EmulatorGroup group, int index, const config::ConfigRecord& record,
                                         std::string_view volume);
+
+// The form: 76 x 20, caption "Emulators", black on cyan; no setting made here
+// is kept (the volume box starts with "120" at every load).
+class Qorm : public forms::Form {
+ public:
+  Qorm();
+
+  void Form_Load() override;
+  void Command1_Click(int Index);  // MEGA-EM
+  void Command2_Click(int Index);  // UltraMID
+  void Command3_Click(int Index);  // SBOS
+  void Command4_Click();           // E&xit QORM
+  void Command5_Click();           // &Return to Players
+
+  forms::CommandButton& Command1(int i) const { return get<forms::CommandButton>("Command1", i); }
+  forms::CommandButton& Command2(int i) const { return get<forms::CommandButton>("Command2", i); }
+  forms::CommandButton& Command3(int i) const { return get<forms::CommandButton>("Command3", i); }
+  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }
+
+ private:
+  static void RunSteps(const std::vector<EmulatorStep>& steps);
+};
 
 }  // namespace screens

@@ -106,7 +106,13 @@ TEST_F(Launcher, EmulatorRunWithAndWithoutTheKeyPrompt) {
   EXPECT_TRUE(qorm.shown());
 
   bool shownBeforeKey = true;
-  console().then([&] { shownBeforeKey = qorm.shown(); }).key('A', 0, 'a');
+  std::string promptRow;
+  console()
+      .then([&] {
+        shownBeforeKey = qorm.shown();
+        promptRow = textScreen().rowText(1);
+      })
+      .key('A', 0, 'a');
   core::RunFromEmulators("C:\\MEGAEM\\MEGAEM.EXE", "", true);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].command, "C:\\MEGAEM\\MEGAEM.EXE ");
@@ -115,7 +121,8 @@ TEST_F(Launcher, EmulatorRunWithAndWithoutTheKeyPrompt) {
   EXPECT_FALSE(shownBeforeKey);
   EXPECT_EQ(console().pending(), 0u) << "the key was consumed";
   EXPECT_TRUE(qorm.shown());
-  EXPECT_EQ(textScreen().rowText(1).substr(0, 32), core::kReturnPrompt) << "the text screen agrees";
+  EXPECT_EQ(promptRow.substr(0, 32), core::kReturnPrompt) << "the text screen agrees";
+  EXPECT_EQ(textScreen().rowText(1), std::string(80, ' ')) << "nothing of the run stays around the form";
 }
 
 TEST_F(Launcher, EmptyProgramRunsNothingSilently) {

@@ -92,7 +92,9 @@ class SessionPane : public ::testing::Test {
 // exit status goes to the file "status".
   void startSession(const fs::path& cwd, const std::string& env) {
     const std::string drives = "C=" + c().string() + ";D=" + d().string();
-    const std::string line = "cd " + ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
+    // The shell waits until the pane's output is piped to stream.out, so none of it is missed.
+    const std::string line = "while [ ! -e " + ShellWord(file("piped")) + " ]; do sleep 0.01; done; cd " +
+                             ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
                              " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " +
                              ShellWord(QORM_BIN) + "; echo $? >" + ShellWord(file("status")) +
                              "; stty -a >" + ShellWord(file("stty.after")) +
@@ -103,6 +105,8 @@ class SessionPane : public ::testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::system(("tmux -L " + socket_ + " pipe-pane -t e2e " +
                  ShellWord("cat >>" + ShellWord(file("stream.out")))).c_str());
+    write(file("piped"), "");
+    piped_ = true;
   }
 
   std::string tmux(const std::string& args) { return Output("tmux -L " + socket_ + " " + args); }
@@ -116,6 +120,23 @@ class SessionPane : public ::testing::Test {
     for (int i = 0; i <= r && std::getline(lines, line); ++i) {
     }
     return line;
+  }
+  // n cells of row r from column col: one cell per character, however many
+  // bytes its UTF-8 takes; cells past the row's end (tmux drops trailing
+  // blanks) read as blanks.
+  std::string cells(int r, int col, int n) {
+    const std::string line = row(r);
+    std::string out;
+    int cell = 0;
+    for (size_t i = 0; i < line.size(); ++cell) {
+      const auto lead = static_cast<unsigned char>(line[i]);
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (cell >= col && cell < col + n) out += line.substr(i, length);
+      i += length;
+    }
+    for (; cell < col + n; ++cell)
+      if (cell >= col) out += ' ';
+    return out;
   }
   std::string paneFormat(const std::string& format) {
     std::string v = tmux("display-message -p -t e2e " + ShellWord(format));
@@ -144,9 +165,13 @@ class SessionPane : public ::testing::Test {
   bool exists(const fs::path& p) {
     return waitFor([&] { return fs::exists(p); });
   }
-  // The session is over and the shell ran its next commands.
+  // The session is over and the shell ran its next commands; everything the
+  // pane got has reached stream.out too (the end mark is the last of it).
   bool sessionEnded() {
-    return waitFor([&] { return paneWithHistory().find(kEndMark) != std::string::npos; });
+    return waitFor([&] {
+      return paneWithHistory().find(kEndMark) != std::string::npos &&
+             (!piped_ || stream().find(kEndMark) != std::string::npos);
+    });
   }
   std::string stream() { return Slurp(file("stream.out")); }
   // The session's exit status as the shell saw it (after sessionEnded).
@@ -165,6 +190,7 @@ class SessionPane : public ::testing::Test {
 
   fs::path root_;
   std::string socket_;
+  bool piped_ = false;  // startSession pipes the pane's output to stream.out
 };
 
 }  // namespace e2e

@@ -164,15 +164,6 @@ TEST_F(PlayTest, AboutShowsItsImageUntilAKey) {
   EXPECT_EQ(session.dump(), before);
 }
 
-TEST_F(PlayTest, GoToEmulatorsLeavesTheMainScreenAsItIs) {
-  PlayCase c{"", 0, {}, {}, "MODS", {"A.MOD"}, {}, {}};
-  Arrange(c);
-  Start();
-  session.console.alt('g');
-  session.runScript();
-  EXPECT_TRUE(players.shown());
-}
-
 // --- The ways out: each ends the process; the files are checked afterwards. ---
 
 class ExitTest : public PlayTest {
