@@ -39,6 +39,24 @@ inline std::vector<std::string> SttyModes(const std::string& sttyOutput) {
   return modes;
 }
 
+// A screen image whose top row starts with text: FD, segment B800, offset 0,
+// 4000 data bytes.
+inline std::string ScreenImage(const std::string& text) {
+  std::string bytes = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
+  for (size_t i = 0; i < 2000; ++i) {
+    bytes += i < text.size() ? text[i] : ' ';
+    bytes += '\x07';
+  }
+  return bytes;
+}
+
+// QORM.DAT: 36 fields of 64 bytes, blank-padded, and ChosenPlayer.
+inline std::string Record(std::initializer_list<std::pair<int, std::string>> fields, int chosenPlayer = 0) {
+  std::string bytes(36 * 64, ' ');
+  for (const auto& [index, value] : fields) bytes.replace(static_cast<size_t>(index) * 64, value.size(), value);
+  return bytes + static_cast<char>(chosenPlayer & 0xFF) + static_cast<char>((chosenPlayer >> 8) & 0xFF);
+}
+
 class SessionPane : public ::testing::Test {
  protected:
   static constexpr auto kTimeout = std::chrono::seconds(10);

@@ -11,17 +11,15 @@
 
 #include "platform/shell/shell.h"
 #include "shell/temp_drive.h"
+#include "support/dos_programs.h"
+#include "support/e2e_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_drive::CaptureStdout;
 using testing_drive::TempDrives;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using e2e::Slurp;
 
 // The stand-in keeps its arguments, a copy of the last configuration and of
 // the loader's files, and where each drive link points; FAKE_MODE makes it fail
@@ -163,38 +161,14 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
   }
 }
 
-}  // namespace
-
 // --- The real DOSBox, headless -----------------------------------------------
 
-// Two tiny DOS programs that copy their command tail (PSP 80h) into TAIL.TXT
-// in the current directory and end.
-//   push ds / push cs / pop ds / mov ah,3Ch / xor cx,cx / mov dx,name / int 21h
-//   pop ds / jc end / mov bx,ax / mov ah,40h / xor cx,cx / mov cl,[80h]
-//   mov dx,81h / int 21h / mov ah,3Eh / int 21h / end: mov ax,4C00h / int 21h
-//   name: "TAIL.TXT",0
-// The .COM starts with DS = CS, so it skips the segment juggling.
-const std::string kTailCom(
-    "\xb4\x3c\x31\xc9\xba\x23\x01\xcd\x21\x72\x13\x89\xc3\xb4\x40\x31\xc9\x8a\x0e\x80\x00\xba"
-    "\x81\x00\xcd\x21\xb4\x3e\xcd\x21\xb8\x00\x4c\xcd\x21TAIL.TXT\0",
-    44);
-// An MZ header of two paragraphs (80 bytes in one page, no relocations, 512
-// bytes more memory, stack at 0004:0100, entry at 0000:0000), then the code.
-const std::string kTailExe =
-    std::string("MZ\x50\x00\x01\x00\x00\x00\x02\x00\x20\x00\xff\xff\x04\x00\x00\x01"
-                "\x00\x00\x00\x00\x00\x00\x1c\x00\x00\x00\x00\x00\x00\x00",
-                32) +
-    std::string("\x1e\x0e\x1f\xb4\x3c\x31\xc9\xba\x27\x00\xcd\x21\x1f\x72\x13\x89\xc3\xb4\x40\x31"
-                "\xc9\x8a\x0e\x80\x00\xba\x81\x00\xcd\x21\xb4\x3e\xcd\x21\xb8\x00\x4c\xcd\x21"
-                "TAIL.TXT\0",
-                48);
-
 TEST(RealDosBox, ComAndExeProgramsGetTheirExactTailInTheCurrentDirectory) {
-  if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
+  if (!e2e::Installed("dosbox"))
     GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
   TempDrives drives;
-  drives.write('C', "GUS/TAIL.COM", kTailCom);
-  drives.write('C', "GUS/TAILEXE.EXE", kTailExe);
+  drives.write('C', "GUS/TAIL.COM", e2e::kTailCom);
+  drives.write('C', "GUS/TAILEXE.EXE", e2e::kTailExe);
   drives.mkdir('C', "QORM");
   drives.mkdir('D', "MODS");
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -223,3 +197,5 @@ TEST(RealDosBox, ComAndExeProgramsGetTheirExactTailInTheCurrentDirectory) {
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("SDL_AUDIODRIVER");
 }
+
+}  // namespace
