@@ -1,35 +1,41 @@
 #!/usr/bin/env bash
 # Prepares demo/, a small DOS drive tree to try QORM in (run.sh maps it as C:).
 #
-#   scripts/make-demo.sh [build-dir] [--fresh]
+#   scripts/make-demo.sh [build-dir] [--fresh] [--dest=DIR]
 #
 #   C:\QORM       the program's directory: QORM1.DAT, QORM4.DAT, QORM.DAT
 #   C:\MODS       module files of several kinds (and a subdirectory)
 #   C:\MIDI       MIDI files
 #   C:\GUS        stand-in players (DMP.EXE, P669.EXE, ... GUSMOD.EXE)
-#   C:\ULTRASND   stand-in card utilities and emulators
+#   C:\ULTRASND   stand-in card utilities and emulators (SBOS.BAT is a DOS
+#                 batch file that runs the stand-in SBOSLOAD.EXE)
 #   C:\USR\BIN    links to the real players xmp and timidity, where installed
+#                 (demo/ only)
 #
 # The stand-ins are small scripts: they print what they were given and wait
 # for a key or two seconds. The .MOD and .MID files are a real tune made by
 # build/mkmusic; the other kinds are a few bytes each, enough to be listed.
-# QORM.DAT is written only when missing, with every stand-in's path and, where
-# xmp and timidity are installed, those as custom players 1 to 3 (xmp chosen),
-# so settings made while trying survive the next run; --fresh removes it and
-# writes none, for QORM's first-run start-up.
+# QORM.DAT is written only when missing, with every stand-in's path and, in
+# demo/ where xmp and timidity are installed, those as custom players 1 to 3
+# (xmp chosen), so settings made while trying survive the next run; --fresh
+# removes it and writes none, for QORM's first-run start-up.
+# --dest=DIR makes the tree in DIR instead of demo/ (the build makes the copy
+# that is installed this way); it names no real player, since the machine it
+# is installed on may have none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
 fresh=0
+demo=demo
 for arg in "$@"; do
   case "$arg" in
     --fresh) fresh=1 ;;
+    --dest=*) demo=${arg#--dest=} ;;
     *) build=$arg ;;
   esac
 done
 
-demo=demo
 for made in QORM1.DAT QORM4.DAT mkmusic; do
   if [ ! -f "$build/$made" ]; then
     echo "make-demo: $build/$made is missing; build the project first" >&2
@@ -37,7 +43,7 @@ for made in QORM1.DAT QORM4.DAT mkmusic; do
   fi
 done
 
-mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND" "$demo/USR/BIN"
+mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND"
 cp "$build/QORM1.DAT" "$build/QORM4.DAT" "$demo/QORM/"
 
 # The real tune, as a 4-channel module and as a MIDI file, under several names.
@@ -60,13 +66,16 @@ module MODS/MORE/TECHNO.669 "Techno"
 # The real players, where installed: C:\USR\BIN\XMP and C:\USR\BIN\TIMIDITY.
 real_player() {
   local found
+  mkdir -p "$demo/USR/BIN"
   rm -f "$demo/USR/BIN/$2"
   found=$(command -v "$1" 2>/dev/null) || return 1
   ln -s "$found" "$demo/USR/BIN/$2"
 }
 have_xmp=0 have_timidity=0
-real_player xmp XMP && have_xmp=1
-real_player timidity TIMIDITY && have_timidity=1
+if [ "$demo" = demo ]; then
+  real_player xmp XMP && have_xmp=1
+  real_player timidity TIMIDITY && have_timidity=1
+fi
 
 # A stand-in program: prints its name, its arguments, the DOS command line
 # and (for an "@" list argument) the list file, then waits a moment.
@@ -84,7 +93,7 @@ for arg in "\$@"; do
   fi
 done
 echo "press a key (or wait two seconds)"
-read -rsn1 -t 2 _ </dev/tty 2>/dev/null || true
+read -rsn1 -t 2 _ 2>/dev/null </dev/tty || true
 EOF
   chmod +x "$file"
 }
@@ -99,7 +108,10 @@ standin ULTRASND/GUSDRAM.COM "GUSDRAM"
 standin ULTRASND/MEGAEM.EXE "MEGA-EM"
 standin ULTRASND/EMUSET.EXE "EMUSET"
 standin ULTRASND/ULTRAMID.EXE "UltraMID"
-printf '@echo SBOS loaded (stand-in)\r\n' >"$demo/ULTRASND/SBOS.BAT"
+standin ULTRASND/SBOSLOAD.EXE "SBOS loader"
+# SBOS comes as a DOS batch file; this one hands its switch to the loader.
+printf '%s\r\n' '@ECHO OFF' 'REM SBOS (stand-in): loads or, with -F, unloads the SB emulation' \
+  'C:\ULTRASND\SBOSLOAD.EXE %1' >"$demo/ULTRASND/SBOS.BAT"
 
 # QORM.DAT: 36 fields of 64 blank-padded bytes in file order, then ChosenPlayer
 # as a little-endian 16-bit number (0 DMP; 6 custom player 1).
@@ -131,4 +143,4 @@ elif [ ! -f "$config" ]; then
     printf "\\$(printf '%03o' "$chosen")\\0"
   } >"$config"
 fi
-echo "demo ready in $demo (C:\\ is $PWD/$demo)"
+echo "demo ready in $demo (C:\\ is $(cd "$demo" && pwd))"

@@ -8,6 +8,7 @@
 #include "mkmusic/music_maker.h"
 #include "support/dos_programs.h"
 #include "support/wav.h"
+#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {

@@ -3,10 +3,13 @@
 // prompt, which starts normally but refuses every swapped run.
 #include <string>
 
+#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {
 
+using e2e::Record;
+using e2e::ScreenImage;
 using e2e::Slurp;
 namespace fs = std::filesystem;
 
@@ -15,9 +18,6 @@ const std::string kBanner = std::string(20, '*') + " Type EXIT to return to QORM
 const std::string kRefusal = "This is the second invocation of QORM. No more than 1 invocation is allowed.";
 constexpr const char* kTitle = "QORM v1.00 - Wavernook";
 constexpr const char* kMainScreenMark = "Choose Player";
-
-using e2e::Record;
-using e2e::ScreenImage;
 
 constexpr int kUltrinitPath = 13;
 constexpr int kModuleDirectory = 35;

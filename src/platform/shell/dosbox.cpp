@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -294,7 +295,7 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   if (!err.empty())
     return "DOSBox could not start " + programDosPath + ": " +
            dosErrorText(static_cast<unsigned char>(err[0]));
-  if (r.signalled) return "DOSBox ended abnormally while running " + programDosPath;
+  if (WIFSIGNALED(r.waitStatus)) return "DOSBox ended abnormally while running " + programDosPath;
   return std::nullopt;
 }
 

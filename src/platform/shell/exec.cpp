@@ -3,12 +3,14 @@
 // batch reader, host executables run with an argument vector (never through a
 // host shell), DOS executables run in DOSBox, and QORM.EXE naming the program
 // itself when no such file is on the drive.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "platform/process/process.h"
 #include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
 #include "platform/shell/program_kind.h"
@@ -96,13 +98,17 @@ std::optional<Program> findProgramFile(const std::string& word) {
   return p;
 }
 
-std::optional<Program> resolve(const std::string& word) {
+Program theProgramItself(const std::string& word) {
+  Program p;
+  p.self = true;
+  p.dosPath = word;
+  return p;
+}
+
+std::optional<Program> resolve(const std::string& word, bool nameIsSelf) {
+  if (nameIsSelf && !namesAPath(word) && namesTheProgramItself(word)) return theProgramItself(word);
   std::optional<Program> p = findProgramFile(word);
-  if (!p && namesTheProgramItself(word)) {
-    p = Program{};
-    p->self = true;
-    p->dosPath = word;
-  }
+  if (!p && namesTheProgramItself(word)) p = theProgramItself(word);
   return p;
 }
 
@@ -153,17 +159,13 @@ std::optional<ProgramFile> findProgram(const std::string& word) {
 }
 
 void Interpreter::runProgram(const Split& split, const std::string& commandLine, bool call) {
-  std::optional<Program> p = resolve(split.word);
+  std::optional<Program> p = resolve(split.word, options_.programNameIsSelf);
   if (!p) {
     reportStartFailure("Bad command or file name");
     return;
   }
   if (p->self) {
-    std::string binary = programBinary();
-    if (binary.empty())
-      reportStartFailure("Cannot run " + split.word + ": the QORM program is not installed here");
-    else
-      runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
+    runSelf(split, commandLine);
     return;
   }
   switch (p->kind) {
@@ -188,11 +190,32 @@ void Interpreter::reportStartFailure(const std::string& line) {
   startFailed_ = true;
 }
 
-void Interpreter::runHost(const std::string& hostPath, std::string_view tail,
-                          const std::string& commandLine, const char* role) {
+void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
+  ProgramEnd end;
+  std::string binary = programBinary();
+  std::optional<int> status;
+  if (binary.empty()) {
+    std::string why = "Cannot run " + split.word + ": the QORM program is not installed here";
+    reportStartFailure(why);
+    process::sayWhyItEnds(("QORM: " + why).c_str());
+  } else {
+    status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
+  }
+  if (status) {
+    end.status = process::shellStatus(*status);
+    end.signal = WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
+  } else {
+    end.status = 1;
+    end.started = false;
+  }
+  programEnd_ = end;
+}
+
+std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string_view tail,
+                                        const std::string& commandLine, const char* role) {
   if (!options_.runPrograms) {
     errorLevel_ = 0;
-    return;
+    return 0;
   }
   std::vector<std::string> args{hostPath};
   for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
@@ -201,10 +224,14 @@ void Interpreter::runHost(const std::string& hostPath, std::string_view tail,
     if (role != nullptr) putenv(const_cast<char*>(role));
   });
   if (!r.started) {
-    reportStartFailure("Cannot run " + hostPath + ": " + std::strerror(r.error));
-    return;
+    std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
+    reportStartFailure(why);
+    if (role != nullptr) process::sayWhyItEnds(("QORM: " + why).c_str());
+    errorLevel_ = 255;
+    return std::nullopt;
   }
-  errorLevel_ = r.errorLevel;
+  errorLevel_ = process::shellStatus(r.waitStatus) & 0xFF;
+  return r.waitStatus;
 }
 
 void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {

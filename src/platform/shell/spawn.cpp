@@ -2,10 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/process/process.h"
 
 namespace shell::detail {
 namespace {
@@ -19,27 +20,6 @@ void resetSignalsForChild() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-// Keeps Ctrl+C and Ctrl+\ for the child while the interpreter waits for it.
-class IgnoreInterrupts {
- public:
-  IgnoreInterrupts() {
-    struct sigaction ign {};
-    ign.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ign, &oldInt_);
-    sigaction(SIGQUIT, &ign, &oldQuit_);
-  }
-  ~IgnoreInterrupts() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGQUIT, &oldQuit_, nullptr);
-  }
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldQuit_ {};
-};
-
 }  // namespace
 
 SpawnResult spawnAndWait(const std::vector<std::string>& args,
@@ -51,15 +31,14 @@ SpawnResult spawnAndWait(const std::vector<std::string>& args,
 
   // The child writes exec's errno here; the pipe closes unwritten when exec succeeds.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return {false, errno, 0, false};
+  if (pipe2(report, O_CLOEXEC) != 0) return {false, errno, 0};
 
-  IgnoreInterrupts guard;
   pid_t pid = fork();
   if (pid < 0) {
     int err = errno;
     close(report[0]);
     close(report[1]);
-    return {false, err, 0, false};
+    return {false, err, 0};
   }
   if (pid == 0) {
     close(report[0]);
@@ -72,21 +51,18 @@ SpawnResult spawnAndWait(const std::vector<std::string>& args,
     _exit(127);
   }
   close(report[1]);
+  int status;
   int execError = 0;
   ssize_t n;
-  while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+  {
+    process::ChildRun running(pid);
+    while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    status = process::waitFor(pid);
   }
   close(report[0]);
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (n == static_cast<ssize_t>(sizeof execError)) return {false, execError, 0, false};
-  SpawnResult r;
-  r.started = true;
-  r.signalled = WIFSIGNALED(status);
-  r.errorLevel = WIFEXITED(status) ? WEXITSTATUS(status) : (128 + WTERMSIG(status)) & 0xFF;
-  return r;
+  if (n == static_cast<ssize_t>(sizeof execError)) return {false, execError, 0};
+  return {true, 0, status};
 }
 
 }  // namespace shell::detail

@@ -1,7 +1,8 @@
 #pragma once
 // Starting a host program with an argument vector (never through a host
-// shell) and waiting for it, with Ctrl+C and Ctrl+\ left to the child. A
-// program that cannot be started is told apart from one that ran and failed.
+// shell) and waiting for it as one process of the session's tree (see
+// platform/process). A program that cannot be started is told apart from one
+// that ran and failed.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,9 +11,8 @@ namespace shell::detail {
 
 struct SpawnResult {
   bool started = false;
-  int error = 0;        // errno when not started (fork or exec failed)
-  int errorLevel = 0;   // exit code, or 128 + signal number, when started
-  bool signalled = false;
+  int error = 0;       // errno when not started (fork or exec failed)
+  int waitStatus = 0;  // as waitpid gives it, when started
 };
 
 // args[0] is the program's host path. childSetup runs in the child just
