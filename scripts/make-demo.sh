@@ -103,6 +103,7 @@ standin GUS/METAL.EXE "Metal"
 standin GUS/PLAYMIDI.EXE "PlayMIDI"
 standin GUS/FARPLAY.EXE "FarPlay"
 standin GUS/GUSMOD.EXE "GusMOD"
+standin GUS/TRACKER.EXE "Tracker (custom player 1)"
 standin ULTRASND/ULTRINIT.EXE "ULTRINIT"
 standin ULTRASND/GUSDRAM.COM "GUSDRAM"
 standin ULTRASND/MEGAEM.EXE "MEGA-EM"
@@ -115,7 +116,8 @@ printf '%s\r\n' '@ECHO OFF' 'REM SBOS (stand-in): loads or, with -F, unloads the
 
 # QORM.DAT: 36 fields of 64 blank-padded bytes in file order, then ChosenPlayer
 # as a little-endian 16-bit number (0 DMP; 6 custom player 1).
-custom=('' '' '' '' '' '' '' '' '' '' '' '')  # path, name, switches, directory; x3
+# Custom player 1 is a stand-in named Tracker, unless the real players are here.
+custom=('C:\GUS\TRACKER.EXE' 'Tracker' '-v' 'C:\MODS' '' '' '' '' '' '' '' '')  # path, name, switches, directory; x3
 chosen=0
 if [ "$have_xmp" = 1 ]; then
   custom[0]='C:\USR\BIN\XMP' custom[1]='XMP' custom[2]='' custom[3]='C:\MODS'

@@ -5,6 +5,9 @@
 
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
+#include "screens/customp.h"
+#include "screens/dmppl.h"
+#include "screens/otherpl.h"
 #include "screens/qorm.h"
 #include "util/util.h"
 
@@ -294,9 +297,16 @@ void Players::Option1_Click(int Index) {
   FillFileList();
 }
 
+// Each dialog is loaded afresh for its showing; the main screen waits for it
+// and refreshes nothing afterwards (Customp puts a new name on it itself).
 void Players::Command1_Click(int Index) {
-  if (Index >= 1) core::SetPlayerIndex = Index;
-  // The settings dialogs (Dmppl, Otherpl, Customp) are not built yet; the button only records its player.
+  if (Index == 0) {
+    forms::Get<Dmppl>().Show(true);
+    return;
+  }
+  core::SetPlayerIndex = Index;
+  if (Index <= 5) forms::Get<Otherpl>().Show(true);
+  else forms::Get<Customp>().Show(true);
 }
 
 void Players::PlayOneFile() {

@@ -250,6 +250,7 @@ TEST_F(BrowserTest, SetButtonsRecordThePlayerOnly) {
   struct Case { int button; int index; };
   const Case cases[] = {{7, 7}, {1, 1}, {5, 5}, {0, 5} /* DMP's dialog leaves it as it was */};
   for (const Case& c : cases) {
+    session.console.key(term::kKeyEscape);  // closes the button's dialog
     players.Command1_Click(c.button);
     EXPECT_EQ(core::SetPlayerIndex, c.index) << "button " << c.button;
     EXPECT_EQ(config::Config().chosenPlayer(), 3);
