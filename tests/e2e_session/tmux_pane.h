@@ -92,7 +92,11 @@ class SessionPane : public ::testing::Test {
 // exit status goes to the file "status".
   void startSession(const fs::path& cwd, const std::string& env) {
     const std::string drives = "C=" + c().string() + ";D=" + d().string();
-    const std::string line = "cd " + ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
+    // The pane waits until its output is recorded: a session that ends at
+    // once would otherwise be over before pipe-pane is attached.
+    const std::string ready = file("pane.ready").string();
+    const std::string line = "until [ -e " + ShellWord(ready) + " ]; do sleep 0.01; done; cd " + ShellWord(cwd) +
+                             " && stty -a >" + ShellWord(file("stty.before")) +
                              " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " +
                              ShellWord(QORM_BIN) + "; echo $? >" + ShellWord(file("status")) +
                              "; stty -a >" + ShellWord(file("stty.after")) +
@@ -103,6 +107,7 @@ class SessionPane : public ::testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::system(("tmux -L " + socket_ + " pipe-pane -t e2e " +
                  ShellWord("cat >>" + ShellWord(file("stream.out")))).c_str());
+    std::ofstream(ready).close();
   }
 
   std::string tmux(const std::string& args) { return Output("tmux -L " + socket_ + " " + args); }
