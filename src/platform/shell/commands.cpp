@@ -83,6 +83,10 @@ std::string dirPattern(std::string arg) {
   if (arg.empty()) return "*.*";
   char last = arg.back();
   if (last == '\\' || last == ':') return arg + "*.*";
+  // "." and ".." name a directory, also where the entry is not listed (the root's parent is the root).
+  std::size_t cut = arg.find_last_of("\\:");
+  std::string_view lastPart = std::string_view(arg).substr(cut == std::string::npos ? 0 : cut + 1);
+  if (lastPart == "." || lastPart == "..") return arg + "\\*.*";
   std::vector<dos::DirEntry> found;
   if (dos::find(arg, dos::kDirectory | dos::kHidden, found).ok() && found.size() == 1 &&
       (found[0].attr & dos::kDirectory) && arg.find_first_of("*?") == std::string::npos)

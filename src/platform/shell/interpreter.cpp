@@ -89,7 +89,10 @@ std::string Interpreter::promptText() const {
 
 int Interpreter::runLine(std::string_view line) {
   std::size_t base = batches_.size();
-  if (base == 0) linesRun_ = 0;
+  if (base == 0) {
+    linesRun_ = 0;
+    startFailed_ = false;
+  }
   execute(line);
   runBatches(base);
   return errorLevel_;
