@@ -13,6 +13,7 @@
 #include "platform/process/process.h"
 #include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
+#include "platform/shell/key_wait.h"
 #include "platform/shell/program_kind.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/spawn.h"
@@ -185,9 +186,10 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
   }
 }
 
-void Interpreter::reportStartFailure(const std::string& line) {
+void Interpreter::reportStartFailure(const std::string& line, bool pause) {
   outLine(line);
   startFailed_ = true;
+  if (pause && options_.pauseAfterStartFailure) pressAnyKey();
 }
 
 void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
@@ -196,7 +198,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
   std::optional<int> status;
   if (binary.empty()) {
     std::string why = "Cannot run " + split.word + ": the QORM program is not installed here";
-    reportStartFailure(why);
+    reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
     status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
@@ -225,7 +227,7 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
   });
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
-    reportStartFailure(why);
+    reportStartFailure(why, role == nullptr);
     if (role != nullptr) process::sayWhyItEnds(("QORM: " + why).c_str());
     errorLevel_ = 255;
     return std::nullopt;
