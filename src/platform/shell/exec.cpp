@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "platform/shell/console.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -221,6 +222,7 @@ void Interpreter::runHost(const std::string& hostPath, std::string_view tail,
   }
   if (pid == 0) {
     resetSignalsForChild();
+    restoreHostPathForChild();
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
     execv(hostPath.c_str(), argv.data());
@@ -233,6 +235,7 @@ void Interpreter::runHost(const std::string& hostPath, std::string_view tail,
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   errorLevel_ = WIFEXITED(status) ? WEXITSTATUS(status) : (128 + WTERMSIG(status)) & 0xFF;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) noteInterrupt();  // Ctrl+C ended it
 }
 
 }  // namespace shell
