@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
 # Prepares demo/, a small DOS drive tree to try QORM in (run.sh maps it as C:).
 #
-#   scripts/make-demo.sh [build-dir] [--fresh]
+#   scripts/make-demo.sh [build-dir] [--fresh] [--dest=DIR]
 #
 #   C:\QORM       the program's directory: QORM1.DAT, QORM4.DAT, QORM.DAT
 #   C:\MODS       module files of several kinds (and a subdirectory)
 #   C:\MIDI       MIDI files
 #   C:\GUS        stand-in players (DMP.EXE, P669.EXE, ... GUSMOD.EXE)
-#   C:\ULTRASND   stand-in card utilities and emulators
+#   C:\ULTRASND   stand-in card utilities and emulators (SBOS.BAT is a DOS
+#                 batch file that runs the stand-in SBOSLOAD.EXE)
 #
 # The stand-ins are small scripts: they print what they were given and wait
 # for a key or two seconds. QORM.DAT is written only when missing, with every
 # stand-in's path, so settings made while trying survive the next run;
 # --fresh removes it and writes none, for QORM's first-run start-up.
+# --dest=DIR makes the tree in DIR instead of demo/ (the build makes the copy
+# that is installed this way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
 fresh=0
+demo=demo
 for arg in "$@"; do
   case "$arg" in
     --fresh) fresh=1 ;;
+    --dest=*) demo=${arg#--dest=} ;;
     *) build=$arg ;;
   esac
 done
-
-demo=demo
 for image in QORM1.DAT QORM4.DAT; do
   if [ ! -f "$build/$image" ]; then
     echo "make-demo: $build/$image is missing; build the project first" >&2
@@ -70,7 +73,7 @@ for arg in "\$@"; do
   fi
 done
 echo "press a key (or wait two seconds)"
-read -rsn1 -t 2 _ </dev/tty 2>/dev/null || true
+read -rsn1 -t 2 _ 2>/dev/null </dev/tty || true
 EOF
   chmod +x "$file"
 }
@@ -85,7 +88,10 @@ standin ULTRASND/GUSDRAM.COM "GUSDRAM"
 standin ULTRASND/MEGAEM.EXE "MEGA-EM"
 standin ULTRASND/EMUSET.EXE "EMUSET"
 standin ULTRASND/ULTRAMID.EXE "UltraMID"
-printf '@echo SBOS loaded (stand-in)\r\n' >"$demo/ULTRASND/SBOS.BAT"
+standin ULTRASND/SBOSLOAD.EXE "SBOS loader"
+# SBOS comes as a DOS batch file; this one hands its switch to the loader.
+printf '%s\r\n' '@ECHO OFF' 'REM SBOS (stand-in): loads or, with -F, unloads the SB emulation' \
+  'C:\ULTRASND\SBOSLOAD.EXE %1' >"$demo/ULTRASND/SBOS.BAT"
 
 # QORM.DAT: 36 fields of 64 blank-padded bytes in file order, then ChosenPlayer
 # as a little-endian 16-bit number (0, DMP).
@@ -106,4 +112,4 @@ elif [ ! -f "$config" ]; then
     printf '\0\0'
   } >"$config"
 fi
-echo "demo ready in $demo (C:\\ is $PWD/$demo)"
+echo "demo ready in $demo (C:\\ is $(cd "$demo" && pwd))"

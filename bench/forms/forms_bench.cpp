@@ -44,8 +44,8 @@ std::vector<LayoutRow> mainScreenRows() {
 class MainShape : public forms::Form {
  public:
   MainShape() : Form("Players", "QORM v1.00 - Wavernook") {
-    ForeColor = 0;
-    BackColor = 3;
+    SetForeColor(0);
+    SetBackColor(3);
     declare(mainScreenRows());
     setMenu({{"mnuFile", "&File", "", 0, {}, {{"mnuExit", "E&xit", "", 0, {}, {}}}},
              {"mnuOther", "&Other", "", 0, {}, {}},

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   }
   const double q = Median(qorm), f = Median(find);
   std::printf("listed %d of %d files (%s)\n", players.List1().ListCount(), files,
-              players.Label1().Caption.c_str());
+              players.Label1().Caption().c_str());
   std::printf("FillFileList + draw, DMP's 12 patterns: median %.1f ms over %d cold runs\n", q, kRuns);
   std::printf("find DIR -maxdepth 1:                   median %.1f ms\n", f);
   std::printf("ratio QORM / find: %.2f\n", q / f);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/help_text.h"
 #include "app/program.h"
 #include "app/session.h"
 
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
   const char* role = std::getenv("QORM_ROLE");
   if (role != nullptr && std::strcmp(role, "program") == 0) {
     unsetenv("QORM_ROLE");  // the program's own children are not the program
-    return ProgramMain(argc, argv);
+    return ProgramMain(argc, argv);  // DOS switches such as /NOSCREEN are ignored
   }
+  if (std::optional<int> answered = shell::handleHostOptions(QormHostCommand(), argc, argv)) return *answered;
   return RunSession();
 }

@@ -2,18 +2,19 @@
 // as QORM.EXE. This is the one place that makes the real terminal console.
 #include "app/program.h"
 
-#include <cstdio>
 #include <stdexcept>
+#include <string>
 
+#include "platform/process/process.h"
 #include "platform/terminal/tty_console.h"
-#include "screens/program_run.h"
+#include "app/run_program.h"
 
 int ProgramMain(int argc, char** argv) {
   try {
     term::TtyConsole console;
-    return screens::RunProgram(console, argc, argv);
+    return app::RunProgram(console, argc, argv);
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "QORM: %s\n", e.what());
+    process::sayWhyItEnds((std::string("QORM: ") + e.what()).c_str());
     return 1;
   }
 }

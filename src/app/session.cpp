@@ -2,21 +2,46 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard_buffer.h"
+#include "platform/process/process.h"
 #include "platform/shell/shell.h"
 #include "platform/terminal/session_screen.h"
 
 namespace {
 
 // The interpreter's QORM.EXE starts this binary again in the program role.
+// An installed binary also tells the program where its data directory is
+// (unless the user named one), for a start directory without screen images.
 void publishOwnPath() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) setenv("QORM_EXE", self.c_str(), 1);
+  if (ec) return;
+  setenv("QORM_EXE", self.c_str(), 1);
+#ifdef QORM_DATA_FROM_BIN
+  const std::filesystem::path data = self.parent_path() / QORM_DATA_FROM_BIN;
+  if (std::getenv("QORM_DATADIR") == nullptr && std::filesystem::is_directory(data, ec))
+    setenv("QORM_DATADIR", data.lexically_normal().c_str(), 1);
+#endif
+}
+
+// What the user's shell gets: the program's last status, and on the normal
+// screen why the session ended early when it did.
+int endOfSession(const std::optional<shell::ProgramEnd>& end) {
+  std::string reasons = process::takeEndReasons();
+  int status = end ? end->status : 1;
+  if (end && end->signal != 0)
+    reasons += "QORM: the program ended on signal " + std::to_string(end->signal) + " (" +
+               strsignal(end->signal) + ")\n";
+  else if (status != 0 && reasons.empty())
+    reasons += "QORM: the program ended with exit status " + std::to_string(status) + "\n";
+  std::fputs(reasons.c_str(), stderr);
+  return status;
 }
 
 }  // namespace
@@ -27,13 +52,23 @@ int RunSession() {
     return 1;
   }
   keyboard::initSession();
+  process::leadTree();
+  // Standard error is hidden on the alternate screen: reasons wait for its end.
+  process::keepEndReasons();
   term::enterSessionScreen();
   publishOwnPath();
 
-  shell::Interpreter interpreter;
+  shell::Options options;
+  options.programNameIsSelf = true;
+  shell::Interpreter interpreter(options);
   interpreter.runLine("QORM.EXE");
-  interpreter.runTypedAhead();  // Q$$.BAT and Enter after a restart, and what that leaves
+  // Q$$.BAT and Enter after a restart, and what that leaves; nothing after a crash.
+  if (interpreter.lastProgramEnd() && interpreter.lastProgramEnd()->signal == 0)
+    interpreter.runTypedAhead();
+  const std::optional<shell::ProgramEnd>& end = interpreter.lastProgramEnd();
+  if (end && end->signal != 0) process::endRestOfTree(end->signal);
 
   term::leaveSessionScreen();
-  return 0;
+  process::releaseTree();
+  return endOfSession(end);
 }

@@ -58,6 +58,8 @@ void resetConfig() {
 }
 
 dos::Status LoadConfig() {
+  // A save killed midway leaves its temporary file beside QORM.DAT.
+  dos::removeSaveLeftovers(kFileName);
   dos::RecordFile file;
   dos::Status st = file.open(kFileName, kRecordLength);
   if (!st.ok()) return st;

@@ -59,17 +59,49 @@ std::vector<std::string> BatchFileLines(const std::string& p, const std::string&
   const std::string d = lastBackslash == std::string::npos ? std::string() : p.substr(0, lastBackslash);
   // A batch program run without CALL would end Q$$.BAT there and QORM would
   // never come back.
-  const std::string run = (EndsWithBat(p) ? "CALL " : "") + p + " " + a;
+  const std::string run = (EndsWithBat(p) ? "CALL " : "") + BatchLiteral(p) + " " + BatchLiteral(a);
   return {
       "@echo off",
       "cls",
-      p.substr(0, 2),
-      ChangeDirLine(d),
+      BatchLiteral(p.substr(0, 2)),
+      BatchLiteral(ChangeDirLine(d)),
       run,
-      c.substr(0, 2),
-      ChangeDirLine(c),
+      BatchLiteral(c.substr(0, 2)),
+      BatchLiteral(ChangeDirLine(c)),
       kRestartCommand,
   };
+}
+
+std::string BatchLiteral(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 32 || byte == 127 || ch == '<' || ch == '>' || ch == '|') continue;
+    if (ch == '%') out += '%';
+    out += ch;
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> PaddedToRestartLength(std::vector<std::string> lines) {
+  constexpr size_t kLineEnd = 2;  // CR LF
+  // A padding line stays within the 127 bytes DOS reads of a batch line.
+  constexpr size_t kLongestPadding = 127;
+  size_t length = 0;
+  for (const auto& line : lines) length += line.size() + kLineEnd;
+  if (lines.empty() || length > kRestartBatchLength) return std::nullopt;
+  size_t missing = kRestartBatchLength - length;
+  if (missing == 1) return std::nullopt;  // no line is one byte long
+  std::vector<std::string> padding;
+  while (missing > 0) {
+    size_t take = std::min(missing, kLongestPadding);
+    if (missing - take == 1) --take;  // leave at least a line's end for the next one
+    padding.emplace_back(take - kLineEnd, ' ');
+    missing -= take;
+  }
+  lines.insert(lines.end() - 1, padding.begin(), padding.end());
+  return lines;
 }
 
 }  // namespace core

@@ -2,6 +2,8 @@
 // The texts the launcher builds: pure functions, so the exact bytes handed to
 // the swap kernel, written to Q$$.BAT and printed in reports can be checked
 // without running anything.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,27 @@ std::string CommandWithSwitches(const std::string& program, const std::string& s
                                 const std::string& arguments);
 
 // The eight lines of Q$$.BAT for program p with arguments a, started from the
-// current directory c (drive, colon and path, such as C:\QORM or D:\).
+// current directory c (drive, colon and path, such as C:\QORM or D:\). What
+// they take from p, a and c is made literal for the interpreter (BatchLiteral).
 std::vector<std::string> BatchFileLines(const std::string& p, const std::string& a,
                                         const std::string& c);
+
+// Text as it must stand in a batch line to reach the program unchanged and
+// run nothing else: '%' doubled (the interpreter expands "%%" to one '%'), and
+// control characters (a line break would start a second command, Ctrl+Z end
+// the batch file) and the redirection and pipe characters < > | left out.
+std::string BatchLiteral(const std::string& text);
+
+// Every restart batch file is exactly this long. When the run that the last
+// line of one restart batch started writes the next one and ends, the
+// interpreter reads on in the file at the old batch's end; in a file of the
+// same length nothing is there, so the new batch runs once, whole, when its
+// typed-ahead name is read.
+constexpr std::size_t kRestartBatchLength = 4096;
+
+// The lines with lines of blanks put in before the last one, so that with
+// their CR LF endings they are kRestartBatchLength bytes; nothing when the
+// lines are too long for that.
+std::optional<std::vector<std::string>> PaddedToRestartLength(std::vector<std::string> lines);
 
 }  // namespace core

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "core/forms_by_name.h"
+#include "core/program_forms.h"
 #include "core/launch_text.h"
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
@@ -99,14 +99,28 @@ bool PlayerSwitchesField(int chosenPlayer, config::Field& field) {
   }
 }
 
-std::string Clean(const std::string& path) { return util::StripChars(path, JunkChars); }
-
 // Hides the caller's form and clears the screen before a swapped run; the
 // caller shows its form again afterwards.
-SwapOutcome RunFromForm(const char* formName, const std::string& command) {
-  detail::HideIfLoaded(formName);
+template <class F> SwapOutcome RunFromForm(const std::string& command) {
+  detail::HideIfLoaded<F>();
   Screen().clear();
   return RunSwapped(command, false);
+}
+
+// Writes Q$$.BAT for the restart; false, after the message, when it cannot.
+// Nothing half-written is left: a user typing its name would run part of it.
+bool WriteRestartBatch(const std::string& p, const std::string& arguments) {
+  const auto lines = PaddedToRestartLength(BatchFileLines(p, arguments, dos::currentPath()));
+  if (!lines) {
+    forms::MsgBox("Could not write " + BatchName + ": the command line is too long");
+    return false;
+  }
+  DeleteIfExists(BatchName);
+  const dos::Status st = WriteTextLines(BatchName, *lines);
+  if (st.ok()) return true;
+  ReportWriteFailure(st, BatchName);
+  DeleteIfExists(BatchName);
+  return false;
 }
 
 }  // namespace
@@ -125,15 +139,15 @@ void RunPlayer(std::string program, std::string arguments) {
       PlayerSwitchesField(config::Config().chosenPlayer(), switches)
           ? CommandWithSwitches(p, util::TrimBlanks(config::Config().read(switches)), arguments)
           : p + " " + arguments;
-  RunFromForm("Players", command);
-  detail::ShowIfLoaded("Players");
+  RunFromForm<screens::Players>(command);
+  detail::ShowIfLoaded<screens::Players>();
 }
 
 void RunFromEmulators(std::string program, std::string arguments, bool wait) {
   const std::string p = Clean(program);
   if (p.empty()) return;
   CheckFile(p);
-  const SwapOutcome outcome = RunFromForm("Qorm", p + " " + arguments);
+  const SwapOutcome outcome = RunFromForm<screens::Qorm>(p + " " + arguments);
   if (wait) {
     auto& screen = Screen();
     screen.printLine("");
@@ -146,31 +160,28 @@ void RunFromEmulators(std::string program, std::string arguments, bool wait) {
       forms::Engine::instance().waitKey();
     }
   }
-  detail::ShowIfLoaded("Qorm");
+  // The emulators screen leaves a margin of the bare screen: what the run
+  // printed there must not stay around it.
+  Screen().clear();
+  detail::ShowIfLoaded<screens::Qorm>();
 }
 
 void DosPrompt() {
-  RunFromForm("Players", "");
-  detail::ShowIfLoaded("Players");
+  RunFromForm<screens::Players>("");
+  detail::ShowIfLoaded<screens::Players>();
 }
 
 void RunBatchAndRestart(std::string program, std::string arguments) {
   const std::string p = Clean(program);
   if (p.empty()) return;
   CheckFile(p);
+  // The batch file is written while the caller's screen still shows: when it
+  // cannot be, the message shows over it and the program goes on there.
+  if (!WriteRestartBatch(p, arguments)) return;
   forms::Engine::instance().hideAll();
-  detail::UnloadIfLoaded("Qorm");
-  detail::UnloadIfLoaded("Players");
+  detail::UnloadIfLoaded<screens::Qorm>();
+  detail::UnloadIfLoaded<screens::Players>();
   Screen().clear();
-  DeleteIfExists(BatchName);
-  const dos::Status st = WriteTextLines(BatchName, BatchFileLines(p, arguments, dos::currentPath()));
-  if (!st.ok()) {
-    // Without its batch file the interpreter could not bring QORM back: end
-    // plainly instead of queuing a command that would fail.
-    ReportWriteFailure(st, BatchName);
-    DeleteIfExists(BatchName);
-    EndProgram();
-  }
   util::StuffKeys(BatchName + "\r");
   PresentScreen();
   EndProgram();

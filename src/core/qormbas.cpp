@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "config/config.h"
-#include "core/forms_by_name.h"
+#include "core/program_forms.h"
 #include "core/screen_image.h"
 #include "platform/dos/dos.h"
 #include "platform/terminal/console.h"
@@ -17,7 +17,7 @@ namespace core {
 // sound if one runs before it.
 std::string PlayerPath = " ";
 std::string BatchName = "Q$$.BAT";
-std::string JunkChars = std::string{'\0', '\b', ' ', '\xff'};
+std::string JunkChars = JunkCharSet();
 int SetPlayerIndex = 0;
 std::string PlayQueue[kQueueSize + 1];
 int QueueCount = 0;
@@ -28,16 +28,22 @@ void CheckFile(std::string name) {
   ExitProgram();
 }
 
+void CheckProgramFile(const std::string& name) {
+  if (dos::programFileExists(name)) return;
+  forms::MsgBox("Could not find file " + name);
+  ExitProgram();
+}
+
 void ExitProgram() {
   // A record that was never loaded nor changed is all zero: writing it would
   // wipe the stored settings.
-  if (config::configIsLive()) ReportWriteFailure(config::SaveConfig(), config::kFileName);
+  if (config::configIsLive()) SaveConfigOrReport();
   DeleteIfExists(BatchName);
   // One empty line: the interpreter that started this run finds nothing more
   // to do in it.
   ReportWriteFailure(WriteTextLines(BatchName, {""}), BatchName);
-  detail::UnloadIfLoaded("Qorm");
-  detail::UnloadIfLoaded("Players");
+  detail::UnloadIfLoaded<screens::Qorm>();
+  detail::UnloadIfLoaded<screens::Players>();
   detail::Screen().clear();
   term::console().present(detail::Screen());
   EndProgram();
@@ -67,7 +73,7 @@ ImageCheck CheckScreenImage(std::string_view bytes) {
 
 void ShowScreenImage(const std::string& fileName) {
   std::string bytes;
-  const dos::Status st = dos::readFile(fileName, bytes);
+  const dos::Status st = dos::readProgramFile(fileName, bytes);
   if (!st.ok()) {
     forms::MsgBox("Could not read " + fileName + ": " + st.reason());
     ExitProgram();

@@ -2,9 +2,12 @@
 // QORMBAS: the routines every screen shares. The program-wide values live here
 // too; they outlive the forms.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "config/config.h"
 #include "platform/dos/dos.h"
+#include "platform/forms/forms.h"
 
 namespace core {
 
@@ -19,16 +22,39 @@ extern int QueueCount;
 
 constexpr const char* kQueueListFile = "QORM$$$$.$$$";
 
+// --- Helpers every screen uses ---------------------------------------------------
+
+// NUL, backspace, blank and character 255: what a stored or typed path may be
+// padded with. The one definition of the set; JunkChars starts as it.
+std::string JunkCharSet();
+// text with every JunkChars character removed, wherever it stands.
+std::string Clean(std::string_view text);
+// A field of the configuration record, cleaned (the field itself stays as it is).
+std::string CleanField(config::Field field);
+// Writes the record; a failure is shown naming QORM.DAT and the system's reason,
+// and the program goes on with the record in memory.
+void SaveConfigOrReport();
+// "Directory " + path + " does not exist!" and path + " does not exist!" in a
+// modal OK box; after OK the focus goes to focusAfter (the offending box) if given.
+void ReportMissingDirectory(const std::string& path, forms::Control* focusAfter = nullptr);
+void ReportMissingFile(const std::string& path, forms::Control* focusAfter = nullptr);
+// Puts the form in the middle of the screen: left = (screen width - form width)
+// div 2, top = (screen height - form height) div 2.
+void CentreForm(forms::Form& form);
+
 // Returns when the file exists; otherwise "Could not find file " + name in a
 // modal OK box, then ExitProgram (does not return).
 void CheckFile(std::string name);
+// The same for one of the program's own files (the screen images), which an
+// installed QORM also finds among its installed data.
+void CheckProgramFile(const std::string& name);
 // Saves the record, leaves Q$$.BAT holding CR LF, unloads the forms, clears the
 // screen and ends the program's process. Never returns.
 [[noreturn]] void ExitProgram();
 // Ends the program's process at once (after restoring the terminal).
 [[noreturn]] void EndProgram();
 
-// Copies a screen image's data bytes to the text screen. An invalid image gives
+// Copies a screen image's data bytes (the program file of that name) to the text screen. An invalid image gives
 // a message naming the file and the fault, then the program ends.
 void ShowScreenImage(const std::string& fileName);
 

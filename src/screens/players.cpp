@@ -1,17 +1,21 @@
 #include "screens/players.h"
 
 #include <array>
-#include <cctype>
 #include <vector>
 
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
+#include "screens/customp.h"
+#include "screens/dmppl.h"
+#include "screens/otherpl.h"
+#include "screens/qorm.h"
 #include "util/util.h"
 
 namespace screens {
 namespace {
 
 using forms::Align;
+using forms::Array;
 using forms::Kind;
 using forms::LayoutRow;
 
@@ -31,47 +35,33 @@ constexpr std::array<PlayerInfo, kPlayerCount> kPlayers = {{
     {"Custom Player 3", "Set Custom Player 3", config::Custom3Path, config::Custom3DefaultDir},
 }};
 
-const char* OptionCaption(int i) { return kPlayers[i].optionCaption; }
-const char* SetCaption(int i) { return kPlayers[i].setCaption; }
-
-// One row of the design-time layout; a control array's row stands for its
-// elements, element i one row lower and one tab stop later than element 0.
-struct DesignRow {
-  LayoutRow control;
-  int elements = 1;
-  const char* (*captionOf)(int index) = nullptr;
-};
+// The captions of the two arrays, element k for player k.
+template <const char* PlayerInfo::*Caption>
+constexpr std::array<const char*, kPlayerCount> PlayerCaptions() {
+  std::array<const char*, kPlayerCount> out{};
+  for (size_t i = 0; i < out.size(); ++i) out[i] = kPlayers[i].*Caption;
+  return out;
+}
+constexpr auto kOptionCaptions = PlayerCaptions<&PlayerInfo::optionCaption>();
+constexpr auto kSetCaptions = PlayerCaptions<&PlayerInfo::setCaption>();
 
 // The design-time layout: column, row, width, height inside the client area
 // (inside the frame for the array elements), caption, tab order.
-const std::vector<DesignRow> kDesign = {
-    // kind                name       idx container  col row  w   h  caption              tab
-    {{Kind::Frame,         "Frame1",   -1, nullptr,   2,  0, 29, 11, "&Choose Player",      1}},
-    {{Kind::OptionButton,  "Option1",   0, "Frame1",  1,  0, 25,  1, nullptr,               2}, kPlayerCount, OptionCaption},
-    {{Kind::Frame,         "Frame2",   -1, nullptr,   2, 11, 29, 11, "&Setup Players",     11}},
-    {{Kind::CommandButton, "Command1",  0, "Frame2",  1,  0, 25,  1, nullptr,              12}, kPlayerCount, SetCaption},
-    {{Kind::DriveList,     "Drive1",   -1, nullptr,  34,  0, 23,  1, nullptr,              21, kDriveFg, kDriveBg}},
-    {{Kind::DirList,       "Dir1",     -1, nullptr,  34,  1, 23, 10, nullptr,              22}},
-    {{Kind::CommandButton, "Command2", -1, nullptr,  34, 11, 23,  5, "&P l a y",           25}},
-    {{Kind::CommandButton, "Command3", -1, nullptr,  34, 16, 23,  3, "&Go to Emulators",   26}},
-    {{Kind::CommandButton, "Command4", -1, nullptr,  34, 19, 23,  3, "E&xit QORM",         27, -1, -1, Align::Left, true}},
-    {{Kind::ListBox,       "List1",    -1, nullptr,  60,  0, 16, 16, nullptr,              23}},
-    {{Kind::Label,         "Label1",   -1, nullptr,  61, 16, 14,  1, "",                    0, -1, -1, Align::Center}},
-    {{Kind::ListBox,       "List2",    -1, nullptr,  60, 17, 16,  5, nullptr,              24}},
+const std::vector<LayoutRow> kLayout = {
+    // kind               name        index                container  col row  w   h  caption             tab
+    {Kind::Frame,         "Frame1",   -1,                  nullptr,   2,  0, 29, 11, "&Choose Player",     1},
+    {Kind::OptionButton,  "Option1",  Array(kPlayerCount), "Frame1",  1,  0, 25,  1, kOptionCaptions,      2},
+    {Kind::Frame,         "Frame2",   -1,                  nullptr,   2, 11, 29, 11, "&Setup Players",    11},
+    {Kind::CommandButton, "Command1", Array(kPlayerCount), "Frame2",  1,  0, 25,  1, kSetCaptions,        12},
+    {Kind::DriveList,     "Drive1",   -1,                  nullptr,  34,  0, 23,  1, nullptr,             21, kDriveFg, kDriveBg},
+    {Kind::DirList,       "Dir1",     -1,                  nullptr,  34,  1, 23, 10, nullptr,             22},
+    {Kind::CommandButton, "Command2", -1,                  nullptr,  34, 11, 23,  5, "&P l a y",          25},
+    {Kind::CommandButton, "Command3", -1,                  nullptr,  34, 16, 23,  3, "&Go to Emulators",  26},
+    {Kind::CommandButton, "Command4", -1,                  nullptr,  34, 19, 23,  3, "E&xit QORM",        27, -1, -1, Align::Left, {.cancel = true}},
+    {Kind::ListBox,       "List1",    -1,                  nullptr,  60,  0, 16, 16, nullptr,             23},
+    {Kind::Label,         "Label1",   -1,                  nullptr,  61, 16, 14,  1, "",                   0, -1, -1, Align::Center},
+    {Kind::ListBox,       "List2",    -1,                  nullptr,  60, 17, 16,  5, nullptr,             24},
 };
-
-std::vector<LayoutRow> Layout() {
-  std::vector<LayoutRow> rows;
-  for (const DesignRow& d : kDesign) {
-    for (int i = 0; i < d.elements; ++i) {
-      LayoutRow r = d.control;
-      if (d.elements > 1) r.index = i, r.top += i, r.tabIndex += i;
-      if (d.captionOf) r.caption = d.captionOf(i);
-      rows.push_back(r);
-    }
-  }
-  return rows;
-}
 
 // Patterns per player; a custom player or none chosen lists everything.
 constexpr const char* kDmpPatterns[] = {"*.MOD", "*.669", "*.MTM", "*.NST", "*.STM", "*.S3M",
@@ -89,8 +79,9 @@ constexpr size_t kListNameWidth = 12;
 
 forms::Engine& engine() { return forms::Engine::instance(); }
 
-std::string Clean(const std::string& text) { return util::StripChars(text, core::JunkChars); }
-std::string CleanField(config::Field f) { return Clean(config::Config().read(f)); }
+using core::Clean;
+using core::CleanField;
+using core::SaveConfigOrReport;
 
 std::string WithBackslash(std::string path) {
   if (path.empty() || path.back() != '\\') path += '\\';
@@ -101,16 +92,6 @@ std::string PadName(std::string name) {
   if (name.size() < kListNameWidth) name.resize(kListNameWidth, ' ');
   return name;
 }
-
-// The drive list's "c:" form of a path's drive.
-std::string DriveOf(const std::string& path) {
-  std::string d = path.substr(0, 1);
-  for (char& c : d) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return d + ":";
-}
-
-// Writes the record; on a failure the program goes on with the record in memory.
-void SaveConfigOrReport() { core::ReportWriteFailure(config::SaveConfig(), config::kFileName); }
 
 void ApplyColorScheme() {
   forms::Colors& c = engine().colors;
@@ -145,9 +126,9 @@ std::string ApplyPlayerChoice(int k) {
 }
 
 Players::Players() : forms::Form("Players", "QORM v1.00 - Wavernook") {
-  ForeColor = kFormFg;
-  BackColor = kFormBg;
-  declare(Layout());
+  SetForeColor(kFormFg);
+  SetBackColor(kFormBg);
+  declare(kLayout);
   setMenu({
       {"mnuFile", "&File", "", 0, {}, {
           {"mnuPrompt", "&DOS Command Prompt", "", 0, [this] { mnuPrompt_Click(); }, {}},
@@ -165,16 +146,16 @@ Players::Players() : forms::Form("Players", "QORM v1.00 - Wavernook") {
       }},
   });
 
-  onClick("Option1", [this](int i) { Option1_Click(i); });
-  onClick("Command1", [this](int i) { Command1_Click(i); });
-  onClick("Command2", [this](int) { Command2_Click(); });
-  onClick("Command3", [this](int) { Command3_Click(); });
-  onClick("Command4", [this](int) { Command4_Click(); });
-  Dir1().Change = [this] { Dir1_Change(); };
-  Drive1().Change = [this] { Drive1_Change(); };
-  List1().DblClick = [this] { List1_DblClick(); };
-  List1().KeyDown = [this](int& keyCode, int shift) { List1_KeyDown(keyCode, shift); };
-  List2().DblClick = [this] { List2_DblClick(); };
+  onClick("Option1", &Players::Option1_Click);
+  onClick("Command1", &Players::Command1_Click);
+  onClick("Command2", &Players::Command2_Click);
+  onClick("Command3", &Players::Command3_Click);
+  onClick("Command4", &Players::Command4_Click);
+  onChange("Dir1", &Players::Dir1_Change);
+  onChange("Drive1", &Players::Drive1_Change);
+  onDblClick("List1", &Players::List1_DblClick);
+  onKeyDown("List1", &Players::List1_KeyDown);
+  onDblClick("List2", &Players::List2_DblClick);
   Option1(0).SetValue(-1);
 }
 
@@ -182,16 +163,15 @@ void Players::Form_Load() {
   // No option is chosen until the stored player is marked below.
   for (int i = 0; i < kPlayerCount; ++i) Option1(i).SetValue(0);
 
-  Left = (engine().ScreenWidth() - Width) / 2;
-  Top = (engine().ScreenHeight() - Height) / 2;
+  core::CentreForm(*this);
   ApplyColorScheme();
 
   core::BatchName = "Q$$.BAT";
   core::DeleteIfExists(core::BatchName);
   core::DeleteIfExists(core::kQueueListFile);
-  core::JunkChars = std::string{'\0', '\b', ' ', '\xff'};
+  core::JunkChars = core::JunkCharSet();
 
-  core::CheckFile("QORM1.DAT");
+  core::CheckProgramFile("QORM1.DAT");
   core::ShowScreenImage("QORM1.DAT");
   engine().colors.desktopChar = 0;
 
@@ -218,8 +198,8 @@ void Players::Form_Load() {
     const std::string stored = config::Config().read(kCustomNames[n - 1]);
     if (Clean(stored).empty()) continue;
     const std::string name = util::TrimBlanks(stored);
-    Option1(5 + n).Caption = name;
-    Command1(5 + n).Caption = name;
+    Option1(5 + n).SetCaption(name);
+    Command1(5 + n).SetCaption(name);
   }
 }
 
@@ -231,7 +211,7 @@ void Players::MoveBrowserTo(std::string d) {
   Dir1().SetPath(d);
   // The drive of the directory shown, not d's first character: a relative d
   // ("MODS") would otherwise name a drive that does not exist.
-  Drive1().SetDrive(DriveOf(Dir1().Path()));
+  Drive1().SetDrive(Dir1().Path());
 }
 
 std::string Players::Dir1PathWithBackslash() const { return WithBackslash(Dir1().Path()); }
@@ -258,7 +238,7 @@ void Players::FillFileList() {
     }
     for (std::string& name : names) List1().AddItem(PadName(std::move(name)));
   }
-  Label1().Caption = " " + std::to_string(total) + " Files";
+  Label1().SetCaption(" " + std::to_string(total) + " Files");
 }
 
 void Players::Dir1_Change() {
@@ -272,7 +252,7 @@ void Players::Drive1_Change() {
   if (util::DirExists(letter + ":\\")) {
     Dir1().SetPath(letter + ":");
   } else {
-    Drive1().SetDrive(DriveOf(Dir1().Path()));
+    Drive1().SetDrive(Dir1().Path());
   }
 }
 
@@ -317,9 +297,16 @@ void Players::Option1_Click(int Index) {
   FillFileList();
 }
 
+// Each dialog is loaded afresh for its showing; the main screen waits for it
+// and refreshes nothing afterwards (Customp puts a new name on it itself).
 void Players::Command1_Click(int Index) {
-  if (Index >= 1) core::SetPlayerIndex = Index;
-  // The settings dialogs (Dmppl, Otherpl, Customp) are not built yet; the button only records its player.
+  if (Index == 0) {
+    forms::Get<Dmppl>().Show(true);
+    return;
+  }
+  core::SetPlayerIndex = Index;
+  if (Index <= 5) forms::Get<Otherpl>().Show(true);
+  else forms::Get<Customp>().Show(true);
 }
 
 void Players::PlayOneFile() {
@@ -360,8 +347,11 @@ void Players::Command2_Click() {
 
 // --- Commands -------------------------------------------------------------------
 
+// Only one of the two screens is ever loaded: this one goes, the emulators
+// screen shows without waiting.
 void Players::Command3_Click() {
-  // The emulators screen (Qorm) is not built yet: going there does nothing for now.
+  Unload();
+  forms::Get<Qorm>().Show();
 }
 
 void Players::Command4_Click() { core::ExitProgram(); }
@@ -394,7 +384,7 @@ void Players::RunCardUtility(config::Field pathField, const std::string& switche
 
 void Players::mnuAbout_Click() {
   engine().hideAll();
-  core::CheckFile("QORM4.DAT");
+  core::CheckProgramFile("QORM4.DAT");
   core::ShowScreenImage("QORM4.DAT");
   engine().waitKey();
   engine().showAll();

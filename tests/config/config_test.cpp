@@ -82,6 +82,23 @@ TEST_F(ConfigFile, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(Config().chosenPlayer(), 0);
 }
 
+TEST_F(ConfigFile, TheNextStartRemovesWhatAKilledSaveLeft) {
+  file("c/QORM.DAT", std::string(config::kRecordLength, 'A'));
+  // A saver that died after making its temporary file beside QORM.DAT.
+  pid_t saver = fork();
+  if (saver == 0) {
+    std::string name = c() + "/.qorm-" + std::to_string(getpid()) + "-XXXXXX";
+    _exit(mkstemp(name.data()) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(saver, &status, 0);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(std::distance(fs::directory_iterator(c()), fs::directory_iterator()), 2);
+  ASSERT_TRUE(config::LoadConfig().ok());
+  EXPECT_EQ(Config().bytes[0], 'A');
+  EXPECT_EQ(std::distance(fs::directory_iterator(c()), fs::directory_iterator()), 1);
+}
+
 TEST_F(ConfigFile, ShortAndLongFiles) {
   file("c/QORM.DAT", "C:\\DMP");
   Config().store(config::ModuleDirectory, "stale");

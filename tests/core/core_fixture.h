@@ -2,7 +2,8 @@
 // A small world for the core routines: drives C: and D: on a directory of the
 // test's own (its name fixed by the test's name, so a death test's re-run
 // child finds the same place), a headless console, a swap kernel that records
-// what it was asked to run, and forms by name standing in for the screens.
+// what it was asked to run, and stand-ins for the two screens the core
+// routines hide, show and unload.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +25,22 @@ namespace coretest {
 
 namespace fs = std::filesystem;
 
-class NamedForm : public forms::Form {
+}  // namespace coretest
+
+// The main screen and the emulators screen as the core routines know them: by
+// their classes. These empty forms take their place here.
+namespace screens {
+class Players : public forms::Form {
  public:
-  explicit NamedForm(const std::string& name) : Form(name, name) {}
+  Players() : Form("Players", "Players") {}
 };
+class Qorm : public forms::Form {
+ public:
+  Qorm() : Form("Qorm", "Qorm") {}
+};
+}  // namespace screens
+
+namespace coretest {
 
 class CoreTest : public ::testing::Test {
  protected:
@@ -52,7 +65,6 @@ class CoreTest : public ::testing::Test {
 
   void TearDown() override {
     swap::setRunHook(nullptr);
-    forms_.clear();
     session_.reset();
     std::error_code ignored;
     fs::current_path(QORM_CORE_TEST_TMP, ignored);
@@ -62,11 +74,11 @@ class CoreTest : public ::testing::Test {
   forms::HeadlessConsole& console() { return session_->console; }
   screen::TextScreen& textScreen() { return session_->engine().textScreen(); }
 
-  // A loaded, shown form with the given name.
-  NamedForm& showForm(const std::string& name) {
-    forms_.push_back(std::make_unique<NamedForm>(name));
-    forms_.back()->Show();
-    return *forms_.back();
+  // The run's stand-in screen F, loaded and shown.
+  template <class F> forms::Form& showForm() {
+    F& form = forms::Get<F>();
+    form.Show();
+    return form;
   }
 
   // Host path of a DOS path on C: or D: ("C:\DMP\DMP.EXE").
@@ -123,7 +135,6 @@ class CoreTest : public ::testing::Test {
 
  private:
   std::unique_ptr<forms::HeadlessSession> session_;
-  std::vector<std::unique_ptr<NamedForm>> forms_;
 };
 
 }  // namespace coretest

@@ -56,7 +56,7 @@ TEST_F(Ending, MissingFileWhileTheFormsAreHiddenIsReportedOverTheBareScreen) {
   const std::string bare(screen::kCols, '#');
   EXPECT_EXIT(
       {
-        showForm("Players");
+        showForm<screens::Players>();
         forms::Engine::instance().hideAll();
         textScreen().fill(0, screen::kRows - 1, screen::kCols, 1, '#', 0x07);
         console()
@@ -125,8 +125,8 @@ forms::Form* gQorm = nullptr;
 TEST_F(Ending, ExitUnloadsBothScreens) {
   EXPECT_EXIT(
       {
-        gPlayers = &showForm("Players");
-        gQorm = &showForm("Qorm");
+        gPlayers = &showForm<screens::Players>();
+        gQorm = &showForm<screens::Qorm>();
         gQorm->Hide();
         std::atexit([] {
           if (gPlayers->loaded() || gQorm->loaded()) std::_Exit(3);
@@ -136,22 +136,38 @@ TEST_F(Ending, ExitUnloadsBothScreens) {
       ExitedWithCode(0), "");
 }
 
+// A restart batch file: its eight lines, with only lines of blanks put in
+// before the last one to give it the one length every restart batch has.
+void ExpectRestartBatch(const std::string& bytes, const std::string& firstSevenLines) {
+  const std::string last = "QORM.EXE /NOSCREEN\r\n";
+  EXPECT_EQ(bytes.size(), core::kRestartBatchLength);
+  ASSERT_GE(bytes.size(), firstSevenLines.size() + last.size());
+  EXPECT_EQ(bytes.substr(0, firstSevenLines.size()), firstSevenLines);
+  EXPECT_EQ(bytes.substr(bytes.size() - last.size()), last);
+  const std::string padding =
+      bytes.substr(firstSevenLines.size(), bytes.size() - firstSevenLines.size() - last.size());
+  for (size_t at = 0; at < padding.size();) {
+    const size_t end = padding.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "padding ends inside a line";
+    EXPECT_EQ(padding.substr(at, end - at).find_first_not_of(' '), std::string::npos) << "a padding line runs something";
+    at = end + 2;
+  }
+}
+
 // The restart: Q$$.BAT byte for byte, the keys left for the interpreter, the
 // end of the process, and no save.
 TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
   struct Case {
     const char* name;
     std::string program, arguments, currentDir;
-    std::string bytes;
+    std::string firstSevenLines;
   } cases[] = {
       {"program in a directory", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\QORM",
-       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\QORM\r\n"
-       "QORM.EXE /NOSCREEN\r\n"},
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\QORM\r\n"},
       {"batch program in a root", "C:\\SBOS.BAT", "", "C:\\QORM",
-       "@echo off\r\ncls\r\nC:\r\nCD\\\r\nCALL C:\\SBOS.BAT \r\nC:\r\nCD\\QORM\r\nQORM.EXE /NOSCREEN\r\n"},
+       "@echo off\r\ncls\r\nC:\r\nCD\\\r\nCALL C:\\SBOS.BAT \r\nC:\r\nCD\\QORM\r\n"},
       {"current directory is a root", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\",
-       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\\r\n"
-       "QORM.EXE /NOSCREEN\r\n"},
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\\r\n"},
   };
   keyboard::initSession();
   for (const auto& c : cases) {
@@ -170,16 +186,55 @@ TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
           ASSERT_TRUE(config::LoadConfig().ok());
           config::Config().store(config::ModuleDirectory, "C:\\CHANGED");
           config::markConfigChanged();
-          auto& qorm = showForm("Qorm");
+          auto& qorm = showForm<screens::Qorm>();
           (void)qorm;
           core::RunBatchAndRestart(c.program + std::string(5, ' '), c.arguments);
         },
         ExitedWithCode(0), "");
-    EXPECT_EQ(readHost(dir / "Q$$.BAT"), c.bytes);
+    ExpectRestartBatch(readHost(dir / "Q$$.BAT"), c.firstSevenLines);
     std::string keys;
     while (auto k = keyboard::pop()) keys += static_cast<char>(*k);
     EXPECT_EQ(keys, "Q$$.BAT\r");
     EXPECT_EQ(readHost(dir / "QORM.DAT"), Record('B')) << "the restart does not save";
+  }
+}
+
+// A restart batch that cannot be written (here a directory in its place, or
+// lines too long for the one length) is reported over the caller's screen,
+// which stays as it was; nothing is queued and the program goes on.
+TEST_F(Ending, BatchRestartThatCannotWriteItsBatchFileReportsAndGoesOn) {
+  struct Case {
+    const char* name;
+    bool directoryInTheWay;
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"directory in the way", true, "-F", "Could not write Q$$.BAT: "},
+      {"lines too long", false, std::string(core::kRestartBatchLength, '9'),
+       "Could not write Q$$.BAT: the command line is too long"},
+  };
+  keyboard::initSession();
+  makeFile("C:\\ULTRASND\\ULTRAMID.EXE");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(batchFile());
+    if (c.directoryInTheWay) fs::create_directories(batchFile());
+    keyboard::clear();
+    auto& players = showForm<screens::Players>();
+    players.Hide();
+    auto& qorm = showForm<screens::Qorm>();
+    bool shownWithMessage = false;
+    console()
+        .then([&] { shownWithMessage = qorm.shown() && frameContains(c.message); })
+        .key(term::kKeyReturn);
+    core::RunBatchAndRestart("C:\\ULTRASND\\ULTRAMID.EXE", c.arguments);
+    EXPECT_TRUE(shownWithMessage) << "the message over the emulators screen";
+    EXPECT_EQ(console().pending(), 0u);
+    EXPECT_TRUE(qorm.shown());
+    EXPECT_TRUE(players.loaded()) << "no form was unloaded";
+    EXPECT_TRUE(keyboard::empty()) << "nothing queued for the interpreter";
+    EXPECT_EQ(fs::is_directory(batchFile()), c.directoryInTheWay);
+    EXPECT_FALSE(fs::is_regular_file(batchFile())) << "nothing half-written is left";
   }
 }
 
@@ -191,7 +246,7 @@ TEST_F(Ending, BatchRestartWithEmptyProgramReturns) {
 TEST_F(Ending, MissingProgramEndsBeforeAnyFormIsHidden) {
   EXPECT_EXIT(
       {
-        gQorm = &showForm("Qorm");
+        gQorm = &showForm<screens::Qorm>();
         console()
             .then([] {
               if (!gQorm->shown()) std::_Exit(4);

@@ -30,6 +30,69 @@ TEST(BatchFile, LinesForEachKindOfPath) {
   }
 }
 
+// Whatever the user typed into the volume, and whatever a path holds, reaches
+// the program as it was and runs nothing else from the batch file.
+TEST(BatchFile, VariablePartsAreLiteral) {
+  struct Case {
+    const char* name;
+    std::string p, a;
+    std::string line4, line5;
+  } cases[] = {
+      {"percent signs are doubled", "C:\\100%\\U.EXE", "-m%PATH%", "CD\\100%%", "C:\\100%%\\U.EXE -m%%PATH%%"},
+      {"line breaks and Ctrl+Z are left out", "C:\\U.EXE", std::string("-m9\r\nDEL *.*\x1a\t0"), "CD\\",
+       "C:\\U.EXE -m9DEL *.*0"},
+      {"redirection and pipes are left out", "C:\\U.EXE", "-m9>C:\\X|FORMAT<Y", "CD\\", "C:\\U.EXE -m9C:\\XFORMATY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = core::BatchFileLines(c.p, c.a, "C:\\QORM");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[3], c.line4);
+    EXPECT_EQ(lines[4], c.line5);
+  }
+}
+
+// Every restart batch has the one length, its eight lines in order with lines
+// of blanks before the last, none longer than the 127 bytes DOS reads of a
+// batch line; lines that cannot fit give nothing.
+TEST(BatchFile, PaddedToTheRestartLength) {
+  const size_t full = core::kRestartBatchLength;
+  const std::string last = "QORM.EXE /NOSCREEN";
+  struct Case {
+    const char* name;
+    size_t firstLineLength;  // the first line's length; the second is the last line
+    bool fits;
+  } cases[] = {
+      {"short lines", 9, true},
+      {"padding needs one odd line", 10, true},
+      {"exactly the length", full - 2 - last.size() - 2, true},
+      {"one byte short: no line is that short", full - 2 - last.size() - 3, false},
+      {"two bytes short: one empty line", full - 2 - last.size() - 4, true},
+      {"padding of 128 bytes", full - 2 - last.size() - 2 - 128, true},
+      {"one byte too long", full - 2 - last.size() - 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first(c.firstLineLength, 'x');
+    const auto padded = core::PaddedToRestartLength({first, last});
+    ASSERT_EQ(padded.has_value(), c.fits);
+    if (!padded) continue;
+    ASSERT_GE(padded->size(), 2u);
+    EXPECT_EQ(padded->front(), first);
+    EXPECT_EQ(padded->back(), last);
+    size_t bytes = 0;
+    for (size_t i = 0; i < padded->size(); ++i) {
+      const std::string& line = (*padded)[i];
+      bytes += line.size() + 2;
+      if (i == 0 || i + 1 == padded->size()) continue;
+      EXPECT_EQ(line, std::string(line.size(), ' ')) << "line " << i;
+      EXPECT_LE(line.size() + 2, 127u) << "line " << i;
+    }
+    EXPECT_EQ(bytes, full);
+  }
+  EXPECT_FALSE(core::PaddedToRestartLength({}).has_value());
+}
+
 TEST(SwapErrorReport, MajorCodeTexts) {
   const std::pair<int, const char*> cases[] = {
       {1, "(disk full error)"},        {2, "(unknown error)"},

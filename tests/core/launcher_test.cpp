@@ -68,7 +68,7 @@ TEST_F(Launcher, DmpTwiceInARowGivesTheSameLineAndLeavesTheCallersPath) {
 }
 
 TEST_F(Launcher, NoPlayerGivesMessageAndRunsNothing) {
-  auto& players = showForm("Players");
+  auto& players = showForm<screens::Players>();
   expectMessageThenOk(core::kNoPlayerMessage);
   core::RunPlayer(" ", "C:\\MODS\\SONG.MOD");
   EXPECT_TRUE(runs.empty());
@@ -77,8 +77,8 @@ TEST_F(Launcher, NoPlayerGivesMessageAndRunsNothing) {
 }
 
 TEST_F(Launcher, CallersFormIsHiddenDuringTheRunAndShownAfter) {
-  auto& players = showForm("Players");
-  auto& qorm = showForm("Qorm");
+  auto& players = showForm<screens::Players>();
+  auto& qorm = showForm<screens::Qorm>();
   qorm.Hide();
   bool hiddenDuringRun = false;
   duringRun = [&](const swap::RunRequest&) { hiddenDuringRun = !players.shown(); };
@@ -89,7 +89,7 @@ TEST_F(Launcher, CallersFormIsHiddenDuringTheRunAndShownAfter) {
 }
 
 TEST_F(Launcher, FormsThatAreNotLoadedAreSkipped) {
-  auto& players = showForm("Players");
+  auto& players = showForm<screens::Players>();
   players.Unload();
   core::RunPlayer("C:\\DMP\\DMP.EXE", "C:\\M\\A.MOD");
   core::RunFromEmulators("C:\\MEGAEM\\MEGAEM.EXE", "", false);
@@ -98,7 +98,7 @@ TEST_F(Launcher, FormsThatAreNotLoadedAreSkipped) {
 }
 
 TEST_F(Launcher, EmulatorRunWithAndWithoutTheKeyPrompt) {
-  auto& qorm = showForm("Qorm");
+  auto& qorm = showForm<screens::Qorm>();
   core::RunFromEmulators("C:\\MEGAEM\\MEGAEM.EXE", "/FOO", false);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].command, "C:\\MEGAEM\\MEGAEM.EXE /FOO");
@@ -106,7 +106,13 @@ TEST_F(Launcher, EmulatorRunWithAndWithoutTheKeyPrompt) {
   EXPECT_TRUE(qorm.shown());
 
   bool shownBeforeKey = true;
-  console().then([&] { shownBeforeKey = qorm.shown(); }).key('A', 0, 'a');
+  std::string promptRow;
+  console()
+      .then([&] {
+        shownBeforeKey = qorm.shown();
+        promptRow = textScreen().rowText(1);
+      })
+      .key('A', 0, 'a');
   core::RunFromEmulators("C:\\MEGAEM\\MEGAEM.EXE", "", true);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].command, "C:\\MEGAEM\\MEGAEM.EXE ");
@@ -115,7 +121,8 @@ TEST_F(Launcher, EmulatorRunWithAndWithoutTheKeyPrompt) {
   EXPECT_FALSE(shownBeforeKey);
   EXPECT_EQ(console().pending(), 0u) << "the key was consumed";
   EXPECT_TRUE(qorm.shown());
-  EXPECT_EQ(textScreen().rowText(1).substr(0, 32), core::kReturnPrompt) << "the text screen agrees";
+  EXPECT_EQ(promptRow.substr(0, 32), core::kReturnPrompt) << "the text screen agrees";
+  EXPECT_EQ(textScreen().rowText(1), std::string(80, ' ')) << "nothing of the run stays around the form";
 }
 
 TEST_F(Launcher, EmptyProgramRunsNothingSilently) {
@@ -133,7 +140,7 @@ TEST_F(Launcher, CardUtilityRunsWithPauseAfter) {
 }
 
 TEST_F(Launcher, DosPromptShowsBannerAndCursorBeforeTheInterpreterStarts) {
-  auto& players = showForm("Players");
+  auto& players = showForm<screens::Players>();
   duringRun = [&](const swap::RunRequest&) {
     EXPECT_EQ(frameRow(0).substr(0, 69), core::DosPromptBanner()) << "presented before the run";
     EXPECT_TRUE(console().frame().cursorVisible());

@@ -393,6 +393,106 @@ TEST_F(DosDrives, UnwritableFilesGiveAReason) {
   }));
 }
 
+// --- What a save keeps of the file it replaces --------------------------------
+
+struct stat StatOf(const std::string& host) {
+  struct stat st{};
+  lstat(host.c_str(), &st);
+  return st;
+}
+
+std::vector<std::string> EntriesOf(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DosDrives, SaveKeepsOwnerGroupAndModeOfAnotherUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const std::string host = file("c/QORM.DAT", "old");
+  ASSERT_EQ(chown(host.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(host.c_str(), 0640), 0);
+  ASSERT_TRUE(dos::replaceFile("C:\\QORM.DAT", "new").ok());
+  EXPECT_EQ(slurp(host), "new");
+  struct stat st = StatOf(host);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(EntriesOf(top / "c"), std::vector<std::string>{"QORM.DAT"});
+}
+
+TEST_F(DosDrives, SaveWritesThroughSymbolicLinksAndKeepsHardLinks) {
+  file("d/real.dat", "old");
+  fs::create_symlink("../d/real.dat", top / "c/QORM.DAT");
+  fs::create_symlink("../d/made.dat", top / "c/NEW.DAT");  // leads nowhere yet
+  const std::string first = file("c/A.DAT", "old");
+  ASSERT_EQ(link(first.c_str(), (top / "c/B.DAT").c_str()), 0);
+  const ino_t inode = StatOf(first).st_ino;
+
+  ASSERT_TRUE(dos::replaceFile("C:\\QORM.DAT", "new").ok());
+  EXPECT_TRUE(fs::is_symlink(top / "c/QORM.DAT"));
+  EXPECT_EQ(slurp(d() + "/real.dat"), "new");
+  ASSERT_TRUE(dos::replaceFile("C:\\NEW.DAT", "made").ok());
+  EXPECT_TRUE(fs::is_symlink(top / "c/NEW.DAT"));
+  EXPECT_EQ(slurp(d() + "/made.dat"), "made");
+  ASSERT_TRUE(dos::replaceFile("C:\\A.DAT", "newer and longer").ok());
+  EXPECT_EQ(slurp(c() + "/B.DAT"), "newer and longer");
+  EXPECT_EQ(StatOf(first).st_ino, inode);
+  ASSERT_TRUE(dos::replaceFile("C:\\A.DAT", "short").ok());
+  EXPECT_EQ(slurp(c() + "/B.DAT"), "short");
+  EXPECT_EQ(EntriesOf(top / "c"), (std::vector<std::string>{"A.DAT", "B.DAT", "NEW.DAT", "QORM.DAT"}));
+  EXPECT_EQ(EntriesOf(top / "d"), (std::vector<std::string>{"made.dat", "real.dat"}));
+}
+
+// DOS never writes a file with the read-only attribute: on the host, a file
+// without any write bit, which root could write but must not.
+TEST_F(DosDrives, ReadOnlyFileIsRefusedEvenForRoot) {
+  const std::string host = file("c/QORM.DAT", "old");
+  chmod(host.c_str(), 0444);
+  dos::Status saved = dos::replaceFile("C:\\QORM.DAT", "new");
+  EXPECT_EQ(saved.code, dos::kAccessDenied);
+  EXPECT_EQ(saved.reason(), "Access denied (Permission denied)");
+  dos::TextFile text;
+  EXPECT_EQ(text.create("C:\\QORM.DAT").code, dos::kAccessDenied);
+  dos::RecordFile record;
+  ASSERT_TRUE(record.open("C:\\QORM.DAT", 3).ok()) << "it can still be read";
+  const uint8_t bytes[3] = {'n', 'e', 'w'};
+  EXPECT_EQ(record.write(1, bytes).code, dos::kAccessDenied);
+  record.close();
+  EXPECT_EQ(dos::deleteFile("C:\\QORM.DAT").code, dos::kAccessDenied);
+  EXPECT_EQ(slurp(host), "old");
+  std::vector<dos::DirEntry> found;
+  ASSERT_TRUE(dos::find("C:\\QORM.DAT", dos::kArchive, found).ok());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].attr & dos::kReadOnly);
+}
+
+TEST_F(DosDrives, WritableFileInAReadOnlyDirectoryIsSavedInPlace) {
+  const std::string host = file("c/qorm/QORM.DAT", "old contents");
+  chmod(host.c_str(), 0666);
+  const ino_t inode = StatOf(host).st_ino;
+  EXPECT_TRUE(runUnprivileged([&] {
+    chmod((top / "c/qorm").c_str(), 0555);
+    dos::Status st = dos::replaceFile("C:\\QORM\\QORM.DAT", "new");
+    return check(st.ok(), st.reason().c_str()) && check(slurp(host) == "new", "the new bytes, and nothing after them");
+  }));
+  EXPECT_EQ(StatOf(host).st_ino, inode);
+  EXPECT_EQ(EntriesOf(top / "c/qorm"), std::vector<std::string>{"QORM.DAT"});
+}
+
+TEST_F(DosDrives, LeftoversOfKilledSavesAreRemovedAndNothingElse) {
+  file("c/QORM.DAT", "record");
+  const std::string running = ".qorm-" + std::to_string(getpid()) + "-Ab12Cd";
+  for (const char* name : {".qorm-999999999-Ab12Cd", ".qorm-xY12z9", ".qorm-12-toolong", ".qorm-notes",
+                           "KEEP.TMP"})
+    file(std::string("c/") + name);
+  file("c/" + running);
+  dos::removeSaveLeftovers("C:\\QORM.DAT");
+  EXPECT_EQ(EntriesOf(top / "c"),
+            (std::vector<std::string>{".qorm-12-toolong", running, ".qorm-notes", "KEEP.TMP", "QORM.DAT"}));
+}
+
 // An immutable file refuses writing with EPERM rather than EACCES; its record
 // must still be readable, or QORM.DAT's settings are lost at start.
 TEST_F(DosDrives, ImmutableRecordFileStillReads) {

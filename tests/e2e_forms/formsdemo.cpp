@@ -83,12 +83,12 @@ class DemoForm : public forms::Form {
   void bindEvents() {
     onClick("Option1", [this](int i) { report("Option1(" + std::to_string(i) + ") Click"); });
     auto& check = get<forms::CheckBox>("Check1");
-    check.Click = [this, &check] { report("Check1 Click Value=" + std::to_string(check.Value)); };
+    check.Click = [this, &check] { report("Check1 Click Value=" + std::to_string(check.Value())); };
     auto& list = get<forms::ListBox>("List1");
     list.Click = [this, &list] { report("List1 Click " + listState(list)); };
     list.DblClick = [this, &list] { report("List1 DblClick " + listState(list)); };
     auto& text = get<forms::TextBox>("Text1");
-    text.LostFocus = [this, &text] { report("Text1 LostFocus Text=" + text.Text); };
+    text.LostFocus = [this, &text] { report("Text1 LostFocus Text=" + text.Text()); };
     onClick("Command1", [this](int) { report("Command1 Click"); });
     onClick("Command2", [this](int) {
       report("Command2 Click");
@@ -103,7 +103,7 @@ class DemoForm : public forms::Form {
 
   void report(const std::string& what) {
     log_.line(what);
-    get<forms::Label>("Label1").Caption = what;
+    get<forms::Label>("Label1").SetCaption(what);
   }
 
   const EventLog& log_;

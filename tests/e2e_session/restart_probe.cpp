@@ -2,11 +2,12 @@
 // terminal and the real core routines. The emulators screen is what calls
 // RunBatchAndRestart in the program; this probe calls it directly.
 //
-// First run (no PROBE.RUN marker in the current directory): the start-up's
-// work-file step (delete Q$$.BAT), the marker, then RunBatchAndRestart with the
-// program in QORM_PROBE_PROGRAM (default C:\EMU\ULTRAMID.EXE) and the
-// arguments in QORM_PROBE_ARGS (default -F). Later runs (started by the batch
-// file's last line): delete Q$$.BAT, then ExitProgram.
+// Run n (counted in the PROBE.RUN marker in the current directory) does the
+// start-up's work-file step (delete Q$$.BAT) and then RunBatchAndRestart with
+// the n-th program of QORM_PROBE_PROGRAM and the n-th arguments of
+// QORM_PROBE_ARGS (both lists separated by '|'; default one restart of
+// C:\EMU\ULTRAMID.EXE -F). The run after the last one (started by the batch
+// file's last line) ends through ExitProgram.
 //
 // Each run appends one line to PROBE.LOG: the run number, the DOS current
 // directory and the arguments after the program name.
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
@@ -29,6 +31,22 @@ constexpr const char* kLog = "PROBE.LOG";
 std::string EnvOr(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : fallback;
+}
+
+std::vector<std::string> Items(const std::string& list) {
+  std::vector<std::string> items;
+  size_t from = 0;
+  for (size_t bar; (bar = list.find('|', from)) != std::string::npos; from = bar + 1)
+    items.push_back(list.substr(from, bar - from));
+  items.push_back(list.substr(from));
+  return items;
+}
+
+int RunNumber() {
+  int previous = 0;
+  std::ifstream(kMarker) >> previous;
+  std::ofstream(kMarker) << previous + 1 << '\n';
+  return previous + 1;
 }
 
 void Record(int run, int argc, char** argv) {
@@ -52,18 +70,18 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "probe: no usable drive map or start directory\n");
     return 1;
   }
-  const bool firstRun = !std::ifstream(kMarker).good();
-  const int run = firstRun ? 1 : 2;
+  const int run = RunNumber();
   Record(run, argc, argv);
   ProbeScreen screen(run);
   screen.Show();
   forms::Engine::instance().refresh();
 
   core::DeleteIfExists(core::BatchName);
-  if (firstRun) {
-    std::ofstream(kMarker) << "1\n";
-    core::RunBatchAndRestart(EnvOr("QORM_PROBE_PROGRAM", "C:\\EMU\\ULTRAMID.EXE"),
-                             EnvOr("QORM_PROBE_ARGS", "-F"));
+  const auto programs = Items(EnvOr("QORM_PROBE_PROGRAM", "C:\\EMU\\ULTRAMID.EXE"));
+  const auto arguments = Items(EnvOr("QORM_PROBE_ARGS", "-F"));
+  const auto n = static_cast<size_t>(run - 1);
+  if (n < programs.size()) {
+    core::RunBatchAndRestart(programs[n], n < arguments.size() ? arguments[n] : "");
     std::fprintf(stderr, "probe: RunBatchAndRestart returned\n");
     return 3;
   }

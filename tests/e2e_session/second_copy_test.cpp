@@ -3,10 +3,13 @@
 // prompt, which starts normally but refuses every swapped run.
 #include <string>
 
+#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {
 
+using e2e::Record;
+using e2e::ScreenImage;
 using e2e::Slurp;
 namespace fs = std::filesystem;
 
@@ -16,23 +19,6 @@ const std::string kRefusal = "This is the second invocation of QORM. No more tha
 constexpr const char* kTitle = "QORM v1.00 - Wavernook";
 constexpr const char* kMainScreenMark = "Choose Player";
 
-// A screen image whose top row starts with text: FD, segment B800, offset 0,
-// 4000 data bytes.
-std::string ScreenImage(const std::string& text) {
-  std::string bytes = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
-  for (size_t i = 0; i < 2000; ++i) {
-    bytes += i < text.size() ? text[i] : ' ';
-    bytes += '\x07';
-  }
-  return bytes;
-}
-
-// QORM.DAT: 36 fields of 64 bytes, blank-padded, and ChosenPlayer 0.
-std::string Record(std::initializer_list<std::pair<int, std::string>> fields) {
-  std::string bytes(36 * 64, ' ');
-  for (const auto& [index, value] : fields) bytes.replace(static_cast<size_t>(index) * 64, value.size(), value);
-  return bytes + std::string(2, '\0');
-}
 constexpr int kUltrinitPath = 13;
 constexpr int kModuleDirectory = 35;
 

@@ -88,12 +88,14 @@ class SessionPane : public ::testing::Test {
   }
 
   // Runs build/qorm in the pane's shell from the host directory cwd, with the
-  // extra environment words env (already quoted), between two `stty -a`.
+  // extra environment words env (already quoted), between two `stty -a`; its
+// exit status goes to the file "status".
   void startSession(const fs::path& cwd, const std::string& env) {
     const std::string drives = "C=" + c().string() + ";D=" + d().string();
     const std::string line = "cd " + ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
                              " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " +
-                             ShellWord(QORM_BIN) + "; stty -a >" + ShellWord(file("stty.after")) +
+                             ShellWord(QORM_BIN) + "; echo $? >" + ShellWord(file("status")) +
+                             "; stty -a >" + ShellWord(file("stty.after")) +
                              "; echo SESSION-ENDED-$((6*7))";
     write(file("tmux.conf"), "set-option -g status off\nset-option -g remain-on-exit on\n");
     const std::string cmd = "tmux -L " + socket_ + " -f " + ShellWord(file("tmux.conf")) +
@@ -114,6 +116,23 @@ class SessionPane : public ::testing::Test {
     for (int i = 0; i <= r && std::getline(lines, line); ++i) {
     }
     return line;
+  }
+  // n cells of row r from column col: one cell per character, however many
+  // bytes its UTF-8 takes; cells past the row's end (tmux drops trailing
+  // blanks) read as blanks.
+  std::string cells(int r, int col, int n) {
+    const std::string line = row(r);
+    std::string out;
+    int cell = 0;
+    for (size_t i = 0; i < line.size(); ++cell) {
+      const auto lead = static_cast<unsigned char>(line[i]);
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (cell >= col && cell < col + n) out += line.substr(i, length);
+      i += length;
+    }
+    for (; cell < col + n; ++cell)
+      if (cell >= col) out += ' ';
+    return out;
   }
   std::string paneFormat(const std::string& format) {
     std::string v = tmux("display-message -p -t e2e " + ShellWord(format));
@@ -147,6 +166,8 @@ class SessionPane : public ::testing::Test {
     return waitFor([&] { return paneWithHistory().find(kEndMark) != std::string::npos; });
   }
   std::string stream() { return Slurp(file("stream.out")); }
+  // The session's exit status as the shell saw it (after sessionEnded).
+  int exitStatus() { return std::atoi(Slurp(file("status")).c_str()); }
 
   // After the session: the pane's terminal modes are as they were before it,
   // with line input and echo on.

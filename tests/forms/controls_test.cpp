@@ -8,9 +8,9 @@ using screen::makeAttr;
 
 TEST_F(FormsTest, FullScreenFormWithMenuHasItsClientBelowTheMenuBar) {
   TestForm f("Main", {{Kind::Label, "Label1", -1, nullptr, 0, 0, 5, 1, "ABCDE", 0}}, 80, 25);
-  f.Caption = "QORM v1.00 - Wavernook";
-  f.ForeColor = 0;
-  f.BackColor = 3;
+  f.SetCaption("QORM v1.00 - Wavernook");
+  f.SetForeColor(0);
+  f.SetBackColor(3);
   f.setMenu({{"mnuFile", "&File", "", 0, {}, {{"mnuExit", "E&xit", "", 0, {}, {}}}}});
   f.Show();
   EXPECT_EQ(f.clientLeft(), 1);
@@ -39,9 +39,9 @@ TEST_F(FormsTest, MainScreenShapedFormDrawsWhereItsLayoutSays) {
       {Kind::ListBox, "List1", -1, nullptr, 60, 0, 16, 16, nullptr, 23},
       {Kind::Label, "Label1", -1, nullptr, 61, 16, 14, 1, " 3 Files", 0, -1, -1, Align::Center},
   }, 80, 25);
-  f.ForeColor = 0, f.BackColor = 3;
+  f.SetForeColor(0), f.SetBackColor(3);
   for (const auto& c : f.controls())
-    if (c->Name() != "Drive1") c->ForeColor = 0, c->BackColor = 3;
+    if (c->Name() != "Drive1") c->SetForeColor(0), c->SetBackColor(3);
   f.setMenu({{"mnuFile", "&File", "", 0, {}, {{"mnuExit", "E&xit", "", 0, {}, {}}}}});
   f.get<forms::OptionButton>("Option1", 0).SetValue(-1);
   f.Show();
@@ -63,11 +63,11 @@ TEST_F(FormsTest, MainScreenShapedFormDrawsWhereItsLayoutSays) {
 
 TEST_F(FormsTest, WithoutAMenuTheClientStartsBelowTheTopBorder) {
   TestForm bordered("A", {}, 20, 6);
-  bordered.Left = 10, bordered.Top = 5;
+  bordered.SetLeft(10), bordered.SetTop(5);
   EXPECT_EQ(bordered.clientLeft(), 11);
   EXPECT_EQ(bordered.clientTop(), 6);
   TestForm bare("B", {}, 20, 6, forms::Border::None);
-  bare.Left = 10, bare.Top = 5;
+  bare.SetLeft(10), bare.SetTop(5);
   EXPECT_EQ(bare.clientLeft(), 10);
   EXPECT_EQ(bare.clientTop(), 5);
 }
@@ -117,7 +117,7 @@ TEST_F(FormsTest, ButtonsOptionsAndChecksLook) {
       {Kind::CheckBox, "C", -1, nullptr, 0, 6, 12, 1, "Tick", 5},
   }, 30, 8, forms::Border::None);
   f.get<forms::OptionButton>("O", 1).SetValue(-1);
-  f.get<forms::CheckBox>("C").Value = 1;
+  f.get<forms::CheckBox>("C").SetValue(1);
   f.Show();
   f.get<forms::CommandButton>("B2").SetFocus();
   EXPECT_EQ(session.text(0, 0, 10), "<   OK   >");
@@ -144,7 +144,7 @@ TEST_F(FormsTest, DisabledControlsAreGreyedAndSkipped) {
       {Kind::CommandButton, "B1", -1, nullptr, 0, 0, 10, 1, "One", 1},
       {Kind::CommandButton, "B2", -1, nullptr, 0, 1, 10, 1, "Two", 2},
   }, 30, 8, forms::Border::None);
-  f.get<forms::Control>("B1").Enabled = false;
+  f.get<forms::Control>("B1").SetEnabled(false);
   f.Show();
   EXPECT_EQ(f.focusName(), "B2");
   EXPECT_EQ(session.cell(4, 0).attr & 0x0F, 8);
@@ -163,7 +163,7 @@ TEST_F(FormsTest, FrameCaptionSitsInItsTopBorderAndChildrenInside) {
 
 TEST_F(FormsTest, TextBoxWithBorderShowsTextInside) {
   TestForm f("A", {{Kind::TextBox, "T", -1, nullptr, 0, 0, 12, 3, nullptr, 1, 15, 1}}, 30, 8, forms::Border::None);
-  f.get<forms::TextBox>("T").Text = "C:\\MODS";
+  f.get<forms::TextBox>("T").SetText("C:\\MODS");
   f.Show();
   EXPECT_EQ(session.text(1, 1, 7), "C:\\MODS");
   EXPECT_EQ(session.cell(1, 1).attr, makeAttr(15, 1));
@@ -172,7 +172,7 @@ TEST_F(FormsTest, TextBoxWithBorderShowsTextInside) {
 
 TEST_F(FormsTest, DesktopFillsWhereNoFormIsAndZeroKeepsTheProgramsScreen) {
   TestForm f("A", {}, 10, 5);
-  f.Left = 30, f.Top = 10;
+  f.SetLeft(30), f.SetTop(10);
   f.Show();
   EXPECT_EQ(session.cell(0, 0).ch, 0xB0);
   session.engine().colors.desktopChar = 0;
@@ -184,7 +184,7 @@ TEST_F(FormsTest, DesktopFillsWhereNoFormIsAndZeroKeepsTheProgramsScreen) {
 TEST_F(FormsTest, HideAllHandsTheBareScreenToTheProgram) {
   TestForm f("A", {{Kind::TextBox, "T", -1, nullptr, 0, 0, 12, 1, nullptr, 1}}, 20, 5);
   f.Show();
-  f.get<forms::TextBox>("T").Text = "kept";
+  f.get<forms::TextBox>("T").SetText("kept");
   session.engine().hideAll();
   EXPECT_TRUE(session.engine().allHidden());
   auto& s = session.engine().textScreen();

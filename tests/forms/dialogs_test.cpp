@@ -46,12 +46,12 @@ TEST_F(FormsTest, ReloadStartsFromTheDesignState) {
   f.get<forms::OptionButton>("Option1", 0).SetValue(-1);
   f.Show();
   f.get<forms::ListBox>("List1").AddItem("x");
-  f.get<forms::Label>("Label1").Caption = "changed";
+  f.get<forms::Label>("Label1").SetCaption("changed");
   f.get<forms::OptionButton>("Option1", 1).SetValue(-1);
   f.Unload();
   f.Show();
   EXPECT_EQ(f.get<forms::ListBox>("List1").ListCount(), 0);
-  EXPECT_EQ(f.get<forms::Label>("Label1").Caption, "design");
+  EXPECT_EQ(f.get<forms::Label>("Label1").Caption(), "design");
   EXPECT_EQ(f.get<forms::OptionButton>("Option1", 0).Value(), -1);
   EXPECT_EQ(f.get<forms::OptionButton>("Option1", 1).Value(), 0);
 }
@@ -83,7 +83,7 @@ TEST_F(FormsTest, ModalOverModalReturnsInOrder) {
 TEST_F(FormsTest, InputGoesToTheTopModalFormOnly) {
   TestForm below("Below", okCancelRows(), 30, 6);
   TestForm top("Top", okCancelRows(), 30, 6);
-  top.Left = 40;
+  top.SetLeft(40);
   below.Show();
   top.find("Command2")->Click = [&] { top.Unload(); };
   // A click on the form below is ignored while the modal form is open.
@@ -154,26 +154,51 @@ TEST_F(FormsTest, MessageBoxPrintsAmpersandsAsTheyAre) {
   forms::MsgBox("Tom & Jerry");
 }
 
+// Two of the program's forms, as the owner holds them.
+struct MainForm : TestForm {
+  MainForm()
+      : TestForm("Players", {
+            {Kind::OptionButton, "Option1", 6, nullptr, 0, 0, 20, 1, "Custom Player 1", 1},
+            {Kind::CommandButton, "Command1", 6, nullptr, 0, 1, 20, 1, "Set Custom Player 1", 2},
+        }, 40, 6) {}
+};
+struct SettingsForm : TestForm {
+  SettingsForm() : TestForm("Customp", okCancelRows(), 30, 5) { SetTop(10); }
+};
+
 TEST_F(FormsTest, AFormSetsAPropertyOfAnotherFormsControlByNameAndIndex) {
-  TestForm main("Players", {
-      {Kind::OptionButton, "Option1", 6, nullptr, 0, 0, 20, 1, "Custom Player 1", 1},
-      {Kind::CommandButton, "Command1", 6, nullptr, 0, 1, 20, 1, "Set Custom Player 1", 2},
-  }, 40, 6);
+  EXPECT_EQ(forms::Built<MainForm>(), nullptr) << "no form is built before its first use";
+  MainForm& main = forms::Get<MainForm>();
+  EXPECT_EQ(&forms::Get<MainForm>(), &main) << "one instance per run";
+  EXPECT_EQ(forms::Built<MainForm>(), &main);
   main.Show();
-  TestForm dialog("Customp", okCancelRows(), 30, 5);
-  dialog.Top = 10;
+  SettingsForm& dialog = forms::Get<SettingsForm>();
   dialog.find("Command1")->Click = [&] {
-    forms::Form* players = session.engine().form("Players");
-    ASSERT_NE(players, nullptr);
-    players->get<forms::OptionButton>("Option1", 6).Caption = "My Player";
-    players->get<forms::CommandButton>("Command1", 6).Caption = "My Player";
+    // As the program's text names them: upper case, element 6.
+    forms::Get<MainForm>().ControlNamed("OPTION1", 6).SetCaption("My Player");
+    forms::Get<MainForm>().ControlNamed("COMMAND1", 6).SetCaption("My Player");
     dialog.Unload();
   };
   script().keys({kKeyReturn});
   dialog.Show(true);
-  EXPECT_EQ(main.get<forms::OptionButton>("Option1", 6).Caption, "My Player");
+  EXPECT_EQ(main.get<forms::OptionButton>("Option1", 6).Caption(), "My Player");
+  EXPECT_EQ(main.get<forms::CommandButton>("Command1", 6).Caption(), "My Player");
   EXPECT_TRUE(session.contains("( ) My Player"));
-  EXPECT_EQ(session.engine().form("Nobody"), nullptr);
+}
+
+TEST_F(FormsTest, ResetForgetsTheProgramsForms) {
+  forms::Get<MainForm>().Show();
+  session.engine().reset();
+  EXPECT_EQ(forms::Built<MainForm>(), nullptr);
+  EXPECT_EQ(session.engine().activeForm(), nullptr);
+}
+
+using FormsDeathTest = FormsTest;
+
+TEST_F(FormsDeathTest, AControlNamedThatDoesNotExistStopsWithAReport) {
+  MainForm& main = forms::Get<MainForm>();
+  EXPECT_DEATH(main.ControlNamed("OPTION1", 5), "form Players has no control OPTION1\\(5\\)");
+  EXPECT_DEATH(main.ControlNamed("OPTIONS1", 6), "has no control OPTIONS1\\(6\\)");
 }
 
 TEST_F(FormsTest, MainLoopEndsWhenNoFormIsShown) {

@@ -140,13 +140,13 @@ TEST_F(Lists, TextBoxEditing) {
       {[](auto& s) { s.type("a").paste("C:\\GUS\r\n"); }, "aC:\\GUS", 7},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    text().Text.clear();
-    text().SelStart = 0;
+    text().SetText("");
+    text().SetSelStart(0);
     text().SetFocus();
     cases[i].keys(script());
     session.runScript();
-    EXPECT_EQ(text().Text, cases[i].text) << "case " << i;
-    EXPECT_EQ(text().SelStart, cases[i].sel) << "case " << i;
+    EXPECT_EQ(text().Text(), cases[i].text) << "case " << i;
+    EXPECT_EQ(text().SelStart(), cases[i].sel) << "case " << i;
   }
 }
 
@@ -166,11 +166,11 @@ TEST_F(Lists, TextBoxScrollsSideways) {
 }
 
 TEST_F(Lists, TextBoxMaxLength) {
-  text().MaxLength = 3;
+  text().SetMaxLength(3);
   text().SetFocus();
   script().type("abcdef").paste("xyz");
   session.runScript();
-  EXPECT_EQ(text().Text, "abc");
+  EXPECT_EQ(text().Text(), "abc");
 }
 
 // A small drive tree: C: with MODS (holding 669 and S3M) and GAMES, D: with MUSIC.
@@ -215,7 +215,7 @@ TEST_F(DriveTree, DirListShowsThePathFromTheRootThenSubdirectories) {
   dir().SetPath("c:\\mods");
   EXPECT_EQ(dir().Path(), "C:\\MODS");
   EXPECT_EQ(names(), (std::vector<std::string>{"C:\\", "MODS", "669", "S3M"}));
-  EXPECT_EQ(dir().ListIndex, 1) << "the shown directory is highlighted";
+  EXPECT_EQ(dir().ListIndex(), 1) << "the shown directory is highlighted";
   EXPECT_EQ(changes, (std::vector<std::string>{"C:\\MODS"}));
   EXPECT_EQ(session.text(1, 2, 4), "\x1F" "C:\\");
   EXPECT_EQ(session.text(1, 3, 5), " \x1F" "MOD");
@@ -250,7 +250,7 @@ TEST_F(DriveTree, ArrowsOnlyMoveTheHighlight) {
   dir().SetFocus();
   script().keys({kKeyDown, kKeyDown, kKeyUp});
   session.runScript();
-  EXPECT_EQ(dir().ListIndex, 1);
+  EXPECT_EQ(dir().ListIndex(), 1);
   EXPECT_TRUE(changes.empty());
 }
 
@@ -279,8 +279,8 @@ TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
   // the clicks must all agree on where it is.
   struct Case { int formTop, listTop, dropTop; };
   for (const Case& c : {Case{0, 0, 1}, Case{13, 11, 22}}) {
-    form.Top = c.formTop;
-    drive().Top = c.listTop;
+    form.SetTop(c.formTop);
+    drive().SetTop(c.listTop);
     drive().SetDrive("C:");
     driveChanges.clear();
     drive().SetFocus();
@@ -288,7 +288,7 @@ TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
     script().keys({kKeyReturn}).then([&] {
       EXPECT_EQ(session.text(1, c.dropTop, 2), "c:") << session.dump();
       EXPECT_EQ(session.text(1, c.dropTop + 1, 2), "d:");
-      expectShadow(before, {0, c.dropTop, drive().Width, 2}, "drive drop-down");
+      expectShadow(before, {0, c.dropTop, drive().Width(), 2}, "drive drop-down");
     }).click(3, c.dropTop + 1);
     session.runScript();
     EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:"})) << "drop-down at row " << c.dropTop;
@@ -297,7 +297,7 @@ TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
 
 TEST_F(DriveTree, WheelMovesTheDropDownHighlightWithinTheDrives) {
   drive().SetFocus();
-  const uint8_t bar = screen::makeAttr(drive().BackColor, drive().ForeColor);
+  const uint8_t bar = screen::makeAttr(drive().BackColor(), drive().ForeColor());
   script()
       .keys({kKeyReturn})
       .wheel(3, 1, false)

@@ -34,7 +34,7 @@ class Navigation : public FormsTest {
  protected:
   Navigation() : form("Dlg", dialogRows(), 42, 10) {
     form.get<forms::OptionButton>("Option1", 1).SetValue(-1);
-    form.get<forms::Control>("Command3").Visible = false;
+    form.get<forms::Control>("Command3").SetVisible(false);
     form.Show();
   }
   void run() { session.runScript(); }
@@ -60,7 +60,7 @@ TEST_F(Navigation, ShiftTabGoesBackwards) {
 }
 
 TEST_F(Navigation, DisabledControlsAreNoTabStops) {
-  form.get<forms::Control>("Check1").Enabled = false;
+  form.get<forms::Control>("Check1").SetEnabled(false);
   form.get<forms::Control>("Text1").SetFocus();
   script().keys({kKeyTab});
   run();
@@ -84,15 +84,15 @@ TEST_F(Navigation, KeysNeverReachAFocusedControlTheProgramDisabledOrHid) {
     form.clicks.clear();
     auto& control = form.get<forms::Control>(c.control);
     control.SetFocus();
-    if (c.hide) control.Visible = false;
-    else control.Enabled = false;
+    if (c.hide) control.SetVisible(false);
+    else control.SetEnabled(false);
     script().type(c.typed);
     run();
     EXPECT_EQ(form.clicks, c.clicks) << c.what;
     EXPECT_EQ(form.focusName(), c.focusAfter) << c.what;
-    EXPECT_EQ(form.get<forms::TextBox>("Text1").Text, "") << c.what;
-    control.Visible = true;
-    control.Enabled = true;
+    EXPECT_EQ(form.get<forms::TextBox>("Text1").Text(), "") << c.what;
+    control.SetVisible(true);
+    control.SetEnabled(true);
   }
 }
 
@@ -107,12 +107,12 @@ TEST_F(Navigation, AltHotKeys) {
   for (const Case& c : cases) {
     form.get<forms::Control>("Command2").SetFocus();
     form.clicks.clear();
-    form.get<forms::CheckBox>("Check1").Value = 0;
+    form.get<forms::CheckBox>("Check1").SetValue(0);
     script().alt(c.letter);
     run();
     EXPECT_EQ(form.focusName(), c.focus) << c.letter;
     EXPECT_EQ(form.clicks, c.clicks) << c.letter;
-    EXPECT_EQ(form.get<forms::CheckBox>("Check1").Value, c.check) << c.letter;
+    EXPECT_EQ(form.get<forms::CheckBox>("Check1").Value(), c.check) << c.letter;
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(Navigation, SpaceTogglesACheckBox) {
   form.get<forms::Control>("Check1").SetFocus();
   std::vector<int> values;
   for (int i = 0; i < 2; ++i)
-    script().keys({kKeySpace}).then([&] { values.push_back(form.get<forms::CheckBox>("Check1").Value); });
+    script().keys({kKeySpace}).then([&] { values.push_back(form.get<forms::CheckBox>("Check1").Value()); });
   run();
   EXPECT_EQ(values, (std::vector<int>{1, 0}));
   EXPECT_EQ(form.clicks.size(), 2u);
@@ -182,7 +182,7 @@ TEST_F(Navigation, KeyDownSeesKeysAndCanSwallowThem) {
   script().type("aXb").keys({kKeyEscape});
   run();
   EXPECT_EQ(codes, (std::vector<int>{'A', 'X', 'B', kKeyEscape}));
-  EXPECT_EQ(box.Text, "ab");
+  EXPECT_EQ(box.Text(), "ab");
   EXPECT_EQ(form.clicks, (std::vector<std::string>{"Command2"})) << "Esc still reaches the cancel button";
 }
 
@@ -203,8 +203,8 @@ TEST_F(Navigation, LostFocusRunsWhenTheFocusLeavesAndMayTakeItBack) {
 TEST_F(Navigation, MouseClicksFocusPressChooseAndTick) {
   auto at = [&](const char* name, int index = -1) {
     forms::Control& c = *form.find(name, index);
-    return std::pair{form.clientLeft() + c.Left + (c.container() ? c.container()->Left + 1 : 0),
-                     form.clientTop() + c.Top + (c.container() ? c.container()->Top + 1 : 0)};
+    return std::pair{form.clientLeft() + c.Left() + (c.container() ? c.container()->Left() + 1 : 0),
+                     form.clientTop() + c.Top() + (c.container() ? c.container()->Top() + 1 : 0)};
   };
   auto [ox, oy] = at("Option1", 2);
   auto [cx, cy] = at("Check1");
@@ -213,7 +213,7 @@ TEST_F(Navigation, MouseClicksFocusPressChooseAndTick) {
   script().click(ox + 1, oy).click(cx, cy).click(bx + 3, by).click(tx + 2, ty);
   run();
   EXPECT_EQ(form.get<forms::OptionButton>("Option1", 2).Value(), -1);
-  EXPECT_EQ(form.get<forms::CheckBox>("Check1").Value, 1);
+  EXPECT_EQ(form.get<forms::CheckBox>("Check1").Value(), 1);
   EXPECT_EQ(form.clicks, (std::vector<std::string>{"Option1(2)", "Check1", "Command1"}));
   EXPECT_EQ(form.focusName(), "Text1");
 }

@@ -21,9 +21,9 @@ class TestForm : public forms::Form {
   TestForm(std::string name, const std::vector<LayoutRow>& rows, int width = 40, int height = 12,
            forms::Border border = forms::Border::Single)
       : Form(std::move(name), "Test") {
-    Width = width;
-    Height = height;
-    BorderStyle = border;
+    SetWidth(width);
+    SetHeight(height);
+    SetBorderStyle(border);
     declare(rows);
     for (const auto& c : controls()) {
       forms::Control* ctl = c.get();

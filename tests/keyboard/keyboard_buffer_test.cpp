@@ -3,10 +3,13 @@
 #include "platform/keyboard/keyboard_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -121,6 +124,42 @@ TEST_F(KeyboardBuffer, KeysLeftByAnExecutedProgramAreReadByTheParent) {
             0);
   // The child found two keys waiting, so only thirteen of its keys fitted.
   EXPECT_EQ(drain(), "ABCDEFGHIJKLMNO");
+}
+
+// The shared page as any process of the session can write it: a head and a
+// count (32 bits each), then the 15 keys.
+struct PageHeader {
+  uint32_t head;
+  uint32_t count;
+};
+
+void WritePageHeader(uint32_t head, uint32_t count) {
+  const char* fd = std::getenv("QORM_KBD_FD");
+  ASSERT_NE(fd, nullptr);
+  void* page = mmap(nullptr, sizeof(PageHeader), PROT_READ | PROT_WRITE, MAP_SHARED, std::atoi(fd), 0);
+  ASSERT_NE(page, MAP_FAILED);
+  PageHeader header{head, count};
+  std::memcpy(page, &header, sizeof header);
+  munmap(page, sizeof(PageHeader));
+}
+
+TEST_F(KeyboardBuffer, AnyHeadAndCountInThePageGiveAtMostFifteenKeys) {
+  struct Case {
+    uint32_t head, count;
+  };
+  for (Case k : {Case{0, 0xFFFFFFFFu}, Case{0xFFFFFFF0u, 0xFFFFFFFFu}, Case{14, 16}, Case{0x80000000u, 3}}) {
+    SCOPED_TRACE(testing::Message() << "head " << k.head << " count " << k.count);
+    keyboard::clear();
+    keyboard::pushText("ABCDEFGHIJKLMNO");
+    WritePageHeader(k.head, k.count);
+    EXPECT_EQ(keyboard::push('Z'), k.count < 15u);
+    std::string keys = drain();
+    EXPECT_LE(keys.size(), static_cast<size_t>(keyboard::kCapacity));
+    EXPECT_TRUE(keyboard::empty());
+    // The buffer works normally afterwards.
+    EXPECT_EQ(keyboard::pushText("Q$$.BAT\r"), 8);
+    EXPECT_EQ(drain(), "Q$$.BAT\r");
+  }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(BrowserTest, FileListByPlayer) {
     players.Unload();
     StartWithDirectory(c.player);
     EXPECT_EQ(Items(players.List1()), c.listed);
-    EXPECT_EQ(players.Label1().Caption, c.count);
+    EXPECT_EQ(players.Label1().Caption(), c.count);
   }
 }
 
@@ -65,7 +65,7 @@ TEST_F(BrowserTest, HiddenFilesAreListed) {
   Touch(C("MODS/.x.mod"));  // hidden on the host: a leading dot
   players.FillFileList();
   ASSERT_EQ(players.List1().ListCount(), 2);
-  EXPECT_EQ(players.Label1().Caption, " 2 Files");
+  EXPECT_EQ(players.Label1().Caption(), " 2 Files");
   EXPECT_EQ(players.List1().List(1).substr(0, 1), "X");
   EXPECT_NE(players.List1().List(1).find(".MOD"), std::string::npos);
 }
@@ -74,7 +74,7 @@ TEST_F(BrowserTest, HiddenFilesAreListed) {
 // fails and says so, and the count covers none of them.
 TEST_F(BrowserTest, FailedSearchIsReportedPerPattern) {
   StartIn(1, {"A.669"});
-  ASSERT_EQ(players.Label1().Caption, " 1 Files");
+  ASSERT_EQ(players.Label1().Caption(), " 1 Files");
   fs::remove_all(C("MODS"));
   int messages = 0;
   auto count = [&] { messages += session.contains("Error while locating files") ? 1 : 0; };
@@ -82,7 +82,7 @@ TEST_F(BrowserTest, FailedSearchIsReportedPerPattern) {
   players.FillFileList();
   EXPECT_EQ(messages, 1);
   EXPECT_EQ(players.List1().ListCount(), 0);
-  EXPECT_EQ(players.Label1().Caption, " 0 Files");
+  EXPECT_EQ(players.Label1().Caption(), " 0 Files");
   EXPECT_EQ(session.console.pending(), 0u);
 }
 
@@ -250,6 +250,7 @@ TEST_F(BrowserTest, SetButtonsRecordThePlayerOnly) {
   struct Case { int button; int index; };
   const Case cases[] = {{7, 7}, {1, 1}, {5, 5}, {0, 5} /* DMP's dialog leaves it as it was */};
   for (const Case& c : cases) {
+    session.console.key(term::kKeyEscape);  // closes the button's dialog
     players.Command1_Click(c.button);
     EXPECT_EQ(core::SetPlayerIndex, c.index) << "button " << c.button;
     EXPECT_EQ(config::Config().chosenPlayer(), 3);

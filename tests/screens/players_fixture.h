@@ -132,7 +132,7 @@ class PlayersTest : public ::testing::Test {
   fs::path root;
   bool ownsRoot = false;
   forms::HeadlessSession session;
-  screens::Players players;
+  screens::Players& players = forms::Get<screens::Players>();  // the run's one main screen
   std::vector<swap::RunRequest> runs;
 };
 

@@ -2,7 +2,7 @@
 // swap kernel), the menu commands, and the ways out of the program.
 #include "players_fixture.h"
 
-#include "screens/program_run.h"
+#include "app/run_program.h"
 
 namespace players_test {
 namespace {
@@ -164,15 +164,6 @@ TEST_F(PlayTest, AboutShowsItsImageUntilAKey) {
   EXPECT_EQ(session.dump(), before);
 }
 
-TEST_F(PlayTest, GoToEmulatorsLeavesTheMainScreenAsItIs) {
-  PlayCase c{"", 0, {}, {}, "MODS", {"A.MOD"}, {}, {}};
-  Arrange(c);
-  Start();
-  session.console.alt('g');
-  session.runScript();
-  EXPECT_TRUE(players.shown());
-}
-
 // --- The ways out: each ends the process; the files are checked afterwards. ---
 
 class ExitTest : public PlayTest {
@@ -252,7 +243,7 @@ TEST_F(ExitTest, ArgumentsChangeNothing) {
           for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
           argv.push_back(nullptr);
           session.console.key(term::kKeyEscape);
-          screens::RunProgram(session.console, static_cast<int>(args.size()), argv.data());
+          app::RunProgram(session.console, static_cast<int>(args.size()), argv.data());
         },
         ::testing::ExitedWithCode(0), "");
     results.push_back(qdat() + "|" + ReadHost(C("QORM/Q$$.BAT")));

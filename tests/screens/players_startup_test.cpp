@@ -133,11 +133,11 @@ TEST_F(StartupTest, StoredPlayerIsChosenAndSetsThePlayerPath) {
 TEST_F(StartupTest, CustomPlayerNamesReplaceBothCaptions) {
   WriteConfig({{Field::Custom1Name, "  My Player "}, {Field::Custom3Name, "\tJazz  Box"}}, 0);
   Start();
-  EXPECT_EQ(players.Option1(6).Caption, "My Player");
-  EXPECT_EQ(players.Command1(6).Caption, "My Player");
-  EXPECT_EQ(players.Option1(7).Caption, "Custom Player 2");
-  EXPECT_EQ(players.Command1(7).Caption, "Set Custom Player 2");
-  EXPECT_EQ(players.Option1(8).Caption, "Jazz  Box");  // inner blanks stay
+  EXPECT_EQ(players.Option1(6).Caption(), "My Player");
+  EXPECT_EQ(players.Command1(6).Caption(), "My Player");
+  EXPECT_EQ(players.Option1(7).Caption(), "Custom Player 2");
+  EXPECT_EQ(players.Command1(7).Caption(), "Set Custom Player 2");
+  EXPECT_EQ(players.Option1(8).Caption(), "Jazz  Box");  // inner blanks stay
   EXPECT_NE(session.row(kClientRow + 1 + 6).find("My Player"), std::string::npos);
   EXPECT_NE(session.row(kClientRow + 12 + 6).find("My Player"), std::string::npos);
   EXPECT_EQ(session.row(kClientRow + 12 + 6).find("Set"), std::string::npos);

@@ -10,7 +10,8 @@ namespace term {
 
 // Readable failures.
 void PrintTo(const KeyEvent& k, std::ostream* os) {
-  *os << "Key{" << k.keyCode << ", shift " << k.shift << ", ch " << int(k.ch) << "}";
+  *os << "Key{" << k.keyCode << ", shift " << k.shift << ", ch " << int(k.ch) << ", meta text "
+      << int(k.metaText) << "}";
 }
 void PrintTo(const MouseEvent& m, std::ostream* os) {
   *os << "Mouse{kind " << m.kind << ", button " << m.button << ", " << m.col << "," << m.row
@@ -156,6 +157,20 @@ const std::vector<Case>& cases() {
       {"modifyOtherKeys ctrl+i", "\x1b[27;5;105~", {key('I', kCtrl)}},
       {"modifyOtherKeys ctrl+shift+i", "\x1b[27;6;73~", {key('I', kCS)}},
       {"modifyOtherKeys shift+enter", "\x1b[27;2;13~", {key(kKeyReturn, kShift)}},
+      // What xterm sends at modifyOtherKeys level 2 (read off a real xterm)
+      {"xterm-2 alt+x", "\x1b[27;3;120~", {key('X', kAlt)}},
+      {"xterm-2 alt+p", "\x1b[27;3;112~", {key('P', kAlt)}},
+      {"xterm-2 alt+shift+x", "\x1b[27;4;88~", {key('X', kAS)}},
+      {"xterm-2 ctrl+c", "\x1b[27;5;99~", {key('C', kCtrl)}},
+      {"xterm-2 shift+a types A", "\x1b[27;2;65~", {key('A', kShift, 'A')}},
+      {"xterm-2 ctrl+enter", "\x1b[27;5;13~", {key(kKeyReturn, kCtrl)}},
+      {"xterm-2 ctrl+1", "\x1b[27;5;49~", {key('1', kCtrl)}},
+      {"xterm-2 alt+1", "\x1b[27;3;49~", {key('1', kAlt)}},
+      {"xterm-2 ctrl+shift+punctuation", "\x1b[27;6;33~", {key('1', kCS)}},
+      {"xterm-2 alt+esc", "\x1b[27;3;27~", {key(kKeyEscape, kAlt)}},
+      {"xterm-2 ctrl+backspace", "\x1b[27;5;127~", {key(kKeyBack, kCtrl)}},
+      {"xterm-2 alt+tab", "\x1b[27;3;9~", {key(kKeyTab, kAlt)}},
+      {"xterm-2 shift+space types a blank", "\x1b[27;2;32~", {key(kKeySpace, kShift, ' ')}},
       {"kitty ctrl+i", "\x1b[105;5u", {key('I', kCtrl)}},
       {"kitty tab", "\x1b[9u", {key(kKeyTab, 0, 9)}},
       {"kitty ctrl+tab", "\x1b[9;5u", {key(kKeyTab, kCtrl)}},
@@ -305,6 +320,41 @@ TEST(KeyDecoder, RecordsReplies) {
   EXPECT_EQ(d.replies().synchronizedOutput, 2);
   EXPECT_EQ(d.replies().kittyFlags, 5);
   EXPECT_EQ(d.replies().primaryAttributes, 1);
+}
+
+// Meta as Esc refused (1036 reset) and Meta setting the eighth bit (1034 set):
+// the upper Latin-1 half carries Alt chords, each keeping its own character
+// for text boxes. Any other answer leaves those characters as typed text.
+TEST(KeyDecoder, EightBitMetaOnlyWhereTheTerminalSaysSo) {
+  struct Case {
+    const char* replies;
+    const char* typed;
+    KeyEvent expected;
+  };
+  const char* eightBit = "\x1b[?1036;2$y\x1b[?1034;1$y";
+  const uint8_t eAcute = 0x82, capitalEAcute = 0x90;  // CP437 for U+00E9, U+00C9
+  const Case cases[] = {
+      {eightBit, "\xc3\xa9", KeyEvent{'I', kAlt, 0, eAcute}},                   // Alt+i, or typed é
+      {eightBit, "\xc3\x89", KeyEvent{'I', kAS, 0, capitalEAcute}},             // Alt+Shift+i, or É
+      {eightBit, "\xc3\xb8", KeyEvent{'X', kAlt, 0, 0}},                        // Alt+x (ø: not in CP437)
+      {eightBit, "\xc2\xb0", KeyEvent{'0', kAlt, 0, 0xF8}},                     // Alt+0, or typed °
+      {"\x1b[?1036;1$y\x1b[?1034;1$y", "\xc3\xa9", KeyEvent{0, 0, eAcute}},  // Meta sends Esc
+      {"\x1b[?1036;0$y\x1b[?1034;0$y", "\xc3\xa9", KeyEvent{0, 0, eAcute}},  // modes unknown
+      {"", "\xc3\xa9", KeyEvent{0, 0, eAcute}},                                 // no answer at all
+      {eightBit, "\xe2\x82\xac", KeyEvent{0, 0, 0}},                            // U+20AC: not in the half
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.feed(c.replies, 0);
+    d.feed(c.typed, 1);
+    std::vector<Event> events = drain(d);
+    if (c.expected == KeyEvent{0, 0, 0}) {
+      EXPECT_TRUE(events.empty()) << c.typed;
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u) << c.typed;
+    EXPECT_EQ(std::get<KeyEvent>(events[0]), c.expected) << c.replies << " " << c.typed;
+  }
 }
 
 TEST(KeyDecoder, ExpectedCursorReportIsNotF3) {

@@ -122,9 +122,16 @@ uint64_t hostDirectoryReads();
 // --- Files ------------------------------------------------------------------
 Status deleteFile(std::string_view dosPath);
 Status readFile(std::string_view dosPath, std::string& bytes);
-// Writes bytes to a temporary file in the same directory and renames it over
-// the target, so the target is never torn.
+// Writes bytes to a temporary file in the target's directory (through any
+// symbolic link) with the target's owner, group and mode, and renames it over
+// the target, so the target is never torn. Where no such temporary file can be
+// made or renamed, and for a file with more than one link, the bytes are
+// written over the file itself in one write and synced. A read-only file (no
+// write bit, whoever saves) is refused with kAccessDenied.
 Status replaceFile(std::string_view dosPath, std::string_view bytes);
+// Removes the temporary files that saves killed midway left in the directory
+// of the file dosPath names (only those names, and only of saves no longer running).
+void removeSaveLeftovers(std::string_view dosPath);
 
 // --- Changing the tree (the command interpreter's file commands) ------------
 // Nothing written leaves the drive map: a directory or file reached through a
@@ -175,5 +182,18 @@ class RecordFile {
   int fd_ = -1;
   size_t length_ = 0;
 };
+
+}  // namespace dos
+
+namespace dos {
+
+// --- The program's own files --------------------------------------------------
+// QORM1.DAT and QORM4.DAT belong in the start directory, as the program expects
+// them there; an installed QORM also ships read-only copies in its data
+// directory (QORM_DATADIR, which the session sets from where it is installed).
+// These read a program file from the current directory, or the installed copy
+// when the current directory has none: a copy of the user's own always wins.
+bool programFileExists(std::string_view name);
+Status readProgramFile(std::string_view name, std::string& bytes);
 
 }  // namespace dos

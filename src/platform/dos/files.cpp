@@ -1,10 +1,15 @@
 // The files the program reads and writes, and the results of host failures.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/host_status.h"
@@ -100,7 +105,9 @@ Status deleteFile(std::string_view dosPath) {
   std::string host;
   Status st = existingFile(dosPath, host);
   if (!st.ok()) return st;
-  if (access(host.c_str(), W_OK) != 0) return dosStatus(kAccessDenied);  // read-only, as on DOS
+  struct stat info{};
+  if (stat(host.c_str(), &info) != 0) return hostStatus(errno);
+  if (readOnlyOnHost(host, info)) return dosStatus(kAccessDenied);  // read-only, as on DOS
   if (unlink(host.c_str()) != 0) return hostStatus(errno);
   return {};
 }
@@ -110,6 +117,11 @@ Status readFile(std::string_view dosPath, std::string& bytes) {
   std::string host;
   Status st = existingFile(dosPath, host);
   if (!st.ok()) return st;
+  return readHostFile(host, bytes);
+}
+
+Status readHostFile(const std::string& host, std::string& bytes) {
+  bytes.clear();
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return hostStatus(errno);
   char buf[65536];
@@ -128,29 +140,140 @@ Status readFile(std::string_view dosPath, std::string& bytes) {
   return {};
 }
 
+namespace {
+
+// Temporary files of a save: ".qorm-" + the saver's pid + "-" + six characters.
+constexpr std::string_view kSavePrefix = ".qorm-";
+
+// The file a save writes: the end of a chain of symbolic links (a link that
+// leads nowhere names the file to create).
+std::string linkTarget(std::string host) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+    char to[4096];
+    ssize_t n = readlink(host.c_str(), to, sizeof to);
+    if (n <= 0 || size_t(n) >= sizeof to) return host;
+    std::string next(to, size_t(n));
+    host = next[0] == '/' ? next : dirOf(host) + "/" + next;
+  }
+  return host;
+}
+
+// The bytes over the file itself: one write from offset 0, any longer tail cut,
+// then synced. What a directory that refuses new files leaves possible.
+Status writeInPlace(const std::string& host, std::string_view bytes) {
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return hostStatus(errno, kPathNotFound);
+  Status st = writeAll(fd, bytes.data(), bytes.size(), 0);
+  struct stat now{};
+  if (st.ok() && fstat(fd, &now) == 0 && now.st_size > off_t(bytes.size()) &&
+      ftruncate(fd, off_t(bytes.size())) != 0)
+    st = hostStatus(errno);
+  if (st.ok() && fdatasync(fd) != 0) st = hostStatus(errno);
+  if (close(fd) != 0 && st.ok()) st = hostStatus(errno);
+  return st;
+}
+
+void syncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// A temporary file beside host with the old file's owner, group and mode,
+// renamed over it. Nothing when no such file can be made (a directory that
+// refuses new files, an owner this process may not give), so the caller
+// writes in place instead.
+std::optional<Status> replaceByRename(const std::string& host, std::string_view bytes,
+                                      const struct stat* old) {
+  const std::string dir = dirOf(host);
+  std::string tmp = dir + "/" + std::string(kSavePrefix) + std::to_string(getpid()) + "-XXXXXX";
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  bool same = true;
+  if (old != nullptr) {
+    if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0)
+      same = false;
+    // After the owner: a change of owner clears set-id bits.
+    if (same && fchmod(fd, old->st_mode & 07777) != 0) same = false;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  if (!same) {
+    close(fd);
+    unlink(tmp.c_str());
+    return std::nullopt;
+  }
+  Status st = writeAll(fd, bytes.data(), bytes.size(), 0);
+  if (st.ok() && fdatasync(fd) != 0) st = hostStatus(errno);
+  if (close(fd) != 0 && st.ok()) st = hostStatus(errno);
+  if (!st.ok()) {
+    unlink(tmp.c_str());
+    return st;  // the disk refused the bytes: writing in place could tear the file
+  }
+  if (rename(tmp.c_str(), host.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return std::nullopt;  // a sticky directory, say: the file itself may still be writable
+  }
+  syncDirectory(dir);
+  return st;
+}
+
+// ".qorm-<pid>-XXXXXX" of a process that no longer runs, or the older
+// ".qorm-XXXXXX" without a pid.
+bool isLeftoverSaveFile(std::string_view name) {
+  if (name.substr(0, kSavePrefix.size()) != kSavePrefix) return false;
+  std::string_view rest = name.substr(kSavePrefix.size());
+  auto isSuffix = [](std::string_view t) {
+    return t.size() == 6 && std::all_of(t.begin(), t.end(), [](char ch) { return std::isalnum(uint8_t(ch)); });
+  };
+  if (isSuffix(rest)) return true;
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || !isSuffix(rest.substr(dash + 1))) return false;
+  std::string_view digits = rest.substr(0, dash);
+  if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return false;
+  pid_t pid = pid_t(std::stol(std::string(digits)));
+  return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+bool readOnlyOnHost(const std::string& host, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0;
+}
+
 Status replaceFile(std::string_view dosPath, std::string_view bytes) {
   std::string host;
   Status st = creatable(dosPath, host);
   if (!st.ok()) return st;
-  char real[4096];
-  if (realpath(host.c_str(), real)) host = real;  // write through a link, keep the link
+  host = linkTarget(host);  // write through a link, keep the link
   struct stat old{};
   bool exists = stat(host.c_str(), &old) == 0;
-  if (exists && access(host.c_str(), W_OK) != 0) return hostStatus(errno == 0 ? EACCES : errno);
+  if (exists && readOnlyOnHost(host, old)) return Status{kAccessDenied, EACCES};
 
-  std::string tmp = dirOf(host) + "/.qorm-XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return hostStatus(errno, kPathNotFound);
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask));
-  st = writeAll(fd, bytes.data(), bytes.size(), 0);
-  if (st.ok() && fdatasync(fd) != 0) st = hostStatus(errno);
-  if (close(fd) != 0 && st.ok()) st = hostStatus(errno);
-  if (st.ok() && rename(tmp.c_str(), host.c_str()) != 0) st = hostStatus(errno);
-  if (!st.ok()) unlink(tmp.c_str());
+  std::optional<Status> renamed;
+  // A file with more names keeps them all only when written in place.
+  if (!exists || old.st_nlink <= 1) renamed = replaceByRename(host, bytes, exists ? &old : nullptr);
+  st = renamed ? *renamed : writeInPlace(host, bytes);
   if (st.code == kGeneralFailure || st.code == kReadFault) st.code = kWriteFault;
   return st;
+}
+
+void removeSaveLeftovers(std::string_view dosPath) {
+  std::string host;
+  if (!creatable(dosPath, host).ok()) return;
+  const std::string dir = dirOf(linkTarget(host));
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    if (isLeftoverSaveFile(e->d_name)) unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
 }
 
 // --- TextFile ---------------------------------------------------------------
@@ -163,6 +286,9 @@ Status TextFile::create(std::string_view dosPath) {
   std::string host;
   Status st = creatable(dosPath, host);
   if (!st.ok()) return status_ = st;
+  struct stat existing{};
+  if (stat(host.c_str(), &existing) == 0 && readOnlyOnHost(host, existing))
+    return status_ = Status{kAccessDenied, EACCES};
   fd_ = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) return status_ = hostStatus(errno, kPathNotFound);
   return {};
@@ -195,8 +321,10 @@ Status RecordFile::open(std::string_view dosPath, size_t recordLength) {
   std::string host;
   Status st = creatable(dosPath, host);
   if (!st.ok()) return st;
-  fd_ = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  int err = errno;
+  struct stat existing{};
+  bool readOnly = stat(host.c_str(), &existing) == 0 && readOnlyOnHost(host, existing);
+  fd_ = readOnly ? -1 : ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int err = readOnly ? EACCES : errno;
   // An existing read-only file (mode, read-only mount, immutable attribute) can still be read.
   if (fd_ < 0 && (err == EACCES || err == EROFS || err == EPERM)) {
     fd_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);

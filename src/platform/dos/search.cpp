@@ -74,7 +74,7 @@ bool fillDetails(const std::string& hostDir, const Match& m, DirEntry& out) {
     out.size = uint64_t(st.st_size);
     out.attr |= kArchive;
   }
-  if (access(out.hostPath.c_str(), W_OK) != 0) out.attr |= kReadOnly;
+  if (readOnlyOnHost(out.hostPath, st)) out.attr |= kReadOnly;
   return true;
 }
 

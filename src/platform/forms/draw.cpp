@@ -73,18 +73,18 @@ struct Look {
 // The colours of a caption: greyed when disabled, brighter when focused.
 Look captionLook(const Control& c, bool focused) {
   if (!effectivelyEnabled(c)) {
-    uint8_t a = makeAttr(greyed(c.BackColor), c.BackColor);
+    uint8_t a = makeAttr(greyed(c.BackColor()), c.BackColor());
     return {a, a};
   }
-  int fg = focused ? standOut(c.ForeColor) : c.ForeColor;
-  return {makeAttr(fg, c.BackColor), makeAttr(standOut(fg), c.BackColor)};
+  int fg = focused ? standOut(c.ForeColor()) : c.ForeColor();
+  return {makeAttr(fg, c.BackColor()), makeAttr(standOut(fg), c.BackColor())};
 }
 
 void drawButton(TextScreen& s, const CommandButton& b, bool focused) {
-  int x = screenLeft(b), y = screenTop(b), w = b.Width, h = std::max(b.Height, 1);
-  uint8_t attr = makeAttr(effectivelyEnabled(b) ? b.ForeColor : greyed(b.BackColor), b.BackColor);
+  int x = screenLeft(b), y = screenTop(b), w = b.Width(), h = std::max(b.Height(), 1);
+  uint8_t attr = makeAttr(effectivelyEnabled(b) ? b.ForeColor() : greyed(b.BackColor()), b.BackColor());
   s.fill(x, y, w, h, ' ', attr);
-  HotText t = parseCaption(b.Caption);
+  HotText t = parseCaption(b.Caption());
   Look look = captionLook(b, focused);
   int row = y, inner = w - 2;
   if (h >= 3) {
@@ -100,47 +100,50 @@ void drawButton(TextScreen& s, const CommandButton& b, bool focused) {
 
 void drawMarked(TextScreen& s, const Control& c, bool focused, char open, uint8_t mark, char close) {
   int x = screenLeft(c), y = screenTop(c);
-  uint8_t attr = makeAttr(effectivelyEnabled(c) ? c.ForeColor : greyed(c.BackColor), c.BackColor);
-  s.fill(x, y, c.Width, std::max(c.Height, 1), ' ', attr);
+  uint8_t attr = makeAttr(effectivelyEnabled(c) ? c.ForeColor() : greyed(c.BackColor()), c.BackColor());
+  s.fill(x, y, c.Width(), std::max(c.Height(), 1), ' ', attr);
   s.set(x, y, {static_cast<uint8_t>(open), attr});
   s.set(x + 1, y, {mark, attr});
   s.set(x + 2, y, {static_cast<uint8_t>(close), attr});
   Look look = captionLook(c, focused);
-  drawHot(s, x + 4, y, parseCaption(c.Caption), c.Width - 4, look.text, look.hot);
+  drawHot(s, x + 4, y, parseCaption(c.Caption()), c.Width() - 4, look.text, look.hot);
 }
 
 void drawLabel(TextScreen& s, const Label& l) {
-  int x = screenLeft(l), y = screenTop(l), h = std::max(l.Height, 1);
-  s.fill(x, y, l.Width, h, ' ', makeAttr(l.ForeColor, l.BackColor));
-  HotText t = parseCaption(l.Caption);
+  int x = screenLeft(l), y = screenTop(l), h = std::max(l.Height(), 1);
+  s.fill(x, y, l.Width(), h, ' ', makeAttr(l.ForeColor(), l.BackColor()));
+  HotText t = parseCaption(l.Caption());
   Look look = captionLook(l, false);
-  // Longer captions wrap at blanks onto the label's further rows.
+  // Longer captions run on to the label's further rows: broken at blanks, or
+  // (Wrap::Chars) filling every row to its end, blanks and all.
+  const bool words = l.WrapMode() == Wrap::Words;
   size_t pos = 0;
   for (int row = 0; row < h && pos < t.text.size(); ++row) {
-    size_t take = std::min(t.text.size() - pos, static_cast<size_t>(std::max(l.Width, 0)));
-    if (row + 1 < h && pos + take < t.text.size()) {
+    size_t take = std::min(t.text.size() - pos, static_cast<size_t>(std::max(l.Width(), 0)));
+    if (take == 0) break;
+    if (words && row + 1 < h && pos + take < t.text.size()) {
       size_t blank = t.text.rfind(' ', pos + take);
       if (blank != std::string::npos && blank > pos) take = blank - pos;
     }
     HotText part{t.text.substr(pos, take), t.hot - static_cast<int>(pos)};
     if (part.hot >= static_cast<int>(take)) part.hot = -1;
-    int start = alignedStart(x, l.Width, static_cast<int>(take), l.Alignment);
-    drawHot(s, start, y + row, part, l.Width, look.text, look.hot);
+    int start = alignedStart(x, l.Width(), static_cast<int>(take), l.Alignment());
+    drawHot(s, start, y + row, part, l.Width(), look.text, look.hot);
     pos += take;
-    while (pos < t.text.size() && t.text[pos] == ' ') ++pos;
+    while (words && pos < t.text.size() && t.text[pos] == ' ') ++pos;
   }
 }
 
 void drawFrame(TextScreen& s, const Frame& f) {
   int x = screenLeft(f), y = screenTop(f);
-  uint8_t attr = makeAttr(f.ForeColor, f.BackColor);
-  s.fill(x, y, f.Width, f.Height, ' ', attr);
-  drawBox(s, x, y, f.Width, f.Height, attr);
-  HotText t = parseCaption(f.Caption);
+  uint8_t attr = makeAttr(f.ForeColor(), f.BackColor());
+  s.fill(x, y, f.Width(), f.Height(), ' ', attr);
+  drawBox(s, x, y, f.Width(), f.Height(), attr);
+  HotText t = parseCaption(f.Caption());
   if (t.text.empty()) return;
   Look look = captionLook(f, false);
   HotText padded{" " + t.text + " ", t.hot >= 0 ? t.hot + 1 : -1};
-  drawHot(s, x + 1, y, padded, f.Width - 2, look.text, look.hot);
+  drawHot(s, x + 1, y, padded, f.Width() - 2, look.text, look.hot);
 }
 
 void drawScrollBar(TextScreen& s, int x, int y, int rows, int count, int top, uint8_t attr) {
@@ -158,12 +161,12 @@ void drawScrollBar(TextScreen& s, int x, int y, int rows, int count, int top, ui
 // Rows of text with a highlight bar in inverse colours and a scroll bar when needed.
 template <class LineFn>
 void drawRows(TextScreen& s, const Control& c, int count, int top, int selected, LineFn line) {
-  int fg = effectivelyEnabled(c) ? c.ForeColor : greyed(c.BackColor);
-  uint8_t attr = makeAttr(fg, c.BackColor), bar = makeAttr(c.BackColor, fg);
+  int fg = effectivelyEnabled(c) ? c.ForeColor() : greyed(c.BackColor());
+  uint8_t attr = makeAttr(fg, c.BackColor()), bar = makeAttr(c.BackColor(), fg);
   Box a = listArea(c);
   bool border = listHasBorder(c);
-  s.fill(screenLeft(c), screenTop(c), c.Width, std::max(c.Height, 1), ' ', attr);
-  if (border) drawBox(s, screenLeft(c), screenTop(c), c.Width, c.Height, attr);
+  s.fill(screenLeft(c), screenTop(c), c.Width(), std::max(c.Height(), 1), ' ', attr);
+  if (border) drawBox(s, screenLeft(c), screenTop(c), c.Width(), c.Height(), attr);
   bool scroll = needsScrollBar(count, a.height);
   // A bordered list carries its scroll bar in its right border, as classic lists do.
   int textWidth = a.width - (scroll && !border ? 1 : 0);
@@ -175,7 +178,7 @@ void drawRows(TextScreen& s, const Control& c, int count, int top, int selected,
     s.putText(a.left, a.top + r, std::string_view(text).substr(0, static_cast<size_t>(std::max(textWidth, 0))),
               rowAttr);
   }
-  if (scroll) drawScrollBar(s, screenLeft(c) + c.Width - 1, a.top, a.height, count, top, attr);
+  if (scroll) drawScrollBar(s, screenLeft(c) + c.Width() - 1, a.top, a.height, count, top, attr);
 }
 
 void drawList(TextScreen& s, ListBox& l) {
@@ -183,7 +186,7 @@ void drawList(TextScreen& s, ListBox& l) {
 }
 
 void drawDir(TextScreen& s, DirList& d) {
-  drawRows(s, d, d.ListCount(), d.TopIndex(), d.ListIndex, [&](int i) {
+  drawRows(s, d, d.ListCount(), d.TopIndex(), d.ListIndex(), [&](int i) {
     const DirList::Entry& e = d.entry(i);
     return std::string(static_cast<size_t>(e.depth), ' ') +
            static_cast<char>(e.open ? kOpenMark : kClosedMark) + e.name;
@@ -192,30 +195,30 @@ void drawDir(TextScreen& s, DirList& d) {
 
 void drawDrive(TextScreen& s, const DriveList& d) {
   int x = screenLeft(d), y = screenTop(d);
-  int fg = effectivelyEnabled(d) ? d.ForeColor : greyed(d.BackColor);
-  uint8_t attr = makeAttr(fg, d.BackColor);
-  s.fill(x, y, d.Width, 1, ' ', attr);
+  int fg = effectivelyEnabled(d) ? d.ForeColor() : greyed(d.BackColor());
+  uint8_t attr = makeAttr(fg, d.BackColor());
+  s.fill(x, y, d.Width(), 1, ' ', attr);
   s.putText(x + 1, y, d.Drive(), attr);
-  s.set(x + d.Width - 1, y, {kDownArrow, makeAttr(d.BackColor, fg)});
+  s.set(x + d.Width() - 1, y, {kDownArrow, makeAttr(d.BackColor(), fg)});
 }
 
 // The inner field of a text box: the whole row, or inside its border when it has one.
 Box textField(const TextBox& t) {
   int x = screenLeft(t), y = screenTop(t);
-  if (t.Height >= 3) return {x + 1, y + 1, t.Width - 2, 1};
-  return {x, y, t.Width, 1};
+  if (t.Height() >= 3) return {x + 1, y + 1, t.Width() - 2, 1};
+  return {x, y, t.Width(), 1};
 }
 
 void drawTextBox(TextScreen& s, TextBox& t) {
   int x = screenLeft(t), y = screenTop(t);
-  int fg = effectivelyEnabled(t) ? t.ForeColor : greyed(t.BackColor);
-  uint8_t attr = makeAttr(fg, t.BackColor);
-  s.fill(x, y, t.Width, std::max(t.Height, 1), ' ', attr);
-  if (t.Height >= 3) drawBox(s, x, y, t.Width, t.Height, attr);
+  int fg = effectivelyEnabled(t) ? t.ForeColor() : greyed(t.BackColor());
+  uint8_t attr = makeAttr(fg, t.BackColor());
+  s.fill(x, y, t.Width(), std::max(t.Height(), 1), ' ', attr);
+  if (t.Height() >= 3) drawBox(s, x, y, t.Width(), t.Height(), attr);
   Box field = textField(t);
-  int first = std::clamp(Access::scroll(t), 0, static_cast<int>(t.Text.size()));
+  int first = std::clamp(Access::scroll(t), 0, static_cast<int>(t.Text().size()));
   s.putText(field.left, field.top,
-            std::string_view(t.Text).substr(static_cast<size_t>(first), static_cast<size_t>(std::max(field.width, 0))),
+            std::string_view(t.Text()).substr(static_cast<size_t>(first), static_cast<size_t>(std::max(field.width, 0))),
             attr);
 }
 
@@ -228,7 +231,7 @@ void drawControl(TextScreen& s, Control& c) {
       drawMarked(s, c, focused, '(', static_cast<OptionButton&>(c).Value() ? kBullet : ' ', ')');
       break;
     case Kind::CheckBox:
-      drawMarked(s, c, focused, '[', static_cast<CheckBox&>(c).Value ? kTick : ' ', ']');
+      drawMarked(s, c, focused, '[', static_cast<CheckBox&>(c).Value() ? kTick : ' ', ']');
       break;
     case Kind::ListBox: drawList(s, static_cast<ListBox&>(c)); break;
     case Kind::DriveList: drawDrive(s, static_cast<DriveList&>(c)); break;
@@ -254,7 +257,7 @@ uint8_t selectedAttr() {
   return makeAttr(c.menuSelectedFg, c.menuSelectedBg);
 }
 
-int menuBarRow(const Form& f) { return f.Top + (hasBorder(f) ? 1 : 0); }
+int menuBarRow(const Form& f) { return f.Top() + (hasBorder(f) ? 1 : 0); }
 
 void drawMenuBar(TextScreen& s, Form& f) {
   s.fill(f.clientLeft(), menuBarRow(f), clientWidth(f), 1, ' ', menuAttr());
@@ -268,21 +271,21 @@ void drawMenuBar(TextScreen& s, Form& f) {
 
 void drawTitle(TextScreen& s, const Form& f, bool active) {
   const Colors& c = Engine::instance().colors;
-  uint8_t attr = active ? makeAttr(c.titleFg, c.titleBg) : makeAttr(f.ForeColor, f.BackColor);
-  int inner = f.Width - 2;
-  s.fill(f.Left + 1, f.Top, inner, 1, ' ', attr);
-  std::string caption = f.Caption.substr(0, static_cast<size_t>(std::max(inner - 2, 0)));
-  s.putText(f.Left + 1 + (inner - static_cast<int>(caption.size())) / 2, f.Top, caption, attr);
+  uint8_t attr = active ? makeAttr(c.titleFg, c.titleBg) : makeAttr(f.ForeColor(), f.BackColor());
+  int inner = f.Width() - 2;
+  s.fill(f.Left() + 1, f.Top(), inner, 1, ' ', attr);
+  std::string caption = f.Caption().substr(0, static_cast<size_t>(std::max(inner - 2, 0)));
+  s.putText(f.Left() + 1 + (inner - static_cast<int>(caption.size())) / 2, f.Top(), caption, attr);
 }
 
 }  // namespace
 
-bool listHasBorder(const Control& c) { return c.Height >= 3 && c.Width >= 3; }
+bool listHasBorder(const Control& c) { return c.Height() >= 3 && c.Width() >= 3; }
 
 Box listArea(const Control& c) {
   int x = screenLeft(c), y = screenTop(c);
-  if (listHasBorder(c)) return {x + 1, y + 1, c.Width - 2, c.Height - 2};
-  return {x, y, c.Width, std::max(c.Height, 1)};
+  if (listHasBorder(c)) return {x + 1, y + 1, c.Width() - 2, c.Height() - 2};
+  return {x, y, c.Width(), std::max(c.Height(), 1)};
 }
 
 int listRows(const Control& c) { return listArea(c).height; }
@@ -313,17 +316,17 @@ Box menuBox(const Form& f, int title) {
 Box dropBox(const DriveList& d, int count) {
   int top = screenTop(d) + 1;
   if (top + count > screen::kRows) top = std::max(0, screenTop(d) - count);
-  return {screenLeft(d), top, d.Width, count};
+  return {screenLeft(d), top, d.Width(), count};
 }
 
 void drawForm(TextScreen& s, Form& f, bool active) {
-  if (f.Shadow) drawShadow(s, {f.Left, f.Top, f.Width, f.Height});
-  uint8_t attr = makeAttr(f.ForeColor, f.BackColor);
-  s.fill(f.Left, f.Top, f.Width, f.Height, ' ', attr);
+  if (f.Shadow()) drawShadow(s, {f.Left(), f.Top(), f.Width(), f.Height()});
+  uint8_t attr = makeAttr(f.ForeColor(), f.BackColor());
+  s.fill(f.Left(), f.Top(), f.Width(), f.Height(), ' ', attr);
   if (hasBorder(f)) {
     const Colors& c = Engine::instance().colors;
-    drawBox(s, f.Left, f.Top, f.Width, f.Height, active ? makeAttr(c.activeBorderFg, c.activeBorderBg) : attr);
-    if (f.TitleBar) drawTitle(s, f, active);
+    drawBox(s, f.Left(), f.Top(), f.Width(), f.Height(), active ? makeAttr(c.activeBorderFg, c.activeBorderBg) : attr);
+    if (f.TitleBar()) drawTitle(s, f, active);
   }
   if (hasMenu(f)) drawMenuBar(s, f);
   for (const auto& c : f.controls()) drawControl(s, *c);
@@ -371,7 +374,7 @@ void drawDropView(TextScreen& s) {
   int n = static_cast<int>(d.drives.size());
   Box b = dropBox(l, n);
   drawShadow(s, b);
-  uint8_t attr = makeAttr(l.ForeColor, l.BackColor), bar = makeAttr(l.BackColor, l.ForeColor);
+  uint8_t attr = makeAttr(l.ForeColor(), l.BackColor()), bar = makeAttr(l.BackColor(), l.ForeColor());
   for (int i = 0; i < n; ++i) {
     uint8_t a = i == d.index ? bar : attr;
     s.fill(b.left, b.top + i, b.width, 1, ' ', a);
@@ -391,9 +394,9 @@ void placeCursor(TextScreen& s, Form* active) {
   int x = screenLeft(*c), y = screenTop(*c);
   switch (c->kind()) {
     case Kind::CommandButton: {
-      HotText t = parseCaption(c->Caption);
-      int inner = c->Width - 2, len = std::min(static_cast<int>(t.text.size()), inner);
-      int row = c->Height >= 3 ? y + c->Height / 2 : y;
+      HotText t = parseCaption(c->Caption());
+      int inner = c->Width() - 2, len = std::min(static_cast<int>(t.text.size()), inner);
+      int row = c->Height() >= 3 ? y + c->Height() / 2 : y;
       s.locate(x + 1 + (inner - len) / 2 + std::max(t.hot, 0), row);
       break;
     }
@@ -408,14 +411,14 @@ void placeCursor(TextScreen& s, Form* active) {
     case Kind::DirList: {
       auto& d = static_cast<DirList&>(*c);
       Box lines = listArea(d);
-      s.locate(lines.left, lines.top + std::max(d.ListIndex - d.TopIndex(), 0));
+      s.locate(lines.left, lines.top + std::max(d.ListIndex() - d.TopIndex(), 0));
       break;
     }
     case Kind::DriveList: s.locate(x + 1, y); break;
     case Kind::TextBox: {
       auto& t = static_cast<TextBox&>(*c);
       Box field = textField(t);
-      s.locate(field.left + std::clamp(t.SelStart - Access::scroll(t), 0, std::max(field.width - 1, 0)), field.top);
+      s.locate(field.left + std::clamp(t.SelStart() - Access::scroll(t), 0, std::max(field.width - 1, 0)), field.top);
       break;
     }
     default: break;

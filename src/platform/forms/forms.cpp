@@ -9,6 +9,7 @@
 
 #include "platform/forms/internal.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace forms {
 
@@ -51,34 +52,34 @@ void fire(const std::function<void()>& handler) {
   if (handler) handler();
 }
 
-bool hasBorder(const Form& f) { return f.BorderStyle != Border::None; }
+bool hasBorder(const Form& f) { return f.BorderStyle() != Border::None; }
 bool hasMenu(const Form& f) { return !Access::menu(const_cast<Form&>(f)).empty(); }
-int clientWidth(const Form& f) { return f.Width - (hasBorder(f) ? 2 : 0); }
+int clientWidth(const Form& f) { return f.Width() - (hasBorder(f) ? 2 : 0); }
 int clientHeight(const Form& f) {
-  return f.Height - (hasBorder(f) ? 2 : 0) - (hasMenu(f) ? 1 : 0);
+  return f.Height() - (hasBorder(f) ? 2 : 0) - (hasMenu(f) ? 1 : 0);
 }
 
 int screenLeft(const Control& c) {
-  if (Control* frame = c.container()) return screenLeft(*frame) + 1 + c.Left;
-  return c.form().clientLeft() + c.Left;
+  if (Control* frame = c.container()) return screenLeft(*frame) + 1 + c.Left();
+  return c.form().clientLeft() + c.Left();
 }
 
 int screenTop(const Control& c) {
-  if (Control* frame = c.container()) return screenTop(*frame) + 1 + c.Top;
-  return c.form().clientTop() + c.Top;
+  if (Control* frame = c.container()) return screenTop(*frame) + 1 + c.Top();
+  return c.form().clientTop() + c.Top();
 }
 
 bool contains(const Control& c, int col, int row) {
   int x = screenLeft(c), y = screenTop(c);
-  return col >= x && col < x + c.Width && row >= y && row < y + std::max(c.Height, 1);
+  return col >= x && col < x + c.Width() && row >= y && row < y + std::max(c.Height(), 1);
 }
 
 bool effectivelyVisible(const Control& c) {
-  return c.Visible && (!c.container() || effectivelyVisible(*c.container()));
+  return c.Visible() && (!c.container() || effectivelyVisible(*c.container()));
 }
 
 bool effectivelyEnabled(const Control& c) {
-  return c.Enabled && (!c.container() || effectivelyEnabled(*c.container()));
+  return c.Enabled() && (!c.container() || effectivelyEnabled(*c.container()));
 }
 
 bool canFocus(const Control& c) {
@@ -89,9 +90,9 @@ bool canFocus(const Control& c) {
 std::vector<Control*> tabOrder(const Form& f) {
   std::vector<Control*> out;
   for (const auto& c : f.controls())
-    if (c->TabIndex > 0) out.push_back(c.get());
+    if (c->TabIndex() > 0) out.push_back(c.get());
   std::stable_sort(out.begin(), out.end(),
-                   [](const Control* a, const Control* b) { return a->TabIndex < b->TabIndex; });
+                   [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
   return out;
 }
 
@@ -102,7 +103,7 @@ std::vector<OptionButton*> optionGroup(const OptionButton& o) {
       group.push_back(static_cast<OptionButton*>(c));
   // Options without a tab index still belong to the group.
   for (const auto& c : o.form().controls())
-    if (c->kind() == Kind::OptionButton && c->container() == o.container() && c->TabIndex <= 0)
+    if (c->kind() == Kind::OptionButton && c->container() == o.container() && c->TabIndex() <= 0)
       group.push_back(static_cast<OptionButton*>(c.get()));
   return group;
 }
@@ -143,9 +144,9 @@ Control* firstStopInside(const Form& f, const Control& frame) {
 }
 
 Control* stopAfter(const Form& f, const Control& c) {
-  if (c.TabIndex > 0) {
+  if (c.TabIndex() > 0) {
     for (Control* next : tabStops(f))
-      if (next->TabIndex > c.TabIndex) return next;
+      if (next->TabIndex() > c.TabIndex()) return next;
     return nullptr;
   }
   // Without a tab index: the next control declared after it that is a stop.
@@ -173,13 +174,12 @@ void moveFocus(Form& f, Control* to) {
 
 // --- Controls -----------------------------------------------------------------
 
+// A row stands for one control here: declare() has already picked the element.
 Control::Control(Form& form, const LayoutRow& row)
-    : Caption(row.caption ? row.caption : ""),
-      Left(row.left), Top(row.top), Width(row.width), Height(row.height),
-      ForeColor(row.fg >= 0 ? row.fg : form.ForeColor),
-      BackColor(row.bg >= 0 ? row.bg : form.BackColor),
-      Alignment(row.align), TabIndex(row.tabIndex),
-      form_(form), kind_(row.kind), name_(row.name ? row.name : ""), index_(row.index) {}
+    : CommonProperties(row.caption.of(0) ? row.caption.of(0) : "", row.left, row.top, row.width, row.height,
+                       row.fg >= 0 ? row.fg : form.ForeColor(), row.bg >= 0 ? row.bg : form.BackColor()),
+      form_(form), kind_(row.kind), name_(row.name ? row.name : ""), index_(row.index.first),
+      align_(row.align), tabIndex_(row.tabIndex) {}
 
 void Control::SetFocus() {
   if (!canFocus(*this)) return;
@@ -197,6 +197,13 @@ void OptionButton::SetValue(int v) {
     value_ = 0;
   }
 }
+
+void TextBox::SetText(std::string text) {
+  text_ = std::move(text);
+  selStart_ = std::min(selStart_, static_cast<int>(text_.size()));
+}
+
+void TextBox::SetSelStart(int i) { selStart_ = std::clamp(i, 0, static_cast<int>(text_.size())); }
 
 void ListBox::AddItem(std::string item) { items_.push_back(std::move(item)); }
 
@@ -222,10 +229,17 @@ const std::string& ListBox::List(int i) const {
 
 void ListBox::SetListIndex(int i) { listMoveTo(*this, i, false); }
 
-void DriveList::SetDrive(const std::string& d) {
-  if (d.empty() || !std::isalpha(static_cast<unsigned char>(d[0]))) return;
-  drive_ = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(d[0])))) + ":";
+std::string DriveText(std::string_view pathOrLetter) {
+  if (pathOrLetter.empty() || !std::isalpha(static_cast<unsigned char>(pathOrLetter[0]))) return "";
+  return {static_cast<char>(std::tolower(static_cast<unsigned char>(pathOrLetter[0]))), ':'};
 }
+
+void DriveList::SetDrive(const std::string& d) {
+  std::string name = DriveText(d);
+  if (!name.empty()) drive_ = name;
+}
+
+void DirList::SetListIndex(int i) { dirMoveTo(*this, i); }
 
 const DirList::Entry& DirList::entry(int i) const {
   static const Entry kNone;
@@ -253,11 +267,11 @@ void DirList::Refresh() {
   std::string base = path_.back() == '\\' ? path_ : path_ + "\\";
   if (fs.subdirs)
     for (const std::string& name : fs.subdirs(path_)) entries_.push_back({name, base + name, depth, false});
-  ListIndex = std::clamp(static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+  listIndex_ = std::clamp(static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
                                                         [](const Entry& e) { return e.open; })) - 1,
                          0, std::max(0, ListCount() - 1));
   top_ = 0;
-  dirMoveTo(*this, ListIndex);
+  dirMoveTo(*this, listIndex_);
 }
 
 void DirList::SetPath(const std::string& dosPath) {
@@ -271,7 +285,8 @@ void DirList::SetPath(const std::string& dosPath) {
 
 // --- Forms --------------------------------------------------------------------
 
-Form::Form(std::string name, std::string caption) : Caption(std::move(caption)), name_(std::move(name)) {
+Form::Form(std::string name, std::string caption)
+    : CommonProperties(std::move(caption), 0, 0, screen::kCols, screen::kRows, 0, 7), name_(std::move(name)) {
   state().forms.push_back(this);
 }
 
@@ -283,16 +298,29 @@ Form::~Form() {
   if (s.menu.form == this) s.menu = {};
 }
 
+// An array's row as one row per element: element i sits i steps further on,
+// takes the i-th tab stop after the first and its own caption.
+static std::vector<LayoutRow> elementRows(const LayoutRow& row) {
+  std::vector<LayoutRow> out;
+  const Elements& e = row.index;
+  for (int i = 0; i < e.count; ++i) {
+    LayoutRow r = row;
+    r.index = Elements(e.first + i);
+    r.caption = Captions(row.caption.of(i));
+    r.left += i * e.colStep;
+    r.top += i * e.rowStep;
+    if (r.tabIndex > 0) r.tabIndex += i;
+    out.push_back(r);
+  }
+  return out;
+}
+
 void Form::declare(const std::vector<LayoutRow>& rows) {
-  for (const LayoutRow& row : rows) {
+  for (const LayoutRow& arrayRow : rows)
+    for (const LayoutRow& row : elementRows(arrayRow)) {
     std::unique_ptr<Control> c;
     switch (row.kind) {
-      case Kind::CommandButton: {
-        auto b = std::make_unique<CommandButton>(*this, row);
-        b->Cancel = row.cancel;
-        c = std::move(b);
-        break;
-      }
+      case Kind::CommandButton: c = std::make_unique<CommandButton>(*this, row); break;
       case Kind::OptionButton: c = std::make_unique<OptionButton>(*this, row); break;
       case Kind::CheckBox: c = std::make_unique<CheckBox>(*this, row); break;
       case Kind::ListBox: c = std::make_unique<ListBox>(*this, row); break;
@@ -332,39 +360,60 @@ Control* Form::find(std::string_view name, int index) const {
   return nullptr;
 }
 
+static bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+[[noreturn]] static void noSuchControl(const Form& f, std::string_view name, int index) {
+  // A misspelt control name is a programming error: stop with a clear report.
+  std::fprintf(stderr, "forms: form %s has no control %.*s(%d)\n", f.Name().c_str(),
+               static_cast<int>(name.size()), name.data(), index);
+  std::abort();
+}
+
+Control& Form::ControlNamed(std::string_view name, int index) const {
+  for (const auto& c : controls_)
+    if (sameName(c->Name(), name) && c->Index() == index) return *c;
+  noSuchControl(*this, name, index);
+}
+
+std::vector<Control*> Form::named(std::string_view name) const {
+  std::vector<Control*> out;
+  for (const auto& c : controls_)
+    if (c->Name() == name) out.push_back(c.get());
+  if (out.empty()) noSuchControl(*this, name, -1);
+  return out;
+}
+
 Control* Form::mustFind(std::string_view name, int index) const {
   Control* c = find(name, index);
-  if (!c) {
-    // A misspelt control name is a programming error: stop with a clear report.
-    std::fprintf(stderr, "forms: form %s has no control %.*s(%d)\n", name_.c_str(),
-                 static_cast<int>(name.size()), name.data(), index);
-    std::abort();
-  }
+  if (!c) noSuchControl(*this, name, index);
   return c;
 }
 
 void Form::onClick(std::string_view name, std::function<void(int index)> handler) {
-  for (const auto& c : controls_)
-    if (c->Name() == name) {
-      int index = c->Index();
-      c->Click = [handler, index] { handler(index); };
-    }
+  for (Control* c : named(name)) {
+    int index = c->Index();
+    c->Click = [handler, index] { handler(index); };
+  }
 }
 
 static void saveDesign(Form& f) {
   Access::design(f) = std::make_shared<FormDesign>(
-      FormDesign{f.Caption, f.Left, f.Top, f.Width, f.Height, f.ForeColor, f.BackColor});
+      FormDesign{f.Caption(), f.Left(), f.Top(), f.Width(), f.Height(), f.ForeColor(), f.BackColor()});
   for (const auto& up : f.controls()) {
     Control& c = *up;
     auto d = std::make_shared<Design>();
-    d->caption = c.Caption;
-    d->left = c.Left, d->top = c.Top, d->width = c.Width, d->height = c.Height;
-    d->fg = c.ForeColor, d->bg = c.BackColor, d->tabIndex = c.TabIndex;
-    d->enabled = c.Enabled, d->visible = c.Visible, d->align = c.Alignment;
+    d->caption = c.Caption();
+    d->left = c.Left(), d->top = c.Top(), d->width = c.Width(), d->height = c.Height();
+    d->fg = c.ForeColor(), d->bg = c.BackColor(), d->tabIndex = c.TabIndex();
+    d->enabled = c.Enabled(), d->visible = c.Visible(), d->align = c.Alignment();
     switch (c.kind()) {
       case Kind::OptionButton: d->optionValue = static_cast<OptionButton&>(c).Value(); break;
-      case Kind::CheckBox: d->checkValue = static_cast<CheckBox&>(c).Value; break;
-      case Kind::TextBox: d->text = static_cast<TextBox&>(c).Text; break;
+      case Kind::CheckBox: d->checkValue = static_cast<CheckBox&>(c).Value(); break;
+      case Kind::TextBox: d->text = static_cast<TextBox&>(c).Text(); break;
       case Kind::ListBox: d->items = static_cast<ListBox&>(c).items(); break;
       case Kind::DriveList: d->drive = static_cast<DriveList&>(c).Drive(); break;
       case Kind::DirList: d->path = static_cast<DirList&>(c).Path(); break;
@@ -376,23 +425,23 @@ static void saveDesign(Form& f) {
 
 static void restoreDesign(Form& f) {
   const FormDesign& fd = *Access::design(f);
-  f.Caption = fd.caption;
-  f.Left = fd.left, f.Top = fd.top, f.Width = fd.width, f.Height = fd.height;
-  f.ForeColor = fd.fg, f.BackColor = fd.bg;
+  f.SetCaption(fd.caption);
+  f.Move(fd.left, fd.top, fd.width, fd.height);
+  f.SetForeColor(fd.fg), f.SetBackColor(fd.bg);
   for (const auto& up : f.controls()) {
     Control& c = *up;
     const Design& d = *Access::design(c);
-    c.Caption = d.caption;
-    c.Left = d.left, c.Top = d.top, c.Width = d.width, c.Height = d.height;
-    c.ForeColor = d.fg, c.BackColor = d.bg, c.TabIndex = d.tabIndex;
-    c.Enabled = d.enabled, c.Visible = d.visible, c.Alignment = d.align;
+    c.SetCaption(d.caption);
+    c.Move(d.left, d.top, d.width, d.height);
+    c.SetForeColor(d.fg), c.SetBackColor(d.bg), c.SetTabIndex(d.tabIndex);
+    c.SetEnabled(d.enabled), c.SetVisible(d.visible), c.SetAlignment(d.align);
     switch (c.kind()) {
       case Kind::OptionButton: Access::optionValue(static_cast<OptionButton&>(c)) = d.optionValue; break;
-      case Kind::CheckBox: static_cast<CheckBox&>(c).Value = d.checkValue; break;
+      case Kind::CheckBox: static_cast<CheckBox&>(c).SetValue(d.checkValue); break;
       case Kind::TextBox: {
         auto& t = static_cast<TextBox&>(c);
-        t.Text = d.text;
-        t.SelStart = 0;
+        Access::text(t) = d.text;
+        Access::selStart(t) = 0;
         Access::scroll(t) = 0;
         break;
       }
@@ -406,7 +455,7 @@ static void restoreDesign(Form& f) {
       case Kind::DirList: {
         auto& dl = static_cast<DirList&>(c);
         Access::path(dl) = d.path;
-        dl.ListIndex = 0;
+        Access::listIndex(dl) = 0;
         dl.Refresh();
         break;
       }
@@ -455,8 +504,26 @@ void Form::Unload() {
 // screen the program prints on (around external programs, with the form hidden).
 void Form::Cls() { state().screen.clear(); }
 
-int Form::clientLeft() const { return Left + (hasBorder(*this) ? 1 : 0); }
-int Form::clientTop() const { return Top + (hasBorder(*this) ? 1 : 0) + (hasMenu(*this) ? 1 : 0); }
+int Form::clientLeft() const { return Left() + (hasBorder(*this) ? 1 : 0); }
+int Form::clientTop() const { return Top() + (hasBorder(*this) ? 1 : 0) + (hasMenu(*this) ? 1 : 0); }
+
+// The program's forms outlive every other static (they are never freed), so a
+// form's destructor never runs after the engine's state is gone.
+static std::vector<OwnedForm>& ownedForms() {
+  static auto* forms = new std::vector<OwnedForm>;
+  return *forms;
+}
+
+Form* detail::ownedForm(const void* key) {
+  for (const OwnedForm& o : ownedForms())
+    if (o.key == key) return o.form.get();
+  return nullptr;
+}
+
+Form& detail::own(const void* key, std::unique_ptr<Form> form) {
+  ownedForms().push_back({key, std::move(form)});
+  return *ownedForms().back().form;
+}
 
 // --- Engine -------------------------------------------------------------------
 
@@ -475,6 +542,8 @@ void Engine::reset() {
     Access::focus(*f) = nullptr;
   }
   s.zorder.clear();
+  // Newest first, so a form built by another's start-up goes before it.
+  while (!ownedForms().empty()) ownedForms().pop_back();
   s.allHidden = false;
   s.covered.clear();
   s.overBareScreen = false;
@@ -506,11 +575,6 @@ Form* Engine::activeForm() const {
   return drawn.empty() ? nullptr : drawn.back();
 }
 
-Form* Engine::form(std::string_view name) const {
-  for (Form* f : state().forms)
-    if (f->Name() == name) return f;
-  return nullptr;
-}
 
 // Draws every shown form over the desktop (or, with desktop character 0, over
 // what the program itself last put on the text screen), bottom form first.
@@ -560,10 +624,17 @@ term::Event detail::nextEvent() {
   }
 }
 
+// An eight-bit Meta chord is the character it also stands for where text is
+// typed, and Alt elsewhere.
+static term::KeyEvent resolveEightBitMeta(const Form& f, const term::KeyEvent& k) {
+  if (k.metaText == 0 || f.focused() == nullptr || f.focused()->kind() != Kind::TextBox) return k;
+  return term::keyForByte(k.metaText);
+}
+
 void Engine::dispatch(const term::Event& event) {
   Form* f = activeForm();
   if (!f) return;
-  if (auto* k = std::get_if<term::KeyEvent>(&event)) handleKey(*f, *k);
+  if (auto* k = std::get_if<term::KeyEvent>(&event)) handleKey(*f, resolveEightBitMeta(*f, *k));
   else if (auto* m = std::get_if<term::MouseEvent>(&event)) handleMouse(*f, *m);
   else if (auto* p = std::get_if<term::PasteEvent>(&event)) handlePaste(*f, *p);
   // Resizes need nothing here: the screen stays 80 x 25 and the terminal layer repaints.

@@ -40,7 +40,7 @@ void choose(OptionButton& o) {
 
 void toggle(CheckBox& c) {
   c.SetFocus();
-  c.Value = c.Value ? 0 : 1;
+  c.SetValue(c.Value() ? 0 : 1);
   fire(c.Click);
 }
 
@@ -66,7 +66,7 @@ void activate(Form& f, Control& c) {
 bool hotKeyControl(Form& f, char letter) {
   for (const auto& c : f.controls()) {
     if (!effectivelyVisible(*c) || !effectivelyEnabled(*c)) continue;
-    if (parseCaption(c->Caption).key() == letter) {
+    if (parseCaption(c->Caption()).key() == letter) {
       activate(f, *c);
       return true;
     }
@@ -102,7 +102,7 @@ void tabMove(Form& f, bool back) {
 
 bool pressCancel(Form& f) {
   for (const auto& c : f.controls())
-    if (c->kind() == Kind::CommandButton && static_cast<CommandButton&>(*c).Cancel && canFocus(*c)) {
+    if (c->kind() == Kind::CommandButton && static_cast<CommandButton&>(*c).Cancel() && canFocus(*c)) {
       fire(c->Click);
       return true;
     }
@@ -145,8 +145,8 @@ bool listKey(ListBox& l, const KeyEvent& k) {
 }
 
 void openDirEntry(DirList& d) {
-  if (d.ListIndex < 0 || d.ListIndex >= d.ListCount()) return;
-  std::string path = d.entry(d.ListIndex).path;
+  if (d.ListIndex() < 0 || d.ListIndex() >= d.ListCount()) return;
+  std::string path = d.entry(d.ListIndex()).path;
   d.SetPath(path);
 }
 
@@ -156,9 +156,9 @@ bool dirKey(DirList& d, const KeyEvent& k) {
     return true;
   }
   if (d.ListCount() == 0) return false;
-  int to = navigate(d.ListIndex, d.ListCount(), listRows(d), k);
+  int to = navigate(d.ListIndex(), d.ListCount(), listRows(d), k);
   if (to == -2 && isPlain(k) && isPrintable(k.ch) && k.ch != ' ')
-    to = byFirstLetter(d.ListIndex, d.ListCount(), static_cast<char>(k.ch),
+    to = byFirstLetter(d.ListIndex(), d.ListCount(), static_cast<char>(k.ch),
                        [&](int i) -> const std::string& { return d.entry(i).name; });
   if (to == -2) return false;
   dirMoveTo(d, to);
@@ -197,15 +197,15 @@ bool driveKey(DriveList& d, const KeyEvent& k) {
 
 // --- Text boxes ------------------------------------------------------------------
 
-int fieldWidth(const TextBox& t) { return std::max(t.Height >= 3 ? t.Width - 2 : t.Width, 1); }
+int fieldWidth(const TextBox& t) { return std::max(t.Height() >= 3 ? t.Width() - 2 : t.Width(), 1); }
 
 // Keeps the insertion point inside the shown part of the text.
 void scrollIntoView(TextBox& t) {
-  t.SelStart = std::clamp(t.SelStart, 0, static_cast<int>(t.Text.size()));
+  t.SetSelStart(std::clamp(t.SelStart(), 0, static_cast<int>(t.Text().size())));
   int& first = Access::scroll(t);
   int w = fieldWidth(t);
-  if (t.SelStart < first) first = t.SelStart;
-  if (t.SelStart >= first + w) first = t.SelStart - w + 1;
+  if (t.SelStart() < first) first = t.SelStart();
+  if (t.SelStart() >= first + w) first = t.SelStart() - w + 1;
   first = std::max(first, 0);
 }
 
@@ -213,32 +213,32 @@ void insertText(TextBox& t, std::string_view text) {
   scrollIntoView(t);
   for (char c : text) {
     if (!isPrintable(static_cast<uint8_t>(c))) continue;
-    size_t at = static_cast<size_t>(t.SelStart);
-    bool overwrite = !state().insertMode && at < t.Text.size();
-    if (!overwrite && t.MaxLength > 0 && static_cast<int>(t.Text.size()) >= t.MaxLength) break;
-    if (overwrite) t.Text[at] = c;
-    else t.Text.insert(at, 1, c);
-    ++t.SelStart;
+    size_t at = static_cast<size_t>(t.SelStart());
+    bool overwrite = !state().insertMode && at < t.Text().size();
+    if (!overwrite && t.MaxLength() > 0 && static_cast<int>(t.Text().size()) >= t.MaxLength()) break;
+    if (overwrite) Access::text(t)[at] = c;
+    else Access::text(t).insert(at, 1, c);
+    ++Access::selStart(t);
   }
   scrollIntoView(t);
 }
 
 bool textKey(TextBox& t, const KeyEvent& k) {
   scrollIntoView(t);
-  size_t at = static_cast<size_t>(t.SelStart);
+  size_t at = static_cast<size_t>(t.SelStart());
   switch (k.keyCode) {
-    case term::kKeyLeft: t.SelStart = std::max(t.SelStart - 1, 0); break;
-    case term::kKeyRight: t.SelStart = std::min(t.SelStart + 1, static_cast<int>(t.Text.size())); break;
-    case term::kKeyHome: t.SelStart = 0; break;
-    case term::kKeyEnd: t.SelStart = static_cast<int>(t.Text.size()); break;
+    case term::kKeyLeft: t.SetSelStart(std::max(t.SelStart() - 1, 0)); break;
+    case term::kKeyRight: t.SetSelStart(std::min(t.SelStart() + 1, static_cast<int>(t.Text().size()))); break;
+    case term::kKeyHome: t.SetSelStart(0); break;
+    case term::kKeyEnd: t.SetSelStart(static_cast<int>(t.Text().size())); break;
     case term::kKeyInsert: state().insertMode = !state().insertMode; break;
     case term::kKeyDelete:
-      if (at < t.Text.size()) t.Text.erase(at, 1);
+      if (at < t.Text().size()) Access::text(t).erase(at, 1);
       break;
     case term::kKeyBack:
       if (at > 0) {
-        t.Text.erase(at - 1, 1);
-        --t.SelStart;
+        Access::text(t).erase(at - 1, 1);
+        --Access::selStart(t);
       }
       break;
     default:
@@ -297,7 +297,7 @@ Control* controlAt(Form& f, int col, int row) {
 }
 
 bool onForm(const Form& f, int col, int row) {
-  return col >= f.Left && col < f.Left + f.Width && row >= f.Top && row < f.Top + f.Height;
+  return col >= f.Left() && col < f.Left() + f.Width() && row >= f.Top() && row < f.Top() + f.Height();
 }
 
 void scrollBy(Control& c, int delta) {
@@ -319,7 +319,7 @@ void listPress(Control& c, const MouseEvent& m) {
   int top = c.kind() == Kind::ListBox ? static_cast<ListBox&>(c).TopIndex() : static_cast<DirList&>(c).TopIndex();
   c.SetFocus();
   if (m.row < a.top || m.row >= a.top + rows) return;  // on the border
-  if (needsScrollBar(count, rows) && m.col == screenLeft(c) + c.Width - 1) {
+  if (needsScrollBar(count, rows) && m.col == screenLeft(c) + c.Width() - 1) {
     if (m.row == a.top) scrollBy(c, -1);
     else if (m.row == a.top + rows - 1) scrollBy(c, 1);
     else scrollBy(c, m.row - a.top < rows / 2 ? -rows : rows);
@@ -341,8 +341,8 @@ void listPress(Control& c, const MouseEvent& m) {
 
 void textPress(TextBox& t, const MouseEvent& m) {
   t.SetFocus();
-  int fieldLeft = screenLeft(t) + (t.Height >= 3 ? 1 : 0);
-  t.SelStart = Access::scroll(t) + std::max(m.col - fieldLeft, 0);
+  int fieldLeft = screenLeft(t) + (t.Height() >= 3 ? 1 : 0);
+  t.SetSelStart(Access::scroll(t) + std::max(m.col - fieldLeft, 0));
   scrollIntoView(t);
 }
 
@@ -365,7 +365,7 @@ void controlPress(Form& f, Control& c, const MouseEvent& m) {
 }
 
 int menuTitleAt(Form& f, int col, int row) {
-  if (!hasMenu(f) || row != f.Top + (hasBorder(f) ? 1 : 0)) return -1;
+  if (!hasMenu(f) || row != f.Top() + (hasBorder(f) ? 1 : 0)) return -1;
   auto& titles = Access::menu(f);
   for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
     int x = menuTitleCol(f, i);
@@ -407,10 +407,10 @@ void listMoveTo(ListBox& l, int index, bool userAction) {
 
 void dirMoveTo(DirList& d, int index) {
   int count = d.ListCount(), rows = listRows(d);
-  d.ListIndex = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+  Access::listIndex(d) = count == 0 ? 0 : std::clamp(index, 0, count - 1);
   int& top = Access::top(d);
-  if (d.ListIndex < top) top = d.ListIndex;
-  if (d.ListIndex >= top + rows) top = d.ListIndex - rows + 1;
+  if (d.ListIndex() < top) top = d.ListIndex();
+  if (d.ListIndex() >= top + rows) top = d.ListIndex() - rows + 1;
   top = std::clamp(top, 0, std::max(0, count - rows));
 }
 

@@ -30,6 +30,12 @@ struct FormDesign {
   int left, top, width, height, fg, bg;
 };
 
+// The program's forms, each under the key of its class.
+struct OwnedForm {
+  const void* key;
+  std::unique_ptr<Form> form;
+};
+
 // The open menu, drawn over the active form while its nested loop runs.
 struct MenuView {
   Form* form = nullptr;
@@ -79,6 +85,9 @@ struct Access {
   static int& listIndex(ListBox& l) { return l.listIndex_; }
   static int& top(ListBox& l) { return l.top_; }
   static int& scroll(TextBox& t) { return t.scroll_; }
+  static std::string& text(TextBox& t) { return t.text_; }
+  static int& selStart(TextBox& t) { return t.selStart_; }
+  static int& listIndex(DirList& d) { return d.listIndex_; }
   static std::string& drive(DriveList& d) { return d.drive_; }
   static int& top(DirList& d) { return d.top_; }
   static std::string& path(DirList& d) { return d.path_; }

@@ -93,7 +93,7 @@ struct MenuLoop {
 
   void mouse(const MouseEvent& m) {
     if (m.kind != MouseEvent::kPress || m.button != 0) return;
-    int barRow = form.Top + (hasBorder(form) ? 1 : 0);
+    int barRow = form.Top() + (hasBorder(form) ? 1 : 0);
     if (m.row == barRow) {
       for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
         int x = menuTitleCol(form, i);
@@ -230,22 +230,22 @@ class MessageBox : public Form {
     lines_ = fitLines(splitAtReturns(text), kMaxText);
     size_t longest = title.size() + 2;
     for (const std::string& l : lines_) longest = std::max(longest, l.size());
-    Width = std::max(static_cast<int>(longest) + 6, 16);
-    Height = std::min(static_cast<int>(lines_.size()) + 6, screen::kRows);
-    int rows = Height - 6;
+    SetWidth(std::max(static_cast<int>(longest) + 6, 16));
+    SetHeight(std::min(static_cast<int>(lines_.size()) + 6, screen::kRows));
+    int rows = Height() - 6;
     std::vector<LayoutRow> layout;
     for (int i = 0; i < rows; ++i) {
-      layout.push_back({Kind::Label, "Line", i, nullptr, 2, 1 + i, Width - 6, 1, lines_[static_cast<size_t>(i)].c_str(), 0});
+      layout.push_back({Kind::Label, "Line", i, nullptr, 2, 1 + i, Width() - 6, 1, lines_[static_cast<size_t>(i)].c_str(), 0});
     }
     // The lines are plain text: an `&` in a message is printed, not a hot key.
-    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1,
-                      -1, -1, Align::Left, true});
+    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1,
+                      -1, -1, Align::Left, {.cancel = true}});
     declare(layout);
-    for (int i = 0; i < rows; ++i) find("Line", i)->Caption = escapeAmpersands(lines_[static_cast<size_t>(i)]);
+    for (int i = 0; i < rows; ++i) find("Line", i)->SetCaption(escapeAmpersands(lines_[static_cast<size_t>(i)]));
     find("OK")->Click = [this] { Unload(); };
-    Shadow = true;
-    Left = (screen::kCols - Width) / 2;
-    Top = (screen::kRows - Height) / 2;
+    SetShadow(true);
+    SetLeft((screen::kCols - Width()) / 2);
+    SetTop((screen::kRows - Height()) / 2);
   }
 
  private:

@@ -41,12 +41,18 @@ Ring* attachInherited() {
   return mapFd(static_cast<int>(fd));
 }
 
+// Any process of the session may have written anything into the page, so its
+// head and count are brought back into the ring before every use; a count of
+// 0xFFFFFFFF reads as a full buffer, not as four billion keys.
 Ring& ring() {
   if (g_ring == nullptr) {
     g_ring = attachInherited();
     if (g_ring == nullptr) g_ring = &g_private;
   }
-  return *g_ring;
+  Ring& r = *g_ring;
+  if (r.head >= static_cast<uint32_t>(kCapacity)) r.head %= kCapacity;
+  if (r.count > static_cast<uint32_t>(kCapacity)) r.count = kCapacity;
+  return r;
 }
 
 }  // namespace
@@ -83,7 +89,7 @@ void initSession() {
 bool push(unsigned char key) {
   Ring& r = ring();
   if (r.count >= static_cast<uint32_t>(kCapacity)) return false;
-  r.keys[(r.head + r.count) % kCapacity] = key;
+  r.keys[(r.head + r.count) % kCapacity] = key;  // both below 15: no overflow
   ++r.count;
   return true;
 }

@@ -16,8 +16,26 @@ namespace shell::detail {
 namespace {
 
 volatile sig_atomic_t gInterrupted = 0;
+struct sigaction gReplaced {};  // what the catcher took the place of
+bool gCatching = false;
 
-void onInterrupt(int) { gInterrupted = 1; }
+void onInterrupt(int sig, siginfo_t* info, void*) {
+  if (info == nullptr || info->si_code == SI_KERNEL) {
+    gInterrupted = 1;
+    return;
+  }
+  // Sent by a process: handled as it was before the catcher.
+  sigaction(sig, &gReplaced, nullptr);
+  raise(sig);
+}
+
+struct sigaction catcherAction() {
+  struct sigaction catcher {};
+  catcher.sa_sigaction = onInterrupt;
+  catcher.sa_flags = SA_SIGINFO;
+  sigemptyset(&catcher.sa_mask);
+  return catcher;
+}
 
 // Waits up to ms for a byte; false when none came.
 bool readByteWithin(int fd, int ms, unsigned char& c) {
@@ -75,18 +93,28 @@ bool interrupted() { return gInterrupted != 0; }
 void clearInterrupt() { gInterrupted = 0; }
 
 InterruptCatcher::InterruptCatcher() {
-  struct sigaction current {};
-  sigaction(SIGINT, nullptr, &current);
-  if (current.sa_handler == onInterrupt) return;  // an outer one is in place
-  struct sigaction catcher {};
-  catcher.sa_handler = onInterrupt;
-  sigemptyset(&catcher.sa_mask);
-  sigaction(SIGINT, &catcher, &old_);
-  installed_ = true;
+  if (gCatching) return;  // an outer one is in place
+  struct sigaction catcher = catcherAction();
+  sigaction(SIGINT, &catcher, &gReplaced);
+  gCatching = installed_ = true;
 }
 
 InterruptCatcher::~InterruptCatcher() {
-  if (installed_) sigaction(SIGINT, &old_, nullptr);
+  if (!installed_) return;
+  sigaction(SIGINT, &gReplaced, nullptr);
+  gCatching = false;
+}
+
+InterruptsToChild::InterruptsToChild() {
+  if (!gCatching) return;
+  sigaction(SIGINT, &gReplaced, nullptr);
+  swapped_ = true;
+}
+
+InterruptsToChild::~InterruptsToChild() {
+  if (!swapped_) return;
+  struct sigaction catcher = catcherAction();
+  sigaction(SIGINT, &catcher, nullptr);
 }
 
 RawInput::RawInput(int fd) : fd_(fd) {

@@ -18,8 +18,9 @@ void noteInterrupt();
 bool interrupted();
 void clearInterrupt();
 
-// While it lives, SIGINT (Ctrl+C or Ctrl+Break on a terminal in its normal
-// mode) sets the flag instead of ending the interpreter. Blocking reads return
+// While it lives, the terminal's SIGINT (Ctrl+C or Ctrl+Break on a terminal
+// in its normal mode) sets the flag instead of ending the interpreter; a
+// SIGINT sent by another process still acts as before. Blocking reads return
 // early (no SA_RESTART), so a command waiting for input sees it.
 class InterruptCatcher {
  public:
@@ -29,8 +30,20 @@ class InterruptCatcher {
   InterruptCatcher& operator=(const InterruptCatcher&) = delete;
 
  private:
-  struct ::sigaction old_ {};
   bool installed_ = false;
+};
+
+// While a child program runs, the interrupt is the child's: the handler the
+// catcher replaced is back meanwhile (the child's end by SIGINT is what counts).
+class InterruptsToChild {
+ public:
+  InterruptsToChild();
+  ~InterruptsToChild();
+  InterruptsToChild(const InterruptsToChild&) = delete;
+  InterruptsToChild& operator=(const InterruptsToChild&) = delete;
+
+ private:
+  bool swapped_ = false;
 };
 
 // The terminal on fd in raw input mode (no line input, no echo, keys such as

@@ -8,9 +8,33 @@
 
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard_buffer.h"
+#include "platform/shell/host_options.h"
 #include "platform/shell/shell.h"
 
+namespace {
+
+shell::HostCommand DosshellHostCommand() {
+  return {"dosshell",
+          "Usage: dosshell [/C command line]\n"
+          "       dosshell --help | --version\n"
+          "\n"
+          "QORM's DOS command interpreter on the drive map. With /C it runs one DOS\n"
+          "command line (batch files included) and exits with its error level; alone\n"
+          "it is the interactive DOS prompt (EXIT leaves it). The host's current\n"
+          "directory is the DOS current directory.\n"
+          "\n"
+          "Environment:\n"
+          "  QORM_DRIVES  DOS drive letters on host directories, e.g. 'C=/;D=/srv/music'\n"
+          "               (default 'C=/')\n"
+          "\n"
+          "See dosshell(1).\n",
+          std::string("dosshell (QORM) " QORM_VERSION " - ") + shell::kVersionText + "\n", true};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (std::optional<int> answered = shell::handleHostOptions(DosshellHostCommand(), argc, argv)) return *answered;
   if (std::optional<std::string> fault = dos::startFromEnvironment()) {
     std::fprintf(stderr, "dosshell: %s\n", fault->c_str());
     return 1;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "platform/process/process.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
@@ -97,8 +98,10 @@ bool namesTheProgramItself(std::string_view word) {
   return name == "QORM" || name == "QORM.EXE";
 }
 
-std::optional<Program> resolve(const std::string& word) {
+std::optional<Program> resolve(const std::string& word, bool nameIsSelf) {
   if (word.find_first_of("*?") != std::string::npos) return std::nullopt;
+  if (nameIsSelf && word.find_first_of("\\:") == std::string::npos && namesTheProgramItself(word))
+    return Program{Kind::kSelf, word, ""};
   std::optional<Program> p = findWithExtensions(word);
   if (!p && word.find_first_of("\\:") == std::string::npos) p = searchPath(word);
   if (!p && namesTheProgramItself(word)) p = Program{Kind::kSelf, word, ""};
@@ -151,31 +154,10 @@ void resetSignalsForChild() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-// Keeps Ctrl+C and Ctrl+\ for the child while the interpreter waits for it.
-class IgnoreInterrupts {
- public:
-  IgnoreInterrupts() {
-    struct sigaction ign {};
-    ign.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ign, &oldInt_);
-    sigaction(SIGQUIT, &ign, &oldQuit_);
-  }
-  ~IgnoreInterrupts() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGQUIT, &oldQuit_, nullptr);
-  }
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldQuit_ {};
-};
-
 }  // namespace
 
 void Interpreter::runProgram(const Split& split, const std::string& commandLine, bool call) {
-  std::optional<Program> p = resolve(split.word);
+  std::optional<Program> p = resolve(split.word, options_.programNameIsSelf);
   if (!p) {
     outLine("Bad command or file name");
     return;
@@ -190,22 +172,38 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
     case Kind::kHost:
       runHost(p->hostPath, split.tail, commandLine, nullptr);
       return;
-    case Kind::kSelf: {
-      std::string binary = programBinary();
-      if (binary.empty())
-        outLine("Cannot run " + split.word + ": the QORM program is not installed here");
-      else
-        runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
+    case Kind::kSelf:
+      runSelf(split, commandLine);
       return;
-    }
   }
 }
 
-void Interpreter::runHost(const std::string& hostPath, std::string_view tail,
-                          const std::string& commandLine, const char* role) {
+void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
+  ProgramEnd end;
+  std::string binary = programBinary();
+  std::optional<int> status;
+  if (binary.empty()) {
+    std::string why = "Cannot run " + split.word + ": the QORM program is not installed here";
+    outLine(why);
+    process::sayWhyItEnds(("QORM: " + why).c_str());
+  } else {
+    status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
+  }
+  if (status) {
+    end.status = process::shellStatus(*status);
+    end.signal = WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
+  } else {
+    end.status = 1;
+    end.started = false;
+  }
+  programEnd_ = end;
+}
+
+std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string_view tail,
+                                        const std::string& commandLine, const char* role) {
   if (!options_.runPrograms) {
     errorLevel_ = 0;
-    return;
+    return 0;
   }
   std::vector<std::string> args{hostPath};
   for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
@@ -213,12 +211,14 @@ void Interpreter::runHost(const std::string& hostPath, std::string_view tail,
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  IgnoreInterrupts guard;
+  InterruptsToChild interruptsToChild;
   pid_t pid = fork();
   if (pid < 0) {
-    outLine("Cannot run " + hostPath + ": " + std::strerror(errno));
+    std::string why = "Cannot run " + hostPath + ": " + std::strerror(errno);
+    outLine(why);
+    if (role != nullptr) process::sayWhyItEnds(("QORM: " + why).c_str());
     errorLevel_ = 255;
-    return;
+    return std::nullopt;
   }
   if (pid == 0) {
     resetSignalsForChild();
@@ -226,16 +226,24 @@ void Interpreter::runHost(const std::string& hostPath, std::string_view tail,
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
     execv(hostPath.c_str(), argv.data());
-    std::string msg = "Cannot run " + hostPath + ": " + std::strerror(errno) + "\n";
-    ssize_t ignored = ::write(STDERR_FILENO, msg.data(), msg.size());
-    (void)ignored;
+    std::string msg = "Cannot run " + hostPath + ": " + std::strerror(errno);
+    if (role != nullptr) {
+      process::sayWhyItEnds(("QORM: " + msg).c_str());
+    } else {
+      msg += "\n";
+      ssize_t ignored = ::write(STDERR_FILENO, msg.data(), msg.size());
+      (void)ignored;
+    }
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int status;
+  {
+    process::ChildRun running(pid);
+    status = process::waitFor(pid);
   }
-  errorLevel_ = WIFEXITED(status) ? WEXITSTATUS(status) : (128 + WTERMSIG(status)) & 0xFF;
+  errorLevel_ = process::shellStatus(status) & 0xFF;
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) noteInterrupt();  // Ctrl+C ended it
+  return status;
 }
 
 }  // namespace shell

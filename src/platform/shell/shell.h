@@ -68,6 +68,17 @@ struct Options {
   // Batch lines run by one runLine before it gives up (0: no limit); a batch
   // that loops through GOTO never ends otherwise.
   std::size_t lineLimit = 0;
+  // QORM or QORM.EXE without a drive or path always names the program itself,
+  // even where a DOS file of that name lies in the current directory (the
+  // session's own interpreter: its first line and the restart batch's last).
+  bool programNameIsSelf = false;
+};
+
+// How the last run of the program itself (QORM.EXE) ended.
+struct ProgramEnd {
+  int status = 0;   // as a shell shows it: the exit code, or 128 + the signal
+  int signal = 0;   // the signal that ended it, 0 when it exited
+  bool started = true;  // false: it could not be started (the reason was said)
 };
 
 // The lines typed at the prompt, for recall with Up and Down (as DOSKEY keeps
@@ -100,6 +111,7 @@ class Interpreter {
   int errorLevel() const { return errorLevel_; }
   bool echoOn() const { return echo_; }
   std::string promptText() const;
+  const std::optional<ProgramEnd>& lastProgramEnd() const { return programEnd_; }
 
  private:
   struct Batch {
@@ -119,8 +131,10 @@ class Interpreter {
   void changeDrive(char letter);
   void runInternal(const Internal& cmd);
   void runProgram(const Split& split, const std::string& commandLine, bool call);
-  void runHost(const std::string& hostPath, std::string_view tail,
-               const std::string& commandLine, const char* role);
+  // Returns the child's wait status, or nothing when it could not be started.
+  std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
+                             const std::string& commandLine, const char* role);
+  void runSelf(const Split& split, const std::string& commandLine);
   void startBatch(const std::string& dosPath, const std::string& typedName,
                   std::string_view tail, bool call);
 
@@ -173,6 +187,7 @@ class Interpreter {
   bool inFor_ = false;
   bool batchTerminated_ = false;  // Ctrl+C answered with Y: every batch ends
   LineHistory history_;
+  std::optional<ProgramEnd> programEnd_;
 };
 
 // --- Inline template ---------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/dos/dos.h"
+#include "platform/process/process.h"
 #include "platform/shell/shell.h"
 #include "platform/terminal/console.h"
 
@@ -71,6 +72,7 @@ void addEntries(const std::vector<std::string>& entries) {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGSEGV,
                   SIGBUS, SIGFPE, SIGILL, SIGABRT})
     signal(sig, SIG_DFL);
+  process::forgetParent();
   markActive(programId);
   addEntries(request.environment);
   shell::Interpreter interpreter;
@@ -164,15 +166,10 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
   }
   if (pid == 0) runChild(request, k.programId);
 
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  {
+    process::ChildRun running(pid);  // a signal that ends the program ends the run too
+    process::waitFor(pid);
   }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
 
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();

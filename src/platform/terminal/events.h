@@ -25,6 +25,10 @@ struct KeyEvent {
   int keyCode = 0;   // VB key code
   int shift = 0;     // ShiftBits
   uint8_t ch = 0;    // the CP437 character typed, 0 for none (arrows, F-keys, Alt+x)
+  // An Alt chord from a terminal whose Meta key sets the eighth bit: the
+  // character that byte also stands for. A text box takes it as typed text
+  // (so a real Latin-1 letter is never a hot key there); elsewhere it is Alt.
+  uint8_t metaText = 0;
   bool operator==(const KeyEvent&) const = default;
 };
 

@@ -286,8 +286,7 @@ void KeyDecoder::csiFinal(std::string_view params, char intermediate, char final
     Fields f = parseFields(params.substr(1));
     if (final == 'c') ++replies_.primaryAttributes;
     if (final == 'u') replies_.kittyFlags = field(f, 0, 0);
-    if (final == 'y' && intermediate == '$' && field(f, 0, 0) == 2026)
-      replies_.synchronizedOutput = field(f, 1, 0);
+    if (final == 'y' && intermediate == '$') modeReport(field(f, 0, 0), field(f, 1, 0));
     return;
   }
   if (prefix == '>' || prefix == '=' || intermediate) return;  // other replies
@@ -352,6 +351,15 @@ void KeyDecoder::tildeKey(int code, int modParam, int third, int extra) {
       paste_.clear();
       return;
     default: return;
+  }
+}
+
+void KeyDecoder::modeReport(int mode, int state) {
+  switch (mode) {
+    case 2026: replies_.synchronizedOutput = state; break;
+    case 1036: replies_.metaSendsEscape = state; break;
+    case 1034: replies_.eightBitInput = state; break;
+    default: break;
   }
 }
 
@@ -507,6 +515,10 @@ KeyDecoder::Step KeyDecoder::decodeText(bool alt) {
   }
   consume(offset + static_cast<size_t>(n));
   auto c = unicodeToCp437(cp);
+  if (!alt && replies_.eightBitMeta() && cp >= kMetaFirst && cp <= kMetaLast) {
+    eightBitMetaKey(static_cast<uint8_t>(cp - 0x80), c.value_or(0));
+    return Step::kDone;
+  }
   if (!c) return Step::kDone;
   KeyEvent k = keyForByte(*c);
   if (alt) {
@@ -516,6 +528,18 @@ KeyDecoder::Step KeyDecoder::decodeText(bool alt) {
   }
   events_.push_back(k);
   return Step::kDone;
+}
+
+void KeyDecoder::eightBitMetaKey(uint8_t ascii, uint8_t asText) {
+  KeyEvent k = keyForByte(ascii);
+  if (k.keyCode == 0) {
+    if (asText != 0) events_.push_back(keyForByte(asText));
+    return;
+  }
+  k.shift |= kAlt;
+  k.ch = 0;
+  k.metaText = asText;
+  events_.push_back(k);
 }
 
 void KeyDecoder::emitKey(int keyCode, int shift, uint8_t ch) {

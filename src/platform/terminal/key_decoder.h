@@ -21,6 +21,15 @@ struct TerminalReplies {
   int primaryAttributes = 0;   // DA1 replies seen (the console uses DA1 as a fence)
   int synchronizedOutput = -1; // DECRQM state of mode 2026 (0 unknown .. 4), -1 no reply
   int kittyFlags = -1;         // the kitty keyboard flags reported, -1 no reply
+  int metaSendsEscape = -1;    // DECRQM state of xterm's mode 1036, -1 no reply
+  int eightBitInput = -1;      // DECRQM state of xterm's mode 1034 (Meta sets bit 8)
+  // The terminal says its Meta key sets the eighth bit and will not send Esc
+  // instead: characters of the upper Latin-1 half may then be Alt chords.
+  bool eightBitMeta() const {
+    const bool escapeRefused = metaSendsEscape == 2 || metaSendsEscape == 4;
+    const bool eighthBit = eightBitInput == 1 || eightBitInput == 3;
+    return escapeRefused && eighthBit;
+  }
   int cursorRow = -1;          // last cursor position report, 0-based
   int cursorCol = -1;
 };
@@ -61,6 +70,11 @@ class KeyDecoder {
   void tildeKey(int code, int modParam, int third, int extra);
   void mouse(std::string_view params, char final);
   void kittyKey(std::string_view params);
+  void modeReport(int mode, int state);
+  // U+00A0..U+00FE from a terminal with eight-bit Meta: Alt with the ASCII
+  // character 0x80 below it, keeping the Latin-1 character for text boxes.
+  static constexpr char32_t kMetaFirst = 0xA0, kMetaLast = 0xFE;
+  void eightBitMetaKey(uint8_t ascii, uint8_t asText);
   void keyFromCodepoint(char32_t cp, int mods);
   void emitKey(int keyCode, int shift, uint8_t ch = 0);
   void consume(size_t n);

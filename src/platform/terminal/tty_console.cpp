@@ -26,13 +26,19 @@ constexpr int kFrameIntervalMs = 33;   // about 30 frames a second during long w
 constexpr int kProbeTimeoutMs = 300;   // how long to wait for the terminal's answers
 constexpr char kAltScreenOn[] = "\x1b[?1049h";
 constexpr char kAltScreenOff[] = "\x1b[?1049l";
-// Autowrap off; mouse clicks, drags and SGR reports; bracketed paste;
-// modifyOtherKeys; kitty's disambiguated keys (undone by restore::inputModesOff).
+// Meta sends Esc (xterm's mode 1036, its earlier state saved first, as an
+// eight-bit Meta turns Alt+X into a typed letter); autowrap off; mouse clicks,
+// drags and SGR reports; bracketed paste; the strongest key reports the
+// terminal has: modifyOtherKeys level 2 (Ctrl+I apart from Tab, Alt and Ctrl
+// with any key), and kitty's disambiguated keys, which take precedence where a
+// terminal has both. All undone by restore::inputModesOff.
 constexpr char kInputModesOn[] =
-    "\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[>4;1m\x1b[>1u";
-// Synchronized output supported? Kitty flags? Then DA1, which every terminal
-// answers, so its reply tells that the others have come if they ever will.
-constexpr char kQueries[] = "\x1b[?2026$p\x1b[?u\x1b[c";
+    "\x1b[?1036s\x1b[?1036h"
+    "\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[>4;2m\x1b[>1u";
+// Synchronized output supported? Meta as Esc taken, or eight-bit Meta? Kitty
+// flags? Then DA1, which every terminal answers, so its reply tells that the
+// others have come if they ever will.
+constexpr char kQueries[] = "\x1b[?2026$p\x1b[?1036$p\x1b[?1034$p\x1b[?u\x1b[c";
 
 int g_winchWrite = -1;
 int g_winchRead = -1;
@@ -228,6 +234,7 @@ bool TtyConsole::readInput(int timeoutMs) {
 std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
   flush();
   int64_t end = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+  bool lookedOnce = false;
   for (;;) {
     decoder_.tick(nowMs());
     if (auto e = decoder_.next()) {
@@ -242,7 +249,14 @@ std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
     int64_t now = nowMs();
     int64_t wait = -1;
     if (end >= 0) {
-      if (now >= end) return std::nullopt;
+      if (now >= end) {
+        // A poll (timeout 0) still takes the input that is already waiting.
+        if (!lookedOnce && readInput(0)) {
+          lookedOnce = true;
+          continue;
+        }
+        return std::nullopt;
+      }
       wait = end - now;
     }
     if (auto deadline = decoder_.pollDeadline()) {

@@ -1,5 +1,6 @@
 #include "platform/terminal/tty_restore.h"
 
+#include "platform/process/process.h"
 #include "platform/terminal/tty_device.h"
 
 #include <signal.h>
@@ -37,15 +38,6 @@ bool g_installed = false;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-
-void onFatalSignal(int sig) {
-  int savedErrno = errno;
-  restoreAll();
-  // Die of the same signal with its default action, so the parent sees why.
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-  errno = savedErrno;
-}
 
 // Only the owners that come back after a stop are undone for one: a console
 // that has handed the terminal to a child program leaves it to the child.
@@ -117,17 +109,8 @@ void installOnce() {
   if (g_installed) return;
   g_installed = true;
   std::atexit(onExit);
-  for (int sig : kFatalSignals) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    // A signal the parent chose to ignore (nohup) stays ignored.
-    if (old.sa_handler == SIG_IGN) continue;
-    struct sigaction sa {};
-    sa.sa_handler = onFatalSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int other : kFatalSignals) sigaddset(&sa.sa_mask, other);
-    ::sigaction(sig, &sa, nullptr);
-  }
+  // The signal passes on to the processes below first, then the terminal is put back.
+  process::installFatalHandlers(&restoreAll);
   struct sigaction oldStop {};
   ::sigaction(SIGTSTP, nullptr, &oldStop);
   if (oldStop.sa_handler != SIG_IGN) installStopHandler();
@@ -187,9 +170,9 @@ void restoreAll() noexcept {
 
 std::string_view inputModesOff() {
   // Kitty pop, modifyOtherKeys off, paste, mouse (reverse order), autowrap on,
-  // cursor visible, colours reset.
+  // Meta as it was before, cursor visible, colours reset.
   return "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l"
-         "\x1b[?7h\x1b[?25h\x1b[0m";
+         "\x1b[?7h\x1b[?1036r\x1b[?25h\x1b[0m";
 }
 
 }  // namespace term::restore

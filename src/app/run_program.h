@@ -4,10 +4,10 @@
 // The process normally ends inside the loop (ExitProgram, the batch restart).
 #include "platform/terminal/console.h"
 
-namespace screens {
+namespace app {
 
 // The arguments ("/NOSCREEN" from the restart batch, or anything else) change
 // nothing. Returns 1, with one line on stderr, when the platform cannot be set up.
 int RunProgram(term::Console& console, int argc, char** argv);
 
-}  // namespace screens
+}  // namespace app

@@ -1,25 +1,25 @@
-#include "screens/program_run.h"
+#include "app/run_program.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/forms/forms.h"
+#include "platform/process/process.h"
 #include "screens/players.h"
+#include "screens/qorm.h"
 
-namespace screens {
+namespace app {
 
 int RunProgram(term::Console& console, int /*argc*/, char** /*argv*/) {
   if (std::optional<std::string> fault = dos::startFromEnvironment()) {
-    std::fprintf(stderr, "QORM: %s\n", fault->c_str());
+    process::sayWhyItEnds(("QORM: " + *fault).c_str());
     return 1;
   }
   term::setConsole(&console);
-  Players players;
-  players.Show();
+  forms::Get<screens::Players>().Show();
   forms::Engine::instance().run();
   return 0;
 }
 
-}  // namespace screens
+}  // namespace app

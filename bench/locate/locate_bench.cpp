@@ -1,0 +1,204 @@
+// The drive search on a generated tree, against find looking for the same
+// twelve names on the same tree.
+//
+//   cmake --build build --target locate_bench && build/bench/locate_bench [entries] [runs]
+//
+// The tree (default about 1,000,000 entries: directories ten wide and four
+// deep, files in every directory, a fifth of them with long names that need
+// aliases) has the twelve programs in its last directories, so both sides
+// walk nearly all of it. Each side runs as its own process (this program
+// started again with --walk, and `find ROOT ( -name A -o -name B ... )`),
+// alternately, after one warm-up run each; the kernel's caches are warm for
+// both. Prints the medians, their ratio and each side's peak memory, and
+// fails when the two sides found different files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "screens/drive_search.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFanout = 10;
+int kDepth = 4;  // two levels for a small tree
+constexpr int kFilesPerInnerDir = 10;
+
+void touch(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd >= 0) close(fd);
+}
+
+void fillDirectory(const std::string& dir, int files, int& serial) {
+  char name[64];
+  for (int i = 0; i < files; ++i, ++serial) {
+    if (serial % 5 == 4) std::snprintf(name, sizeof name, "Long module name %d.mod", serial);
+    else std::snprintf(name, sizeof name, "m%07d.%s", serial, serial % 2 ? "mod" : "s3m");
+    touch(dir + "/" + name);
+  }
+}
+
+// Directories D0..D9 on every level; the leaves hold most of the files.
+void makeTree(const std::string& dir, int level, int leafFiles, int& serial) {
+  if (level == kDepth) {
+    fillDirectory(dir, leafFiles, serial);
+    return;
+  }
+  fillDirectory(dir, kFilesPerInnerDir, serial);
+  for (int i = 0; i < kFanout; ++i) {
+    std::string sub = dir + "/D" + std::to_string(i);
+    mkdir(sub.c_str(), 0755);
+    makeTree(sub, level + 1, leafFiles, serial);
+  }
+}
+
+// The last leaves in depth-first order get the programs: eleven in the very
+// last one, one in the leaf before it.
+std::set<std::string> placePrograms(const std::string& root) {
+  std::string last = root, before = root;
+  for (int l = 0; l < kDepth; ++l) {
+    last += "/D9";
+    before += l + 1 == kDepth ? "/D8" : "/D9";
+  }
+  std::set<std::string> placed;
+  for (int g = 1; g <= screens::kProgramSlots; ++g) {
+    std::string path = (g == 5 ? before : last) + "/" + std::string(screens::SlotFileName(g));
+    touch(path);
+    placed.insert(path);
+  }
+  return placed;
+}
+
+struct Run {
+  double seconds = 0;
+  long maxRssKb = 0;
+  std::set<std::string> found;
+};
+
+// Runs argv as a child, reading its output lines (found host paths).
+Run runChild(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  Run run;
+  auto start = Clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::exit(1);
+  close(fds[1]);
+  std::string out;
+  char buf[65536];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.maxRssKb = usage.ru_maxrss;
+  posix_spawn_file_actions_destroy(&actions);
+  for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
+    run.found.insert(out.substr(at, nl - at));
+  return run;
+}
+
+std::vector<std::string> findCommand(const std::string& root) {
+  std::vector<std::string> cmd = {"/usr/bin/find", root, "("};
+  for (int g = 1; g <= screens::kProgramSlots; ++g) {
+    if (g > 1) cmd.push_back("-o");
+    cmd.push_back("-name");
+    cmd.push_back(std::string(screens::SlotFileName(g)));
+  }
+  cmd.push_back(")");
+  return cmd;
+}
+
+// The child side: the search of drive C: mapped on root; prints host paths.
+int walk(const std::string& root) {
+  if (!dos::configureDrives("C=" + root).ok()) return 1;
+  screens::SearchTables tables;
+  screens::SearchObserver quiet;
+  screens::SearchAllDrives(tables, quiet);
+  for (int g = 1; g <= screens::kProgramSlots; ++g) {
+    if (!tables.FoundFlags[g]) continue;
+    std::string path = tables.FoundPaths[g].substr(3);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::printf("%s/%s\n", root.c_str(), path.c_str());
+  }
+  return 0;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+long maxOf(const std::vector<Run>& runs) {
+  long m = 0;
+  for (const Run& r : runs) m = std::max(m, r.maxRssKb);
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--walk") return walk(argv[2]);
+  const int entries = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (entries < 200000) kDepth = 2;
+
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qorm-locate-bench-XXXXXX").string();
+  const std::string root = mkdtemp(tmpl.data());
+  int inner = 0, leaves = 1;
+  for (int l = 0; l < kDepth; ++l) inner += leaves, leaves *= kFanout;
+  const int dirs = inner + leaves - 1;
+  const int leafFiles = std::max(1, (entries - dirs - inner * kFilesPerInnerDir) / leaves);
+  int serial = 0;
+  makeTree(root, 0, leafFiles, serial);
+  const std::set<std::string> placed = placePrograms(root);
+  const long total = long(dirs) + serial + long(placed.size());
+
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const std::vector<std::string> oursCmd = {self, "--walk", root};
+  const std::vector<std::string> findCmd = findCommand(root);
+  runChild(oursCmd);  // warm-up
+  runChild(findCmd);
+  std::vector<Run> ours, find;
+  for (int r = 0; r < runs; ++r) {
+    ours.push_back(runChild(oursCmd));
+    find.push_back(runChild(findCmd));
+  }
+  std::vector<double> a, b;
+  for (const Run& r : ours) a.push_back(r.seconds);
+  for (const Run& r : find) b.push_back(r.seconds);
+  const double ta = median(a), tb = median(b);
+
+  std::printf("tree: %ld entries (%d directories), runs %d, medians\n", total, dirs + 1, runs);
+  std::printf("drive search:        %9.1f ms, peak %6ld KiB\n", ta * 1e3, maxOf(ours));
+  std::printf("find -name x12:      %9.1f ms, peak %6ld KiB\n", tb * 1e3, maxOf(find));
+  std::printf("ratio search/find:   %9.2f (goal: below 1)\n", ta / tb);
+
+  const bool same = ours.back().found == placed && find.back().found == placed;
+  if (!same) std::printf("FAILED: the two sides did not both find the %zu placed files\n", placed.size());
+  std::filesystem::remove_all(root);
+  return same ? 0 : 1;
+}

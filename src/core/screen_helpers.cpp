@@ -1,0 +1,39 @@
+// The small routines every screen shares: cleaning paths, saving the record,
+// the "does not exist" messages and centring a form.
+#include "core/qormbas.h"
+#include "util/util.h"
+
+namespace core {
+
+std::string JunkCharSet() { return std::string{'\0', '\b', ' ', '\xff'}; }
+
+std::string Clean(std::string_view text) { return util::StripChars(text, JunkChars); }
+
+std::string CleanField(config::Field field) { return Clean(config::Config().read(field)); }
+
+void SaveConfigOrReport() { ReportWriteFailure(config::SaveConfig(), config::kFileName); }
+
+namespace {
+
+void ReportAndFocus(const std::string& message, forms::Control* focusAfter) {
+  forms::MsgBox(message);
+  if (focusAfter) focusAfter->SetFocus();
+}
+
+}  // namespace
+
+void ReportMissingDirectory(const std::string& path, forms::Control* focusAfter) {
+  ReportAndFocus("Directory " + path + " does not exist!", focusAfter);
+}
+
+void ReportMissingFile(const std::string& path, forms::Control* focusAfter) {
+  ReportAndFocus(path + " does not exist!", focusAfter);
+}
+
+void CentreForm(forms::Form& form) {
+  const forms::Engine& engine = forms::Engine::instance();
+  form.SetLeft((engine.ScreenWidth() - form.Width()) / 2);
+  form.SetTop((engine.ScreenHeight() - form.Height()) / 2);
+}
+
+}  // namespace core

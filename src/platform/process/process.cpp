@@ -1,0 +1,261 @@
+#include "platform/process/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace process {
+namespace {
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr long kGraceMs = 1000;
+
+void (*volatile g_cleanup)() noexcept = nullptr;
+volatile pid_t g_child = 0;          // the child a ChildRun waits for
+volatile sig_atomic_t g_leadsTree = 0;
+pid_t g_startGroup = 0;              // the group leadTree took the foreground from
+int g_ttyFd = -1;
+bool g_tookForeground = false;
+
+// What the processes below get: the termination signals as they came; for a
+// crash (they did not crash) and for a signal that cannot be caught, SIGTERM.
+int passedSignal(int sig) { return (sig == SIGHUP || sig == SIGINT || sig == SIGTERM) ? sig : SIGTERM; }
+
+long nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+void napMs(long ms) {
+  timespec ts{0, ms * 1000000};
+  nanosleep(&ts, nullptr);
+}
+
+// Reaps children until none is left or the grace time is over.
+void reapBriefly() {
+  long end = nowMs() + kGraceMs;
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(-1, &status, WNOHANG);
+    if (r < 0 && errno == ECHILD) return;
+    if (r > 0) continue;
+    if (r < 0 && errno == EINTR) continue;
+    if (nowMs() >= end) return;
+    napMs(10);
+  }
+}
+
+void onFatalSignal(int sig, siginfo_t* info, void*) {
+  int savedErrno = errno;
+  // Ctrl+C or Ctrl+\ on the cooked terminal reaches the whole foreground group;
+  // it is meant for the child that has the terminal.
+  if ((sig == SIGINT || sig == SIGQUIT) && info != nullptr && info->si_code == SI_KERNEL &&
+      g_child > 0) {
+    errno = savedErrno;
+    return;
+  }
+  passOn(sig);
+  if (g_cleanup != nullptr) g_cleanup();
+  releaseTree();
+  // Die of the same signal with its default action, so the parent sees why.
+  signal(sig, SIG_DFL);
+  raise(sig);
+  errno = savedErrno;
+}
+
+struct sigaction fatalAction() {
+  struct sigaction sa {};
+  sa.sa_sigaction = onFatalSignal;
+  sa.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  for (int other : kFatalSignals) sigaddset(&sa.sa_mask, other);
+  sigaddset(&sa.sa_mask, SIGTTOU);  // the restore may run from a background group
+  return sa;
+}
+
+bool atDefault(int sig) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+}
+
+// Sets the terminal's foreground group with SIGTTOU held off (it is sent to a
+// background group that does this).
+void setForeground(pid_t group) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetpgrp(g_ttyFd, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// The children run with the waiting process's handlers switched in.
+struct Saved {
+  bool replaced = false;
+  struct sigaction old {};
+};
+Saved g_saved[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+
+}  // namespace
+
+void installFatalHandlers(void (*cleanup)() noexcept) {
+  g_cleanup = cleanup;
+  struct sigaction sa = fatalAction();
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void leadTree() {
+  g_startGroup = getpgrp();
+  g_ttyFd = isatty(STDIN_FILENO) ? STDIN_FILENO : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (g_startGroup != getpid() && setpgid(0, 0) == 0 && g_ttyFd >= 0 &&
+      tcgetpgrp(g_ttyFd) == g_startGroup) {
+    setForeground(getpid());
+    g_tookForeground = true;
+  }
+  g_leadsTree = getpgrp() == getpid();
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void releaseTree() noexcept {
+  if (!g_tookForeground || tcgetpgrp(g_ttyFd) != getpgrp()) return;
+  setForeground(g_startGroup);
+}
+
+void passOn(int sig) noexcept {
+  int passed = passedSignal(sig);
+  if (g_leadsTree)
+    kill(0, passed);  // this process has its signals blocked in the handler
+  else if (g_child > 0)
+    kill(g_child, passed);
+  else
+    return;
+  reapBriefly();
+}
+
+void endRestOfTree(int sig) {
+  if (!g_leadsTree) return;
+  int passed = passedSignal(sig);
+  sigset_t one, old;
+  sigemptyset(&one);
+  sigaddset(&one, passed);
+  sigprocmask(SIG_BLOCK, &one, &old);
+  if (kill(0, passed) == 0) {
+    reapBriefly();
+    // The copy this process sent itself.
+    timespec none{0, 0};
+    while (sigtimedwait(&one, nullptr, &none) == passed) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+ChildRun::ChildRun(pid_t child) {
+  struct sigaction sa = fatalAction();
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    g_saved[i].replaced = atDefault(kFatalSignals[i]);
+    if (g_saved[i].replaced) sigaction(kFatalSignals[i], &sa, &g_saved[i].old);
+  }
+  g_child = child;
+}
+
+ChildRun::~ChildRun() {
+  g_child = 0;
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
+    if (g_saved[i].replaced) sigaction(kFatalSignals[i], &g_saved[i].old, nullptr);
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
+
+void forgetParent() {
+  g_cleanup = nullptr;
+  g_child = 0;
+  g_leadsTree = 0;
+  g_tookForeground = false;
+}
+
+int shellStatus(int waitStatus) {
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1;
+}
+
+namespace {
+
+constexpr const char* kReasonsVar = "QORM_REASONS_FD";
+
+int reasonsFd() {
+  const char* v = std::getenv(kReasonsVar);
+  if (v == nullptr || *v == '\0') return -1;
+  char* end = nullptr;
+  long fd = std::strtol(v, &end, 10);
+  return (*end == '\0' && fd > STDERR_FILENO) ? static_cast<int>(fd) : -1;
+}
+
+void writeAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+}  // namespace
+
+void sayWhyItEnds(const char* line) noexcept {
+  int fd = reasonsFd();
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0) fd = STDERR_FILENO;
+  writeAll(fd, line, std::strlen(line));
+  writeAll(fd, "\n", 1);
+}
+
+void keepEndReasons() {
+  int fd = memfd_create("qorm-reasons", 0);  // inherited across exec on purpose
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    int high = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
+    close(fd);
+    fd = high;
+  }
+  if (fd < 0) return;
+  setenv(kReasonsVar, std::to_string(fd).c_str(), 1);
+}
+
+std::string takeEndReasons() {
+  int fd = reasonsFd();
+  std::string text;
+  if (fd < 0) return text;
+  char buf[4096];
+  ssize_t n;
+  off_t at = 0;
+  while ((n = pread(fd, buf, sizeof buf, at)) > 0) {
+    text.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+  if (ftruncate(fd, 0) == 0) lseek(fd, 0, SEEK_SET);
+  return text;
+}
+
+}  // namespace process

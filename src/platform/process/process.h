@@ -1,0 +1,70 @@
+#pragma once
+// The processes of one DOS session as one tree: a termination or crash signal
+// that ends any process of it first reaches the processes below, so none is left
+// running on the terminal; the terminal's own interrupts (Ctrl+C, Ctrl+\ while
+// a child has the cooked terminal) stay with that child.
+#include <sys/types.h>
+
+#include <string>
+
+namespace process {
+
+// Installs the handler for the termination and crash signals (once per process;
+// a signal ignored at start, as under nohup, stays ignored). The handler passes
+// the signal on (see passOn), runs cleanup (the terminal restore; may be null),
+// gives the terminal back (see releaseTree) and ends the process by the same
+// signal. cleanup must be async-signal-safe.
+void installFatalHandlers(void (*cleanup)() noexcept);
+
+// The session: its own process group (taking the terminal's foreground when its
+// parent's group had it) and the reaper of every orphan below it, so that the
+// group and the session's children are the whole tree.
+void leadTree();
+// Gives the terminal's foreground back to the group the session started in.
+// Async-signal-safe; does nothing when leadTree changed nothing.
+void releaseTree() noexcept;
+
+// Passes sig on to the processes below this one and waits briefly (about a
+// second) until they have ended: the session's whole group, or else the child a
+// ChildRun registered. A crash signal is passed on as SIGTERM: the children did
+// not crash. Async-signal-safe.
+void passOn(int sig) noexcept;
+
+// After the program died of sig: what is left of the session's tree (orphans of
+// the program's players) gets sig too, and the session waits briefly for it.
+void endRestOfTree(int sig);
+
+// While this process waits for a child: the child is where a fatal signal goes
+// (passOn), the handler is installed for the signals still at their default
+// action, and a terminal interrupt is left to the child instead of ending this
+// process. Forked children call forgetParent first.
+class ChildRun {
+ public:
+  explicit ChildRun(pid_t child);
+  ~ChildRun();
+  ChildRun(const ChildRun&) = delete;
+  ChildRun& operator=(const ChildRun&) = delete;
+};
+
+// Waits for pid, through interruptions; returns its wait status.
+int waitFor(pid_t pid);
+
+// In a child forked without exec: forgets the parent's child, tree and cleanup.
+void forgetParent();
+
+// The exit status a shell shows for a wait status: the code, or 128 + signal.
+int shellStatus(int waitStatus);
+
+}  // namespace process
+
+namespace process {
+
+// Why a process of the session ends early ("QORM needs a terminal: ..."). Once
+// the session keeps them (keepEndReasons, while its alternate screen would hide
+// standard error) the lines are kept for it; otherwise they go to standard error.
+void sayWhyItEnds(const char* line) noexcept;
+void keepEndReasons();
+// The lines kept so far (each ended by a line feed); they are forgotten.
+std::string takeEndReasons();
+
+}  // namespace process

@@ -1,0 +1,25 @@
+#pragma once
+// One of the three custom players (Set buttons 6 to 8, by SetPlayerIndex):
+// its name, command-line switches, program and module directory.
+#include "platform/forms/forms.h"
+
+namespace screens {
+
+class Customp : public forms::Form {
+ public:
+  Customp();
+
+  void Form_Load() override;
+  // A name left in the box goes on the title and on the main screen at once.
+  void Text1_LostFocus();
+  void Command1_Click();  // Accept
+  void Command2_Click();  // Cancel
+
+  forms::Label& Label1() const { return get<forms::Label>("Label1"); }
+  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }
+  forms::TextBox& Text2() const { return get<forms::TextBox>("Text2"); }
+  forms::TextBox& Text3() const { return get<forms::TextBox>("Text3"); }
+  forms::TextBox& Text4() const { return get<forms::TextBox>("Text4"); }
+};
+
+}  // namespace screens

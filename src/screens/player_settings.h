@@ -1,0 +1,75 @@
+#pragma once
+// What the three player settings dialogs (Dmppl, Otherpl, Customp) know
+// besides their layouts: DMP's options and how they are kept in DmpSwitches,
+// which record fields each Set button edits, and the path tests of Accept.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/config.h"
+#include "platform/forms/forms.h"
+
+namespace screens {
+
+// --- DMP's options ------------------------------------------------------------
+// Each ticked option adds its switch text (a blank and the switch) to
+// DmpSwitches, always in table order.
+struct DmpOption {
+  const char* caption;     // the check box, with its hot key
+  const char* switchText;  // written: a blank and the switch
+  const char* searchText;  // looked for when reading
+};
+
+constexpr int kDmpOptionCount = 4;
+constexpr std::array<DmpOption, kDmpOptionCount> kDmpOptions = {{
+    {"&No looping", " -L", "-L"},
+    {"Disable &EMS usage", " -B", "-B"},
+    {"Disable e&xtended tempos", " -E", "-E"},
+    {"&Scramble module order", " -O", "-O"},
+}};
+
+// Check box values (1 ticked, 0 clear), one per row of the table.
+using DmpOptionValues = std::array<int, kDmpOptionCount>;
+
+// The options a stored switch string selects: with NUL, backspace, blank and
+// 255 removed, an option counts when its switch appears anywhere (upper case
+// only, so a hand-written "-l" selects nothing).
+DmpOptionValues DmpOptionsFrom(std::string_view stored);
+
+// The switch string for the ticked options, in table order; "" for none.
+std::string DmpSwitchString(const DmpOptionValues& values);
+
+// --- The other players (Set buttons 1 to 5) ----------------------------------
+struct OtherPlayer {
+  const char* title;          // the dialog's title line
+  config::Field defaultDir;   // the one setting it edits
+};
+// The player of Set button setPlayerIndex; none outside 1 to 5.
+std::optional<OtherPlayer> OtherPlayerFor(int setPlayerIndex);
+
+// --- The custom players (Set buttons 6 to 8) ---------------------------------
+struct CustomPlayer {
+  int number;  // 1 to 3
+  config::Field path, name, switches, defaultDir;
+};
+// The custom player of Set button setPlayerIndex; none outside 6 to 8.
+std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex);
+// The title a custom player's dialog shows for a name typed in its box: the
+// first 17 characters (the record keeps no more of a name).
+constexpr size_t kCustomTitleLength = 17;
+
+// --- The dialogs' common look ------------------------------------------------
+// No border or title bar, bright white on dark grey; the title line is a
+// label of their own.
+void DesignSettingsDialog(forms::Form& dialog, int width, int height);
+
+// --- The tests of Accept -------------------------------------------------------
+// A typed path, cleaned, names an existing directory or drive root. A
+// wildcard names no one directory, so it never passes, although the file
+// search behind the test would match it.
+bool IsExistingDirectory(const std::string& cleanPath);
+// The same for a program file.
+bool IsExistingFile(const std::string& cleanPath);
+
+}  // namespace screens

@@ -1,0 +1,199 @@
+// How the session ends: the program's exit status becomes the session's, a
+// reason for an early end is shown on the normal screen after the terminal is
+// restored, a signal to the session or to the program while a player runs
+// takes the whole tree along, and QORM.EXE at the start or on the restart
+// batch's last line is the program even beside a DOS file of that name.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "qorm_files.h"
+#include "tmux_pane.h"
+
+namespace {
+
+using e2e::Slurp;
+namespace fs = std::filesystem;
+
+constexpr const char* kMainScreenMark = "Choose Player";
+constexpr int kDmpPath = 4;
+constexpr int kDmpDefaultDir = 5;
+
+// The parent process of pid, from /proc (0 when it is gone).
+pid_t ParentOf(pid_t pid) {
+  std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  char state = 0;
+  int ppid = 0;
+  if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) return 0;
+  return ppid;
+}
+
+bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 || ParentOf(pid) == 0 ||
+                              Slurp("/proc/" + std::to_string(pid) + "/stat").find(") Z") != std::string::npos; }
+
+// --- The program's end becomes the session's ----------------------------------
+
+struct EndCase {
+  const char* name;
+  std::string program;  // the body of a sh script standing in for the program
+  int status;
+  std::string shown;    // on the normal screen afterwards ("" : no "QORM:" line)
+};
+
+const EndCase kEnds[] = {
+    {"OrderlyEnd", "exit 0", 0, ""},
+    {"ExitStatus", "exit 3", 3, "QORM: the program ended with exit status 3"},
+    {"Segfault", "kill -SEGV $$", 128 + SIGSEGV, "QORM: the program ended on signal 11"},
+    {"Abort", "kill -ABRT $$", 128 + SIGABRT, "QORM: the program ended on signal 6"},
+    {"Killed", "kill -KILL $$", 128 + SIGKILL, "QORM: the program ended on signal 9"},
+};
+
+void PrintTo(const EndCase& k, std::ostream* out) { *out << k.name; }
+
+class ProgramEnd : public e2e::SessionPane, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEnd, IsTheSessionsStatusWithItsReasonOnTheNormalScreen) {
+  const EndCase& k = GetParam();
+  // A DOS file QORM.EXE in the start directory, which cannot run on this host:
+  // QORM.EXE still names the program.
+  write(d("QORM/QORM.EXE"), "MZ an old DOS program");
+  write(file("program.sh"), "#!/bin/sh\necho \"program ran $*\" >>" + e2e::ShellWord(file("program.log")) +
+                                "\n" + k.program + "\n", true);
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(file("program.sh")));
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), k.status);
+  EXPECT_EQ(Slurp(file("program.log")), "program ran \n");
+  // The alternate screen is gone: what the pane shows now is the normal screen.
+  const std::string normal = paneWithHistory();
+  if (k.shown.empty())
+    EXPECT_EQ(normal.find("QORM:"), std::string::npos) << normal;
+  else
+    EXPECT_NE(normal.find(k.shown), std::string::npos) << normal;
+  EXPECT_EQ(stream().find("Cannot run"), std::string::npos);
+  expectTerminalSane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, ProgramEnd, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionWithoutTerminal, SaysTheProgramNeedsOneAndFails) {
+  char tmpl[] = "/tmp/qorm-e2e-noterm-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  const std::string command = "cd " + e2e::ShellWord(dir) + " && QORM_DRIVES=" +
+                              e2e::ShellWord("C=" + dir.string()) + " setsid -w " + e2e::ShellWord(QORM_BIN) +
+                              " </dev/null >/dev/null 2>err; echo $? >status";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Slurp(dir / "status"), "1\n");
+  EXPECT_NE(Slurp(dir / "err").find("QORM needs a terminal"), std::string::npos) << Slurp(dir / "err");
+  fs::remove_all(dir);
+}
+
+// --- A restart beside a DOS file QORM.EXE ------------------------------------------
+
+class Restart : public e2e::SessionPane {};
+
+TEST_F(Restart, BatchStartsTheProgramBesideADosFileOfItsName) {
+  fs::create_directories(d("QORM"));
+  write(d("QORM/QORM.EXE"), "MZ an old DOS program");
+  standIn(c("EMU/ULTRAMID.EXE"), file("emu.log"));
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN));
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(Slurp(d("QORM/PROBE.LOG")), "run 1 in D:\\QORM args:\nrun 2 in D:\\QORM args: /NOSCREEN\n");
+  EXPECT_NE(Slurp(file("emu.log")).find("run:ULTRAMID.EXE"), std::string::npos);
+  EXPECT_EQ(stream().find("Cannot run"), std::string::npos);
+}
+
+// --- Signals while a player runs -----------------------------------------------
+
+struct SignalCase {
+  int signal;
+  bool toProgram;  // else to the session
+};
+
+void PrintTo(const SignalCase& k, std::ostream* out) {
+  *out << sigabbrev_np(k.signal) << (k.toProgram ? " to the program" : " to the session");
+}
+
+std::string SignalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
+  std::string name = sigabbrev_np(info.param.signal);
+  return name + (info.param.toProgram ? "ToTheProgram" : "ToTheSession");
+}
+
+class Playing : public e2e::SessionPane {
+ protected:
+  // The main screen with DMP chosen and C:\MODS\A.MOD listed; Alt+P plays it.
+  // Returns the player's pid once it runs.
+  pid_t startPlaying() {
+    write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
+    write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
+    write(c("MODS/A.MOD"), "module");
+    // The player runs a child of its own and waits for it.
+    write(c("GUS/DMP.EXE"), "#!/bin/sh\necho $$ >" + e2e::ShellWord(file("player.pid")) + ".new\nmv " +
+                                e2e::ShellWord(file("player.pid")) + ".new " + e2e::ShellWord(file("player.pid")) +
+                                "\necho playing\nsleep 30\necho played >" + e2e::ShellWord(file("played")) + "\n",
+          true);
+    startSession(c("QORM"), "");
+    if (!shows(kMainScreenMark)) return 0;
+    keys("M-p");
+    if (!exists(file("player.pid"))) return 0;
+    return std::atoi(Slurp(file("player.pid")).c_str());
+  }
+};
+
+TEST_F(Playing, CtrlCEndsThePlayerAndTheMainScreenComesBack) {
+  const pid_t player = startPlaying();
+  ASSERT_GT(player, 0);
+  keys("C-c");
+  EXPECT_TRUE(waitFor([&] { return Gone(player); }));
+  EXPECT_TRUE(shows(kMainScreenMark));
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_FALSE(fs::exists(file("played")));
+  expectTerminalSane();
+}
+
+class SignalWhilePlaying : public Playing, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalWhilePlaying, LeavesNoProcessBehindAndASaneTerminal) {
+  const SignalCase& k = GetParam();
+  const pid_t player = startPlaying();
+  ASSERT_GT(player, 0);
+  const pid_t program = ParentOf(ParentOf(player));  // the player's interpreter's parent
+  const pid_t session = ParentOf(program);
+  ASSERT_GT(session, 1);
+  ASSERT_EQ(getpgid(session), session) << "the session leads the group of its processes";
+
+  ASSERT_EQ(::kill(k.toProgram ? program : session, k.signal), 0);
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 128 + k.signal);
+  EXPECT_TRUE(waitFor([&] { return Gone(player) && Gone(program) && Gone(session); }));
+  EXPECT_TRUE(waitFor([&] { return ::kill(-session, 0) != 0; })) << "a process of the session is left";
+  EXPECT_FALSE(fs::exists(file("played")));
+  if (k.toProgram) {
+    EXPECT_NE(paneWithHistory().find("QORM: the program ended on signal " + std::to_string(k.signal)),
+              std::string::npos)
+        << paneWithHistory();
+  }
+  expectTerminalSane();
+}
+
+std::vector<SignalCase> AllSignalCases() {
+  std::vector<SignalCase> cases;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT})
+    for (bool toProgram : {false, true}) cases.push_back({sig, toProgram});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, SignalWhilePlaying, ::testing::ValuesIn(AllSignalCases()), SignalCaseName);
+
+}  // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installing as a user would: `cmake --install` into a temporary prefix, then
+# the installed qorm started in tmux in an empty directory reaches the main
+# screen with the installed screen images (the About box shows QORM4.DAT).
+#
+#   install_test.sh <build dir>
+#
+# Exit 0 on success, 77 (skipped) without tmux, 1 with a reason on failure.
+set -uo pipefail
+build=$1
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+
+T=$(mktemp -d)
+sock=qorm-install-$$
+cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$T"; }
+trap cleanup EXIT
+screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
+fail() { echo "FAIL: $*"; echo "--- screen ---"; screen; exit 1; }
+wait_for() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    screen | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+cmake --install "$build" --prefix "$T/prefix" >"$T/install.log" 2>&1 || { cat "$T/install.log"; fail "cmake --install failed"; }
+for f in bin/qorm bin/dosshell share/qorm/QORM1.DAT share/qorm/QORM4.DAT share/man/man1/qorm.1.gz \
+         share/man/man1/dosshell.1.gz share/qorm/demo/QORM/QORM.DAT share/qorm/demo/GUS/DMP.EXE; do
+  [ -e "$T/prefix/$f" ] || fail "the installation lacks $f"
+done
+[ -x "$T/prefix/share/qorm/demo/GUS/DMP.EXE" ] || fail "the demo's stand-ins are not executable"
+
+mkdir -p "$T/empty"
+printf 'set-option -g status off\nset-option -g remain-on-exit on\n' >"$T/tmux.conf"
+tmux -L "$sock" -f "$T/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+  "cd '$T/empty' && env -u QORM_DATADIR QORM_DRIVES='C=$T' '$T/prefix/bin/qorm'; echo EXITED=\$?; sleep 30"
+
+# A first start (no QORM.DAT) may offer to search the drives: cancel that.
+wait_for "QORM v1.00 - Wavernook\|Locate Emulators/Players" || fail "qorm showed neither its main screen nor its first-start dialog"
+if screen | grep -q "Locate Emulators/Players"; then
+  tmux -L "$sock" send-keys -t e2e M-c
+fi
+wait_for "Choose Player" || fail "the main screen did not come up"
+screen | grep -q "Could not find file" && fail "the installed screen images were not found"
+
+# Help, About: the About image comes from the installed QORM4.DAT.
+tmux -L "$sock" send-keys -t e2e M-h
+sleep 0.3
+tmux -L "$sock" send-keys -t e2e a
+wait_for "About QORM v1.00 - Wavernook" || fail "the About image did not show"
+tmux -L "$sock" send-keys -t e2e Enter
+sleep 0.3
+tmux -L "$sock" send-keys -t e2e Escape
+wait_for "EXITED=0" || fail "qorm did not end with status 0 after Esc"
+[ -e "$T/empty/QORM1.DAT" ] && fail "the installed images were copied into the start directory"
+echo "installed qorm reached its main screen and About image"

@@ -1,0 +1,207 @@
+// The drive search's walk on small drive trees: which copy of a file is
+// taken, where the walk stops, what it skips, and what it stores.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../dos/drive_tree.h"
+#include "config/config.h"
+#include "screens/drive_search.h"
+
+namespace {
+
+using screens::SearchTables;
+using screens::WalkEnd;
+
+// Records what the walk reports; stops after a given number of directories.
+class Recorder : public screens::SearchObserver {
+ public:
+  void Entering(std::string_view dir) override { entered.emplace_back(dir); }
+  void Found(int slot) override { found.push_back(slot); }
+  bool StopRequested() override { return stopAfter >= 0 && static_cast<int>(entered.size()) >= stopAfter; }
+
+  std::vector<std::string> entered;
+  std::vector<int> found;
+  int stopAfter = -1;
+};
+
+constexpr const char* kAllTwelve[] = {"MEGAEM.EXE", "EMUSET.EXE", "ULTRAMID.EXE", "SBOS.BAT",
+                                      "DMP.EXE", "P669.EXE", "METAL.EXE", "PLAYMIDI.EXE",
+                                      "ULTRINIT.EXE", "GUSDRAM.COM", "FARPLAY.EXE", "GUSMOD.EXE"};
+
+class DriveSearchTest : public DriveTree {
+ protected:
+  // Found paths by slot, for comparing with a case's expectation.
+  std::map<int, std::string> FoundBySlot() const {
+    std::map<int, std::string> out;
+    for (int g = 1; g <= screens::kSearchSlots; ++g)
+      if (tables.FoundFlags[g]) out[g] = tables.FoundPaths[g];
+    return out;
+  }
+  WalkEnd Search() { return screens::SearchAllDrives(tables, recorder); }
+
+  SearchTables tables;
+  Recorder recorder;
+};
+
+struct FindCase {
+  const char* what;
+  std::vector<std::string> files;  // below top: c/..., d/...
+  std::map<int, std::string> expected;
+};
+
+TEST_F(DriveSearchTest, TakesTheFirstCopyInDepthFirstOrder) {
+  // C:\AAAAAAAA\...\FFFFFFFF\DMP.EXE is exactly 64 characters; SBOS.BAT there is 65.
+  const std::string deep = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+  const std::string deepDos = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\";
+  const std::vector<FindCase> cases = {
+      {"root file and one below, reported by slot", {"c/DMP/DMP.EXE", "c/MEGAEM.EXE"},
+       {{1, "C:\\MEGAEM.EXE"}, {5, "C:\\DMP\\DMP.EXE"}}},
+      {"deeper in an earlier subtree beats a later directory", {"c/A/DMP/DMP.EXE", "c/B/DMP.EXE"},
+       {{5, "C:\\A\\DMP\\DMP.EXE"}}},
+      {"a directory's files come before its subdirectories", {"c/A/0/DMP.EXE", "c/A/DMP.EXE"},
+       {{5, "C:\\A\\DMP.EXE"}}},
+      {"C: before D:", {"d/GUSMOD.EXE", "c/Z/GUSMOD.EXE"}, {{12, "C:\\Z\\GUSMOD.EXE"}}},
+      {"host case does not matter", {"c/players/Dmp.Exe"}, {{5, "C:\\PLAYERS\\DMP.EXE"}}},
+      {"a directory of the name is no file", {"c/A/DMP.EXE/x", "c/B/DMP.EXE"}, {{5, "C:\\B\\DMP.EXE"}}},
+      {"a path must fit its field", {deep + "DMP.EXE", deep + "SBOS.BAT", "c/Z/SBOS.BAT"},
+       {{4, "C:\\Z\\SBOS.BAT"}, {5, deepDos + "DMP.EXE"}}},
+      {"other names are no match", {"c/DMP.COM", "c/XDMP.EXE", "c/GUSMOD.EX"}, {}},
+      {"nothing at all", {}, {}},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(top / "c");
+    std::filesystem::remove_all(top / "d");
+    dir("c");
+    dir("d");
+    for (const std::string& f : c.files) file(f);
+    tables = {};
+    EXPECT_EQ(Search(), WalkEnd::Finished);
+    EXPECT_EQ(FoundBySlot(), c.expected);
+  }
+}
+
+TEST_F(DriveSearchTest, MessageListsFoundPathsInSlotOrder) {
+  file("c/DMP/DMP.EXE");
+  file("c/MEGAEM.EXE");
+  Search();
+  EXPECT_EQ(screens::FoundPathsMessage(tables), "C:\\MEGAEM.EXE\rC:\\DMP\\DMP.EXE\r");
+  EXPECT_EQ(recorder.found, (std::vector<int>{1, 5}));  // discovery order
+}
+
+TEST_F(DriveSearchTest, StopsAsSoonAsAllTwelveAreFound) {
+  for (const char* name : kAllTwelve) file(std::string("c/P/") + name);
+  file("c/Q/DMP.EXE");
+  file("d/DMP.EXE");
+  EXPECT_EQ(Search(), WalkEnd::AllFound);
+  EXPECT_EQ(recorder.entered, (std::vector<std::string>{"C:\\", "C:\\P"}));
+  EXPECT_EQ(tables.FoundPaths[5], "C:\\P\\DMP.EXE");
+  EXPECT_FALSE(tables.AnyLeft);
+}
+
+TEST_F(DriveSearchTest, ReadsEachDirectoryOnce) {
+  file("c/A/B/C/x.mod");
+  file("c/A/D/y.mod");
+  file("c/E/z.mod");
+  file("d/F/w.mod");
+  const uint64_t before = dos::hostDirectoryReads();
+  Search();
+  const std::vector<std::string> all = {"C:\\", "C:\\A", "C:\\A\\B", "C:\\A\\B\\C", "C:\\A\\D", "C:\\E",
+                                        "D:\\", "D:\\F"};
+  EXPECT_EQ(recorder.entered, all);
+  EXPECT_EQ(dos::hostDirectoryReads() - before, all.size());
+}
+
+TEST_F(DriveSearchTest, SkipsWhatItMustNotWalk) {
+  // A linked directory (here one outside every drive) is not entered, a
+  // drive that is not ready is passed over, and A: and B: are never searched.
+  file("outside/DMP.EXE");
+  std::filesystem::create_directory_symlink(top / "outside", top / "c" / "LINK");
+  file("a/GUSMOD.EXE");
+  file("c/LINKED.EXE");
+  std::filesystem::create_symlink(top / "c" / "LINKED.EXE", top / "c" / "METAL.EXE");
+  mapDrives("A=" + (top / "a").string() + ";C=" + c() + ";E=" + (top / "missing").string());
+  Search();
+  EXPECT_EQ(recorder.entered, (std::vector<std::string>{"C:\\"}));
+  // A linked file is a file like any other.
+  EXPECT_EQ(FoundBySlot(), (std::map<int, std::string>{{7, "C:\\METAL.EXE"}}));
+}
+
+TEST_F(DriveSearchTest, SkipsADirectoryItCannotRead) {
+  file("c/LOCKED/DMP.EXE");
+  file("c/OPEN/DMP.EXE");
+  const std::string locked = (top / "c/LOCKED").string();
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(locked.c_str(), 65534, 65534), 0);
+  }
+  EXPECT_TRUE(runUnprivileged([&] {
+    if (chmod(locked.c_str(), 0) != 0) return check(false, "chmod 0");
+    SearchTables t;
+    Recorder r;
+    screens::SearchAllDrives(t, r);
+    return check(t.FoundPaths[5] == "C:\\OPEN\\DMP.EXE", "the readable copy is taken");
+  }));
+}
+
+TEST_F(DriveSearchTest, ASecondSearchLooksOnlyForWhatIsMissing) {
+  file("c/A/DMP.EXE");
+  Search();
+  std::filesystem::remove(top / "c/A/DMP.EXE");
+  file("c/B/DMP.EXE");
+  file("c/B/GUSMOD.EXE");
+  recorder = {};
+  Search();
+  EXPECT_EQ(tables.FoundPaths[5], "C:\\A\\DMP.EXE");
+  EXPECT_EQ(tables.FoundPaths[12], "C:\\B\\GUSMOD.EXE");
+  EXPECT_EQ(recorder.found, (std::vector<int>{12}));
+}
+
+TEST_F(DriveSearchTest, AStopKeepsWhatWasFoundSoFar) {
+  file("c/MEGAEM.EXE");
+  file("c/A/DMP.EXE");
+  file("d/GUSMOD.EXE");
+  recorder.stopAfter = 1;
+  EXPECT_EQ(Search(), WalkEnd::Stopped);
+  EXPECT_EQ(FoundBySlot(), (std::map<int, std::string>{{1, "C:\\MEGAEM.EXE"}}));
+  EXPECT_EQ(recorder.entered, (std::vector<std::string>{"C:\\"}));
+}
+
+TEST_F(DriveSearchTest, TheCurrentDirectoryStaysWhereItWas) {
+  dir("d/QORM");
+  file("c/A/DMP.EXE");
+  ASSERT_TRUE(dos::setCurrentDrive('D').ok());
+  ASSERT_TRUE(dos::changeDir("D:\\QORM").ok());
+  ASSERT_TRUE(dos::changeDir("C:\\A").ok());
+  Search();
+  EXPECT_EQ(dos::currentPath(), "D:\\QORM");
+  EXPECT_EQ(dos::currentDir('C'), "\\A");
+}
+
+TEST(DriveSearchStore, ProgramSlotsStoredAndTheOthersKept) {
+  SearchTables t;
+  t.FoundPaths[1] = "C:\\MEGAEM.EXE";
+  t.FoundFlags[1] = true;
+  config::ConfigRecord r;
+  r.store(config::DmpPath, "C:\\OLD\\DMP.EXE");
+  r.store(config::Custom1Path, "C:\\MINE\\PLAY.EXE");
+  r.store(config::Spare4, "C:\\SPARE.EXE");
+  r.store(config::DmpDefaultDir, "C:\\MODS");
+  screens::StoreSearchResults(t, r);
+  auto field = [&](config::Field f) { return r.read(f); };
+  auto padded = [](std::string s) { return s.append(64 - s.size(), ' '); };
+  EXPECT_EQ(field(config::MegaEmPath), padded("C:\\MEGAEM.EXE"));
+  EXPECT_EQ(field(config::DmpPath), padded(""));  // not found: stored empty
+  EXPECT_EQ(field(config::Custom1Path), padded("C:\\MINE\\PLAY.EXE"));
+  EXPECT_EQ(field(config::Spare4), padded("C:\\SPARE.EXE"));
+  EXPECT_EQ(field(config::DmpDefaultDir), padded("C:\\MODS"));
+  EXPECT_EQ(field(config::Custom2Path), std::string(64, '\0'));  // never stored into
+}
+
+}  // namespace
