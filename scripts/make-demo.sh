@@ -83,6 +83,7 @@ standin GUS/METAL.EXE "Metal"
 standin GUS/PLAYMIDI.EXE "PlayMIDI"
 standin GUS/FARPLAY.EXE "FarPlay"
 standin GUS/GUSMOD.EXE "GusMOD"
+standin GUS/TRACKER.EXE "Tracker (custom player 1)"
 standin ULTRASND/ULTRINIT.EXE "ULTRINIT"
 standin ULTRASND/GUSDRAM.COM "GUSDRAM"
 standin ULTRASND/MEGAEM.EXE "MEGA-EM"
@@ -103,7 +104,7 @@ elif [ ! -f "$config" ]; then
     'C:\ULTRASND\MEGAEM.EXE' 'C:\ULTRASND\EMUSET.EXE' 'C:\ULTRASND\ULTRAMID.EXE'
     'C:\ULTRASND\SBOS.BAT' 'C:\GUS\DMP.EXE' 'C:\MODS' ' -L' 'C:\GUS\P669.EXE' ''
     'C:\GUS\METAL.EXE' '' 'C:\GUS\PLAYMIDI.EXE' 'C:\MIDI' 'C:\ULTRASND\ULTRINIT.EXE'
-    'C:\ULTRASND\GUSDRAM.COM' '' '' '' '' '' '' '' '' '' '' '' ''
+    'C:\ULTRASND\GUSDRAM.COM' 'C:\GUS\TRACKER.EXE' 'Tracker' '-v' 'C:\MODS' '' '' '' '' '' '' '' ''
     'C:\GUS\FARPLAY.EXE' '' 'C:\GUS\GUSMOD.EXE' '' '' '' '' '' 'C:\MODS'
   )
   [ ${#fields[@]} -eq 36 ] || { echo "make-demo: field table is wrong" >&2; exit 1; }

@@ -55,8 +55,8 @@ struct CustomPlayer {
 };
 // The custom player of Set button setPlayerIndex; none outside 6 to 8.
 std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex);
-// The title a custom player's dialog shows for a name typed in its box: the
-// first 17 characters (the record keeps no more of a name).
+// How much of a name typed in a custom player's box its title shows; the
+// title is what Accept stores as the name.
 constexpr size_t kCustomTitleLength = 17;
 
 // --- The dialogs' common look ------------------------------------------------

@@ -235,13 +235,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Place{"DriveRoot", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Q$$.BAT cannot be written (a directory stands in its place): the message
-// shows over the emulators screen, which stays with its volume, and nothing
-// runs; the program goes on until the user ends it.
-TEST_F(EmulatorsSession, BatchFileThatCannotBeWrittenLeavesTheProgramRunning) {
+// Q$$.BAT cannot be written: the message shows over the emulators screen,
+// which stays with its volume, nothing runs, and the program goes on until
+// the user ends it. The directory is read-only, or a directory stands where
+// the file would be. Root writes into a read-only directory anyway, so there
+// the session runs as an unprivileged user.
+struct Unwritable {
+  const char* name;
+  bool readOnlyDirectory;
+};
+
+void PrintTo(const Unwritable& u, std::ostream* out) { *out << u.name; }
+
+class UnwritableBatch : public EmulatorsSession, public ::testing::WithParamInterface<Unwritable> {
+ protected:
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(c("QORM"), fs::perms::owner_all, fs::perm_options::add, ec);  // so it can be removed
+    EmulatorsSession::TearDown();
+  }
+
+  // The words that run the session as a user without rights over the tree's
+  // directories, or none when this test does not run as root.
+  std::string asUnprivilegedUser() {
+    if (geteuid() != 0) return "";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return "";
+    constexpr auto kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;  // 0755
+    constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read;  // 0644
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      const bool program = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+      fs::permissions(entry.path(), entry.is_directory() || program ? kOpen : kReadable);
+    }
+    fs::permissions(root_, kOpen);
+    // QORM.DAT itself may be written in place; the logs are the stand-ins'.
+    fs::permissions(c("QORM/QORM.DAT"), fs::perms::all);
+    std::ofstream(emuLog()).close();
+    fs::permissions(emuLog(), fs::perms::all);
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+  }
+
+  // Saves of QORM.DAT may fail in the read-only directory too: those messages
+  // are not what this test is about, so OK closes each.
+  void closeSettingsMessages() {
+    constexpr const char* kSettings = "Could not write QORM.DAT";
+    for (int i = 0; i < 10 && pane().find(kSettings) != std::string::npos; ++i) {
+      keys("Enter");
+      gone(kSettings);
+    }
+  }
+};
+
+TEST_P(UnwritableBatch, LeavesTheProgramRunningWithItsScreen) {
   installEmulators("ULTRASND");
-  fs::create_directories(c("QORM/Q$$.BAT"));
-  startProgram();
+  std::string env;
+  if (GetParam().readOnlyDirectory) {
+    env = asUnprivilegedUser();
+    if (geteuid() == 0 && env.empty()) GTEST_SKIP() << "setpriv is needed to run as a user a read-only directory binds";
+    fs::permissions(c("QORM"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  } else {
+    fs::create_directories(c("QORM/Q$$.BAT"));
+  }
+  startSession(c("QORM"), env);
+  ASSERT_TRUE(shows(kMainScreenMark));
+  closeSettingsMessages();
   goToEmulators();
   typeVolume("77");
   keys("M-c");
@@ -250,16 +309,23 @@ TEST_F(EmulatorsSession, BatchFileThatCannotBeWrittenLeavesTheProgramRunning) {
   ASSERT_TRUE(gone("Could not write Q$$.BAT"));
   EXPECT_TRUE(shows(kEmulatorsMark));
   EXPECT_EQ(volumeBox(), "77   ");
-  EXPECT_FALSE(fs::exists(emuLog())) << "nothing ran";
+  EXPECT_EQ(Runs(), 0u) << "nothing ran";
   EXPECT_EQ(paneWithHistory().find(kEndMark), std::string::npos) << "the session ended";
 
   keys("M-r");
   ASSERT_TRUE(shows(kMainScreenMark));
+  closeSettingsMessages();
   keys("Escape");  // the exit cannot write its Q$$.BAT either, says so and ends
+  closeSettingsMessages();
   ASSERT_TRUE(shows("Could not write Q$$.BAT"));
   keys("Enter");
   ASSERT_TRUE(sessionEnded());
   expectTerminalSane();
 }
+
+INSTANTIATE_TEST_SUITE_P(Emulators, UnwritableBatch,
+                         ::testing::Values(Unwritable{"ReadOnlyDirectory", true},
+                                           Unwritable{"DirectoryInItsPlace", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

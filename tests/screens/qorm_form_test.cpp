@@ -267,6 +267,8 @@ TEST_F(EmulatorsTest, UltraMidAndSbosButtonsRestartThroughTheBatchFile) {
       {"Cached, empty box", 'c', "", false, std::string(kUltraMid) + " -C -m"},
       {"Not Cached, empty box", 'n', "", false, std::string(kUltraMid) + " -m"},
       {"Not Cached, padded path", 'n', nullptr, true, std::string(kUltraMid) + " -m120"},
+      {"Not Cached, redirection and a variable typed", 'n', "9>NUL%PATH%", false,
+       std::string(kUltraMid) + " -m9NUL%%PATH%%"},
       {"SBOS Unload", 's', nullptr, false, "CALL " + std::string(kSbos) + " -F"},
       {"SBOS Load Default", 'd', nullptr, false, "CALL " + std::string(kSbos) + " "},
   };

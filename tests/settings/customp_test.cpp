@@ -3,6 +3,8 @@
 // Accept storing first and testing after.
 #include "settings_fixture.h"
 
+#include <functional>
+
 namespace settings_test {
 namespace {
 
@@ -126,6 +128,30 @@ TEST_F(CustompTest, AcceptStoresTheFourValuesThenTestsThem) {
     EXPECT_EQ(InMemory(Field::Custom1DefaultDir), Padded(c.dir));
     if (c.message.empty()) EXPECT_TRUE(FileMatchesMemory()) << "QORM.DAT not written";
     else EXPECT_TRUE(File() == before) << "QORM.DAT written after a refused Accept";
+    players.Unload();
+  }
+}
+
+TEST_F(CustompTest, ANameTypedAndAcceptedAtOnceIsStored) {
+  // Alt+A or a click on Accept leaves the name box first, so the title has
+  // taken the name when Accept stores it.
+  struct Case {
+    const char* name;
+    std::function<void(forms::HeadlessConsole&)> accept;
+  };
+  const Case cases[] = {
+      {"Alt+A", [](forms::HeadlessConsole& s) { s.alt('a'); }},
+      {"a click on Accept", [](forms::HeadlessConsole& s) { s.click(30, 21); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWith({{Field::Custom1Path, "C:\\GUS\\MYPLAY.EXE"}});
+    script().type("Quick Name");
+    c.accept(script());
+    PressSet(6);
+    EXPECT_EQ(InMemory(Field::Custom1Name), Padded("Quick Name"));
+    EXPECT_TRUE(FileMatchesMemory());
+    EXPECT_EQ(players.Command1(6).Caption(), "Quick Name");
     players.Unload();
   }
 }
