@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/keyboard/keyboard_buffer.h"
 #include "shell/temp_drive.h"
@@ -194,6 +195,35 @@ TEST_F(Interp, IfAndGoto) {
   EXPECT_EQ(shell_.errorLevel(), 3);
   EXPECT_EQ(run({"if errorlevel x echo y", "if a=b echo y", "if 1==1"}),
             "Syntax error\r\nSyntax error\r\nSyntax error\r\n");
+}
+
+// A batch file left alone long enough is read from what was kept of it; the
+// labels still follow DOS: searched from the top, the first one wins, eight
+// characters count, and a rewritten file is read anew.
+TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
+  auto settle = [] { usleep(80'000); };  // past the file system's clock tick
+  drives_.write('C', "LABELS.BAT",
+                "@echo off\r\ngoto longlabel2\r\n:twice\r\necho first twice\r\ngoto end\r\n"
+                ":twice\r\necho second twice\r\n  :LONGLABEL1\r\necho eight characters\r\ngoto twice\r\n:end\r\n");
+  settle();
+  for (int run_ = 0; run_ < 2; ++run_)
+    EXPECT_EQ(run({"LABELS"}), "eight characters\r\nfirst twice\r\n") << "run " << run_;
+
+  struct Case { const char* how; const char* command; };
+  const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT"}, {"replaced", "mv NEW.TXT LOOP.BAT"}};
+  const std::string loop = "@echo off\r\ngoto b\r\n:a\r\necho a-%s\r\ngoto end\r\n:b\r\nREWRITE\r\ngoto a\r\n:end\r\n";
+  auto version = [&](const char* v) {
+    std::string text = loop;
+    return text.replace(text.find("%s"), 2, v);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    drives_.write('C', "REWRITE.EXE", std::string("#!/bin/sh\n") + c.command + "\n", true);
+    drives_.write('C', "LOOP.BAT", version("old"));
+    drives_.write('C', "NEW.TXT", version("new"));  // the same size
+    settle();
+    EXPECT_EQ(run({"LOOP"}), "a-new\r\n");
+  }
 }
 
 TEST_F(Interp, EchoShowsLinesAfterThePromptAndEachBatchKeepsItsOwnState) {

@@ -92,7 +92,7 @@ class MiniTerminal {
       row_ = (n[0] ? n[0] : 1) - 1;
       col_ = (n.size() > 1 && n[1] ? n[1] : 1) - 1;
     } else if (final == 'J' && n[0] == 2) {
-      for (Cell& c : cells_) c = {' ', 0xFF};  // the terminal's default colours
+      for (Cell& c : cells_) c = {' ', attr()};  // in the colours set (0xFF: the terminal's own)
     } else if (final == 'm') {
       for (int code : n) sgr(code);
     } else {
@@ -160,6 +160,35 @@ TEST(Renderer, MovingAListHighlightSendsOnlyTheTwoRows) {
   RecordProperty("full_bytes", static_cast<int>(full.size()));
   RecordProperty("step_bytes", static_cast<int>(step.size()));
   EXPECT_EQ(r.render(listScreen(7)), "") << "an unchanged frame sends nothing";
+}
+
+// Clearing the screen (before a program runs) is one erase in the blank's
+// colours, from a full screen and as the very first frame.
+TEST(Renderer, BlankFrameIsOneErase) {
+  Frame blank;
+  for (auto& row : blank.cells)
+    for (Cell& c : row) c = {' ', makeAttr(7, 0)};
+  blank.cells[3][4].ch = 0;  // shown as a blank too
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "first frame" : "after a full screen");
+    Renderer r;
+    MiniTerminal t;
+    if (!first) t.feed(r.render(listScreen(6)));
+    std::string bytes = r.render(blank);
+    t.feed(bytes);
+    t.expectShows(blank);
+    EXPECT_LT(bytes.size(), 40u) << bytes.size() << " bytes";
+    EXPECT_EQ(r.render(blank), "");
+    t.feed(r.render(listScreen(6)));
+    t.expectShows(listScreen(6));
+  }
+  Frame almost = blank;
+  almost.cells[24][79] = {'x', makeAttr(7, 0)};
+  Renderer r;
+  MiniTerminal t;
+  t.feed(r.render(listScreen(6)));
+  t.feed(r.render(almost));
+  t.expectShows(almost);
 }
 
 TEST(Renderer, FramesInARowLeaveTheTerminalShowingTheLast) {
@@ -236,6 +265,7 @@ TEST(Renderer, Cp437ComesOutAsUtf8) {
   for (const Glyph& g : glyphs) {
     Frame f;
     f.cells[0][0] = {g.ch, 0x07};
+    f.cells[24][79] = {'x', 0x07};  // not a blank frame, which is one erase
     Renderer r;
     std::string out = r.render(f);
     // The first cell follows the clear and the first colour change.

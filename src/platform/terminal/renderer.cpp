@@ -28,6 +28,23 @@ SgrColours sgrFor(uint8_t attr, bool eightColours) {
   return {fg < 8 ? 30 + fg : 90 + fg - 8, bg < 8 ? 40 + bg : 100 + bg - 8, false};
 }
 
+// The attribute every cell of a blank frame has, or -1 when some cell shows
+// something (the NUL character shows as a blank too).
+int blankAttr(const Frame& frame) {
+  const uint8_t attr = frame.cells[0][0].attr;
+  for (const auto& row : frame.cells)
+    for (const screen::Cell& c : row)
+      if ((c.ch != ' ' && c.ch != 0) || c.attr != attr) return -1;
+  return attr;
+}
+
+bool sameCells(const Frame& a, const Frame& b) {
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      if (a.cells[row][col] != b.cells[row][col]) return false;
+  return true;
+}
+
 }  // namespace
 
 Frame Frame::of(const screen::TextScreen& s) {
@@ -74,6 +91,8 @@ std::string Renderer::render(const Frame& frame) {
   if (terminalTooSmall()) {
     if (!showingNotice_) tooSmallNotice(out);
     last_ = frame;
+  } else if (int blank = blankAttr(frame); blank >= 0 && (needFull_ || !sameCells(frame, last_))) {
+    clearTo(static_cast<uint8_t>(blank), out);
   } else if (needFull_) {
     fullRepaint(frame, out);
   } else {
@@ -103,6 +122,19 @@ void Renderer::fullRepaint(const Frame& frame, std::string& out) {
     moveTo(0, row, out);
     for (int col = 0; col < kCols; ++col) writeCell(col, row, frame.cells[row][col], out);
   }
+  needFull_ = false;
+}
+
+// A frame of blanks in one colour: the terminal erases in the background
+// colour set, so one erase does what 2,000 blank cells would.
+void Renderer::clearTo(uint8_t attr, std::string& out) {
+  if (needFull_) {
+    out += "\x1b[0m\x1b[H";
+    attr_ = -1;
+    curCol_ = curRow_ = 0;
+  }
+  setAttr(attr, out);
+  out += "\x1b[2J";
   needFull_ = false;
 }
 

@@ -54,6 +54,7 @@ class Renderer {
 
  private:
   void fullRepaint(const Frame& frame, std::string& out);
+  void clearTo(uint8_t attr, std::string& out);
   void diffRow(const Frame& frame, int row, std::string& out);
   void writeCell(int col, int row, screen::Cell cell, std::string& out);
   void moveTo(int col, int row, std::string& out);
