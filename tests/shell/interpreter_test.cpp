@@ -172,6 +172,27 @@ TEST_F(Interp, DirListsEntriesSortedWithTotals) {
   EXPECT_EQ(run({"DIR Q:"}), "Invalid drive specification\r\n");
 }
 
+TEST_F(Interp, DirOfDotAndDotDotListsThatDirectory) {
+  drives_.write('C', "TOP.TXT", "1");
+  drives_.write('C', "MODS/SUB/IN.MOD", "1");
+  struct Case {
+    const char* cd;
+    const char* line;
+    const char* directory;
+    const char* shows;
+  };
+  for (const Case& k : {Case{"CD C:\\MODS", "DIR ..", "C:\\", "TOP      TXT"},
+                        Case{"CD C:\\MODS", "DIR C:\\..", "C:\\", "TOP      TXT"},
+                        Case{"CD C:\\", "DIR C:\\MODS\\..", "C:\\", "TOP      TXT"},
+                        Case{"CD C:\\MODS\\SUB", "DIR ..\\..", "C:\\", "MODS         <DIR>"},
+                        Case{"CD C:\\MODS\\SUB", "DIR .", "C:\\MODS\\SUB", "IN       MOD"}}) {
+    std::string out = run({k.cd, k.line});
+    EXPECT_NE(out.find(std::string(" Directory of ") + k.directory + "\r\n"), std::string::npos) << k.line << "\n" << out;
+    EXPECT_NE(out.find(k.shows), std::string::npos) << k.line << "\n" << out;
+    EXPECT_EQ(out.find("File not found"), std::string::npos) << k.line;
+  }
+}
+
 TEST_F(Interp, ParametersShiftAndVariablesInBatchLines) {
   setenv("QDIR", "C:\\MODS", 1);
   drives_.write('C', "P.BAT", "@echo %0,%1,%2,%9,%qdir%,100%%\r\n@shift\r\n@echo %0 %1\r\n");
