@@ -115,7 +115,7 @@ TEST_F(Interp, InternalCommandsAndTheirMessages) {
   drives_.mkdir('C', "ULTRASND/SUB");
   drives_.mkdir('D', "MODS");
   drives_.write('C', "README.TXT", "line one\r\nline two\r\n\x1ahidden");
-  drives_.write('C', "DOSPROG.EXE", "MZ\x90\x00", true);
+  drives_.write('C', "DOSPROG.EXE", "text, not a program", true);
   struct Case { std::vector<std::string> lines; std::string out; };
   const std::vector<Case> cases = {
       {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\r\n"},
@@ -284,11 +284,13 @@ TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
   drives_.write('C', "MODS/LIST.TXT", "x");
   standIn('C', "PLAYERS/PLAYER.EXE");
   std::string longArg = "C:\\MODS\\" + std::string(140, 'L');
-  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NONE.MOD "
-                     "$(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
+  // NEW.WAV is a file the program is to write: its directory exists.
+  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NEW.WAV "
+                     "C:\\NODIR\\X.MOD $(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
   run({line});
   std::string mods = drives_.host('C', "MODS").string();
-  EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:C:\\MODS\\NONE.MOD\n"
+  EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:" + mods +
+                       "/NEW.WAV\narg:C:\\NODIR\\X.MOD\n"
                    "arg:$(rm)\narg:';'\narg:" + longArg + "\ncmdline:" + line + "\ndir:" +
                    drives_.host('C').parent_path().string() + "\n");
 }

@@ -146,6 +146,7 @@ int Interpreter::runLine(std::string_view line) {
     linesRun_ = 0;
     batchTerminated_ = false;
     clearInterrupt();
+    startFailed_ = false;
   }
   execute(line);
   runBatches(base);
