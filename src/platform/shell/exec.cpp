@@ -11,9 +11,9 @@
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/shell/console.h"
 #include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
-#include "platform/shell/key_wait.h"
 #include "platform/shell/program_kind.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/spawn.h"
@@ -189,7 +189,10 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
 void Interpreter::reportStartFailure(const std::string& line, bool pause) {
   outLine(line);
   startFailed_ = true;
-  if (pause && options_.pauseAfterStartFailure) pressAnyKey();
+  if (pause && options_.pauseAfterStartFailure) {
+    outLine("Press any key to continue");
+    readKey();
+  }
 }
 
 void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
@@ -221,7 +224,9 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
   }
   std::vector<std::string> args{hostPath};
   for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
+  InterruptsToChild interruptsToChild;
   SpawnResult r = spawnAndWait(args, [&] {
+    restoreHostPathForChild();
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
   });
@@ -233,6 +238,7 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
     return std::nullopt;
   }
   errorLevel_ = process::shellStatus(r.waitStatus) & 0xFF;
+  if (WIFSIGNALED(r.waitStatus) && WTERMSIG(r.waitStatus) == SIGINT) noteInterrupt();  // Ctrl+C ended it
   return r.waitStatus;
 }
 
