@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/shell/console.h"
 #include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
 #include "platform/shell/program_kind.h"
@@ -185,9 +186,13 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
   }
 }
 
-void Interpreter::reportStartFailure(const std::string& line) {
+void Interpreter::reportStartFailure(const std::string& line, bool pause) {
   outLine(line);
   startFailed_ = true;
+  if (pause && options_.pauseAfterStartFailure) {
+    outLine("Press any key to continue");
+    readKey();
+  }
 }
 
 void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
@@ -196,7 +201,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
   std::optional<int> status;
   if (binary.empty()) {
     std::string why = "Cannot run " + split.word + ": the QORM program is not installed here";
-    reportStartFailure(why);
+    reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
     status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
@@ -219,18 +224,21 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
   }
   std::vector<std::string> args{hostPath};
   for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
+  InterruptsToChild interruptsToChild;
   SpawnResult r = spawnAndWait(args, [&] {
+    restoreHostPathForChild();
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
   });
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
-    reportStartFailure(why);
+    reportStartFailure(why, role == nullptr);
     if (role != nullptr) process::sayWhyItEnds(("QORM: " + why).c_str());
     errorLevel_ = 255;
     return std::nullopt;
   }
   errorLevel_ = process::shellStatus(r.waitStatus) & 0xFF;
+  if (WIFSIGNALED(r.waitStatus) && WTERMSIG(r.waitStatus) == SIGINT) noteInterrupt();  // Ctrl+C ended it
   return r.waitStatus;
 }
 
