@@ -445,6 +445,17 @@ void Engine::run() {
   while (anyShown()) dispatch(nextEvent());
 }
 
+void Engine::presentScreen() { term::console().present(state().screen); }
+
+void Engine::writeThrough(std::string_view text) { term::console().writeThrough(text); }
+
+void Engine::waitKeyKeepingTerminal() {
+  for (;;) {
+    auto event = term::console().waitEvent(-1);
+    if (event && std::holds_alternative<term::KeyEvent>(*event)) return;
+  }
+}
+
 term::KeyEvent Engine::waitKey() {
   for (;;) {
     term::Event e = nextEvent();
