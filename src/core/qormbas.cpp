@@ -48,7 +48,17 @@ void ExitProgram() {
   EndProgram();
 }
 
+namespace {
+std::function<void()>& EndHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void SetEndProgramHook(std::function<void()> hook) { EndHook() = std::move(hook); }
+
 void EndProgram() {
+  if (EndHook()) EndHook()();
   // The terminal layer restores the terminal from its exit hook.
   std::exit(0);
 }
