@@ -15,7 +15,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QORM_DEMO_TREE}
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh ${CMAKE_BINARY_DIR} --dest=${QORM_DEMO_TREE}
   COMMAND ${CMAKE_COMMAND} -E touch ${QORM_DEMO_TREE}.stamp
-  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh qorm_screen_images
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh qorm_screen_images mkmusic
   COMMENT "Making the demo tree to install"
   VERBATIM)
 add_custom_target(qorm_installed_demo ALL DEPENDS ${QORM_DEMO_TREE}.stamp)

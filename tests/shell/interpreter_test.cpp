@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/keyboard/keyboard_buffer.h"
 #include "shell/temp_drive.h"
@@ -114,7 +115,7 @@ TEST_F(Interp, InternalCommandsAndTheirMessages) {
   drives_.mkdir('C', "ULTRASND/SUB");
   drives_.mkdir('D', "MODS");
   drives_.write('C', "README.TXT", "line one\r\nline two\r\n\x1ahidden");
-  drives_.write('C', "DOSPROG.EXE", "MZ\x90\x00", true);
+  drives_.write('C', "DOSPROG.EXE", "text, not a program", true);
   struct Case { std::vector<std::string> lines; std::string out; };
   const std::vector<Case> cases = {
       {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\n"},
@@ -171,6 +172,27 @@ TEST_F(Interp, DirListsEntriesSortedWithTotals) {
   EXPECT_EQ(run({"DIR Q:"}), "Invalid drive specification\n");
 }
 
+TEST_F(Interp, DirOfDotAndDotDotListsThatDirectory) {
+  drives_.write('C', "TOP.TXT", "1");
+  drives_.write('C', "MODS/SUB/IN.MOD", "1");
+  struct Case {
+    const char* cd;
+    const char* line;
+    const char* directory;
+    const char* shows;
+  };
+  for (const Case& k : {Case{"CD C:\\MODS", "DIR ..", "C:\\", "TOP      TXT"},
+                        Case{"CD C:\\MODS", "DIR C:\\..", "C:\\", "TOP      TXT"},
+                        Case{"CD C:\\", "DIR C:\\MODS\\..", "C:\\", "TOP      TXT"},
+                        Case{"CD C:\\MODS\\SUB", "DIR ..\\..", "C:\\", "MODS         <DIR>"},
+                        Case{"CD C:\\MODS\\SUB", "DIR .", "C:\\MODS\\SUB", "IN       MOD"}}) {
+    std::string out = run({k.cd, k.line});
+    EXPECT_NE(out.find(std::string(" Directory of ") + k.directory + "\n"), std::string::npos) << k.line << "\n" << out;
+    EXPECT_NE(out.find(k.shows), std::string::npos) << k.line << "\n" << out;
+    EXPECT_EQ(out.find("File not found"), std::string::npos) << k.line;
+  }
+}
+
 TEST_F(Interp, ParametersShiftAndVariablesInBatchLines) {
   setenv("QDIR", "C:\\MODS", 1);
   drives_.write('C', "P.BAT", "@echo %0|%1|%2|%9|%qdir%|100%%\r\n@shift\r\n@echo %0 %1\r\n");
@@ -194,6 +216,35 @@ TEST_F(Interp, IfAndGoto) {
   EXPECT_EQ(shell_.errorLevel(), 3);
   EXPECT_EQ(run({"if errorlevel x echo y", "if a=b echo y", "if 1==1"}),
             "Syntax error\nSyntax error\nSyntax error\n");
+}
+
+// A batch file left alone long enough is read from what was kept of it; the
+// labels still follow DOS: searched from the top, the first one wins, eight
+// characters count, and a rewritten file is read anew.
+TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
+  auto settle = [] { usleep(80'000); };  // past the file system's clock tick
+  drives_.write('C', "LABELS.BAT",
+                "@echo off\r\ngoto longlabel2\r\n:twice\r\necho first twice\r\ngoto end\r\n"
+                ":twice\r\necho second twice\r\n  :LONGLABEL1\r\necho eight characters\r\ngoto twice\r\n:end\r\n");
+  settle();
+  for (int run_ = 0; run_ < 2; ++run_)
+    EXPECT_EQ(run({"LABELS"}), "eight characters\nfirst twice\n") << "run " << run_;
+
+  struct Case { const char* how; const char* command; };
+  const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT"}, {"replaced", "mv NEW.TXT LOOP.BAT"}};
+  const std::string loop = "@echo off\r\ngoto b\r\n:a\r\necho a-%s\r\ngoto end\r\n:b\r\nREWRITE\r\ngoto a\r\n:end\r\n";
+  auto version = [&](const char* v) {
+    std::string text = loop;
+    return text.replace(text.find("%s"), 2, v);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    drives_.write('C', "REWRITE.EXE", std::string("#!/bin/sh\n") + c.command + "\n", true);
+    drives_.write('C', "LOOP.BAT", version("old"));
+    drives_.write('C', "NEW.TXT", version("new"));  // the same size
+    settle();
+    EXPECT_EQ(run({"LOOP"}), "a-new\n");
+  }
 }
 
 TEST_F(Interp, EchoShowsLinesAfterThePromptAndEachBatchKeepsItsOwnState) {
@@ -233,11 +284,13 @@ TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
   drives_.write('C', "MODS/LIST.TXT", "x");
   standIn('C', "PLAYERS/PLAYER.EXE");
   std::string longArg = "C:\\MODS\\" + std::string(140, 'L');
-  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NONE.MOD "
-                     "$(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
+  // NEW.WAV is a file the program is to write: its directory exists.
+  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NEW.WAV "
+                     "C:\\NODIR\\X.MOD $(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
   run({line});
   std::string mods = drives_.host('C', "MODS").string();
-  EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:C:\\MODS\\NONE.MOD\n"
+  EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:" + mods +
+                       "/NEW.WAV\narg:C:\\NODIR\\X.MOD\n"
                    "arg:$(rm)\narg:';'\narg:" + longArg + "\ncmdline:" + line + "\ndir:" +
                    drives_.host('C').parent_path().string() + "\n");
 }

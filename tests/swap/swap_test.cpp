@@ -119,6 +119,26 @@ TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
   EXPECT_EQ(console_.calls, (std::vector<std::string>{"suspend", "resume"}));
 }
 
+TEST_F(SwapKernel, AProgramThatCannotStartLeavesItsReasonUntilAKeyWithoutThePauseOption) {
+  drives_.write('C', "NOEXEC.EXE", "#!/bin/sh\n", false);
+  drives_.write('C', "FAILS.EXE", "#!/bin/sh\nexit 7\n", true);
+  drives_.write('C', "DOS.BAT", "@C:\\NOEXEC.EXE\r\n");
+  struct Case {
+    const char* command;
+    bool waits;
+  };
+  for (Case c : {Case{"C:\\NOEXEC.EXE C:\\A.MOD", true}, Case{"NOSUCH", true}, Case{"DOS.BAT", true},
+                 Case{"C:\\FAILS.EXE", false}, Case{"REM", false}}) {
+    console_.calls.clear();
+    console_.events = {term::KeyEvent{65, 0, 'A'}};
+    swap::SwapPauseAfter(0);
+    EXPECT_EQ(swap::SwapRunCommand(c.command, 0, "", "C:\\"), 0) << c.command;
+    std::vector<std::string> expected = {"suspend", "resume"};
+    if (c.waits) expected.insert(expected.end(), {"write:\nPress any key to continue", "wait"});
+    EXPECT_EQ(console_.calls, expected) << c.command;
+  }
+}
+
 TEST_F(SwapKernel, DriveAndDirectoriesAreTheProgramsAgainAfterTheRun) {
   drives_.mkdir('C', "QORM");
   drives_.mkdir('C', "OTHER");

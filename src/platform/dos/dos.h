@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,17 @@ Status findNames(std::string_view pattern, uint8_t attrMask, std::vector<std::st
 // Entries with name, hostPath, isLink and the directory and hidden bits only
 // (size 0, no read-only or archive bits).
 Status findBrief(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out);
+
+// The names of the subdirectories matching pattern (hidden and system ones
+// too), without "." and "..", and without linked ones when skipLinks.
+Status findSubdirs(std::string_view pattern, bool skipLinks, std::vector<std::string>& names);
+
+// The names matching each of several patterns (wildcards in the last part
+// only) in the one directory dosDir names ("C:\MODS\", "" for the current
+// one), from one pass over its listing: names[i] holds patterns[i]'s matches
+// in DOS name order, as findNames would give them.
+Status findNamesEach(std::string_view dosDir, std::span<const std::string_view> patterns, uint8_t attrMask,
+                     std::vector<std::vector<std::string>>& names);
 
 // How many times a directory was read from the host (for tests and benchmarks).
 uint64_t hostDirectoryReads();

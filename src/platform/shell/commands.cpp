@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
+#include "platform/shell/batch_file.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -82,6 +83,10 @@ std::string dirPattern(std::string arg) {
   if (arg.empty()) return "*.*";
   char last = arg.back();
   if (last == '\\' || last == ':') return arg + "*.*";
+  // "." and ".." name a directory, also where the entry is not listed (the root's parent is the root).
+  std::size_t cut = arg.find_last_of("\\:");
+  std::string_view lastPart = std::string_view(arg).substr(cut == std::string::npos ? 0 : cut + 1);
+  if (lastPart == "." || lastPart == "..") return arg + "\\*.*";
   std::vector<dos::DirEntry> found;
   if (dos::find(arg, dos::kDirectory | dos::kHidden, found).ok() && found.size() == 1 &&
       (found[0].attr & dos::kDirectory) && arg.find_first_of("*?") == std::string::npos)
@@ -217,33 +222,19 @@ void Interpreter::cmdGoto(std::string_view rest) {
   if (!label.empty() && label.front() == ':') label.erase(0, 1);
   label = upper(label.substr(0, 8));
   Batch& batch = batches_.back();
-  std::string bytes;
-  if (!dos::readFile(batch.dosPath, bytes).ok()) {
-    outLine("Batch file missing");
-    batches_.pop_back();
-    return;
+  std::size_t offset = 0;
+  switch (findBatchLabel(batch.dosPath, label, offset)) {
+    case LabelSearch::kFound:
+      batch.offset = offset;
+      batch.atEnd = false;
+      return;
+    case LabelSearch::kNotFound:
+      outLine("Label not found");
+      break;
+    case LabelSearch::kFileMissing:
+      outLine("Batch file missing");
+      break;
   }
-  std::size_t end = bytes.find(kCtrlZ);
-  if (end != std::string::npos) bytes.resize(end);
-  std::size_t pos = 0;
-  while (pos < bytes.size() && !label.empty()) {
-    std::size_t nl = bytes.find('\n', pos);
-    std::size_t next = nl == std::string::npos ? bytes.size() : nl + 1;
-    std::string_view line = std::string_view(bytes).substr(pos, next - pos);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (!line.empty() && line.front() == ':') {
-      line.remove_prefix(1);
-      std::string found = takeWord(line);
-      while (!found.empty() && (found.back() == '\r' || found.back() == '\n')) found.pop_back();
-      if (upper(found.substr(0, 8)) == label) {
-        batch.offset = next;
-        batch.atEnd = false;
-        return;
-      }
-    }
-    pos = next;
-  }
-  outLine("Label not found");
   batches_.pop_back();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard_buffer.h"
+#include "platform/shell/batch_file.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -20,7 +21,6 @@ constexpr std::size_t kMaxBatchLine = 64 * 1024;  // longer lines are cut, never
 // Batch files open at once through CALL; a batch that calls itself ends here
 // instead of growing without end.
 constexpr std::size_t kMaxBatchNesting = 100;
-constexpr char kCtrlZ = 0x1A;
 
 std::string_view skipBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -89,7 +89,10 @@ std::string Interpreter::promptText() const {
 
 int Interpreter::runLine(std::string_view line) {
   std::size_t base = batches_.size();
-  if (base == 0) linesRun_ = 0;
+  if (base == 0) {
+    linesRun_ = 0;
+    startFailed_ = false;
+  }
   execute(line);
   runBatches(base);
   return errorLevel_;
@@ -114,42 +117,19 @@ void Interpreter::runBatches(std::size_t base) {
 
 std::optional<std::string> Interpreter::readBatchLine(Batch& batch, bool& missing) {
   if (batch.atEnd) return std::nullopt;
-  std::optional<std::string> host = dos::toHost(batch.dosPath);
-  int fd = host ? open(host->c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  if (fd < 0) {
+  BatchLine line;
+  if (!readBatchLineAt(batch.dosPath, batch.offset, kMaxBatchLine, line)) {
     missing = true;
     return std::nullopt;
   }
-  std::string line;
-  std::size_t consumed = 0;
-  bool complete = false;
-  if (lseek(fd, static_cast<off_t>(batch.offset), SEEK_SET) >= 0) {
-    char buf[512];
-    ssize_t n;
-    while (!complete && (n = read(fd, buf, sizeof buf)) > 0) {
-      for (ssize_t i = 0; i < n && !complete; ++i) {
-        char c = buf[i];
-        ++consumed;
-        if (c == kCtrlZ) {
-          batch.atEnd = true;
-          --consumed;
-          complete = true;
-        } else if (c == '\n') {
-          complete = true;
-        } else if (line.size() < kMaxBatchLine) {
-          line += c;
-        }
-      }
-    }
-  }
-  close(fd);
-  batch.offset += consumed;
-  if (consumed == 0 && line.empty()) {
+  batch.offset += line.consumed;
+  if (line.ctrlZ) batch.atEnd = true;
+  if (line.consumed == 0 && line.text.empty()) {
     batch.atEnd = true;
     return std::nullopt;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+  return std::move(line.text);
 }
 
 void Interpreter::runBatchLine(std::string line) {

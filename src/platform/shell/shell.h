@@ -99,6 +99,9 @@ class Interpreter {
   void runTypedAhead();
 
   bool exitRequested() const { return exit_; }
+  // A program named by the last runLine could not be started (not found, not
+  // runnable here, no DOSBox, exec failed); its reason was printed.
+  bool programFailedToStart() const { return startFailed_; }
   int errorLevel() const { return errorLevel_; }
   bool echoOn() const { return echo_; }
   std::string promptText() const;
@@ -126,6 +129,8 @@ class Interpreter {
   std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
                              const std::string& commandLine, const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
+  void runDos(const std::string& dosPath, std::string_view tail);
+  void reportStartFailure(const std::string& line);
   void startBatch(const std::string& dosPath, const std::string& typedName,
                   std::string_view tail, bool call);
 
@@ -147,6 +152,7 @@ class Interpreter {
   std::vector<Batch> batches_;  // innermost last; CALL pushes, a plain .BAT replaces
   bool echo_ = true;            // the prompt's echo state (outside batch files)
   bool exit_ = false;
+  bool startFailed_ = false;
   int errorLevel_ = 0;
   std::size_t linesRun_ = 0;
   std::optional<ProgramEnd> programEnd_;
