@@ -88,7 +88,7 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
   setenv("QORM_DRIVES", map.c_str(), 1);
   dos::configureFromEnvironment();
 
-  EXPECT_EQ(run("C:\\GUS\\DMP.EXE -L  C:\\MODS\\A.MOD       "), "C:\\GUS\\DMP.EXE runs in DOSBox\n");
+  EXPECT_EQ(run("C:\\GUS\\DMP.EXE -L  C:\\MODS\\A.MOD       "), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n");
   EXPECT_FALSE(interpreter_.programFailedToStart());
 
   const fs::path dir = fs::path(fake("dir").substr(0, fake("dir").size() - 1));
@@ -132,19 +132,19 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
   const std::string program = "C:\\GUS\\DMP.EXE";
   const Case cases[] = {
       {"no dosbox", [] { setenv("QORM_DOSBOX", "", 1); setenv("PATH", "/nonexistent", 1); },
-       program + " is a DOS program; install dosbox to run it\n", false},
+       program + " is a DOS program; install dosbox to run it\r\n", false},
       {"QORM_DOSBOX names nothing", [] { setenv("QORM_DOSBOX", "/nonexistent/dosbox", 1); },
-       program + " is a DOS program; QORM_DOSBOX names /nonexistent/dosbox, which cannot be run\n", false},
+       program + " is a DOS program; QORM_DOSBOX names /nonexistent/dosbox, which cannot be run\r\n", false},
       {"no display", [] { unsetenv("SDL_VIDEODRIVER"); unsetenv("DISPLAY"); unsetenv("WAYLAND_DISPLAY"); },
-       program + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)\n", false},
+       program + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)\r\n", false},
       {"unreadable configuration", [] { setenv("QORM_DOSBOX_CONF", "/nonexistent/my.conf", 1); },
-       "QORM_DOSBOX_CONF names /nonexistent/my.conf, which cannot be read\n", false},
+       "QORM_DOSBOX_CONF names /nonexistent/my.conf, which cannot be read\r\n", false},
       {"SDL fails", [] { setenv("FAKE_MODE", "sdl", 1); },
-       program + " runs in DOSBox\nDOSBox could not run " + program +
-           ": Can't init SDL No available video device\n",
+       program + " runs in DOSBox\r\nDOSBox could not run " + program +
+           ": Can't init SDL No available video device\r\n",
        true},
       {"DOS refuses the program", [] { setenv("FAKE_MODE", "dos", 1); },
-       program + " runs in DOSBox\nDOSBox could not start " + program + ": bad format\n", true},
+       program + " runs in DOSBox\r\nDOSBox could not start " + program + ": bad format\r\n", true},
   };
   const std::string hostPath = std::getenv("PATH");
   const char* display = std::getenv("DISPLAY");
@@ -181,7 +181,7 @@ TEST(RealDosBox, ComAndExeProgramsGetTheirExactTailInTheCurrentDirectory) {
   {
     CaptureStdout capture;
     interpreter.runLine("C:\\GUS\\TAIL.COM" + comTail);
-    EXPECT_EQ(capture.text(), "C:\\GUS\\TAIL.COM runs in DOSBox\n");
+    EXPECT_EQ(capture.text(), "C:\\GUS\\TAIL.COM runs in DOSBox\r\n");
   }
   EXPECT_FALSE(interpreter.programFailedToStart());
   EXPECT_EQ(drives.read('C', "QORM/TAIL.TXT"), comTail);

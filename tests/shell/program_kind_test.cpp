@@ -120,14 +120,14 @@ TEST_F(ProgramKindTest, AProgramThatCannotStartSaysWhyAndIsReportedAsNotStarted)
   const Case cases[] = {
       {"C:\\USR\\BIN\\XMP -q", "ran\n", false},
       {"C:\\GUS\\FAILS", "", false},  // it started: its exit code is its own
-      {"C:\\USR\\BIN\\NOEXEC", "Cannot run C:\\USR\\BIN\\NOEXEC: the host file is not marked executable (chmod +x)\n",
+      {"C:\\USR\\BIN\\NOEXEC", "Cannot run C:\\USR\\BIN\\NOEXEC: the host file is not marked executable (chmod +x)\r\n",
        true},
-      {"C:\\GUS\\TEXT", "Cannot run C:\\GUS\\TEXT.EXE: it is not a program this host can run\n", true},
+      {"C:\\GUS\\TEXT", "Cannot run C:\\GUS\\TEXT.EXE: it is not a program this host can run\r\n", true},
       {"C:\\GUS\\NOINTERP", "Cannot run " + drives_.host('C', "GUS/NOINTERP.EXE").string() +
-                                 ": No such file or directory\n",
+                                 ": No such file or directory\r\n",
        true},
-      {"XMP", "Bad command or file name\n", true},
-      {"C:\\GUS\\DMP.EXE C:\\MODS\\A.MOD", "C:\\GUS\\DMP.EXE is a DOS program; install dosbox to run it\n", true},
+      {"XMP", "Bad command or file name\r\n", true},
+      {"C:\\GUS\\DMP.EXE C:\\MODS\\A.MOD", "C:\\GUS\\DMP.EXE is a DOS program; install dosbox to run it\r\n", true},
   };
   setenv("QORM_DOSBOX", "", 1);
   const std::string hostPath = std::getenv("PATH");

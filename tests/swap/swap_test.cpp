@@ -84,7 +84,7 @@ TEST_F(SwapKernel, AddedEnvironmentReachesOnlyTheNextChild) {
   EXPECT_EQ(swap::SwapAddEnvironment("PROMPT=QORM DOS - $p$g"), 1);
   std::string first = childEnvironment();
   std::string second = childEnvironment();
-  EXPECT_NE(first.find("PROMPT=QORM DOS - $p$g\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("PROMPT=QORM DOS - $p$g\r\n"), std::string::npos) << first;
   EXPECT_EQ(second.find("PROMPT=QORM DOS"), std::string::npos) << second;
   EXPECT_EQ(std::getenv("PROMPT"), nullptr) << "the entry is not the program's own";
 }
@@ -93,14 +93,14 @@ TEST_F(SwapKernel, ChildrenSeeTheWaitingProgramsIdentifier) {
   EXPECT_FALSE(swap::SwapIsProgramActive("QORM"));
   swap::SwapSetProgramId("QORM");
   EXPECT_FALSE(swap::SwapIsProgramActive("QORM")) << "only a waiting copy counts";
-  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=QORM\n"), std::string::npos);
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=QORM\r\n"), std::string::npos);
 
   // A second copy started below a first one sees it, and adds itself.
   setenv("QORM_SWAP_ACTIVE", "PLAYER:QORM", 1);
   EXPECT_TRUE(swap::SwapIsProgramActive("QORM"));
   EXPECT_TRUE(swap::SwapIsProgramActive("PLAYER"));
   EXPECT_FALSE(swap::SwapIsProgramActive("QOR"));
-  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\n"), std::string::npos);
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\r\n"), std::string::npos);
 }
 
 TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
@@ -157,7 +157,7 @@ TEST_F(SwapKernel, ChildRunsTheInterpreterOnTheCommandLine) {
   // A batch file and a redirection prove the line went through the interpreter.
   drives_.write('C', "GO.BAT", "@echo off\r\necho %1 ran> C:\\RESULT.TXT\r\n");
   EXPECT_EQ(swap::SwapRunCommand("GO.BAT player", 0, "", "C:\\"), 0);
-  EXPECT_EQ(drives_.read('C', "RESULT.TXT"), "player ran\n");
+  EXPECT_EQ(drives_.read('C', "RESULT.TXT"), "player ran\r\n");
 }
 
 }  // namespace

@@ -72,9 +72,10 @@ std::string nonEmptyEnv(const char* name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
-// `dosbox` in the absolute directories of PATH (a DOS-style PATH names none).
+// `dosbox` in the absolute directories of the host's PATH (kept aside once the
+// user gives PATH a DOS value; a DOS-style PATH names no host directory).
 std::string findOnPath(const std::string& name) {
-  std::string path = nonEmptyEnv("PATH");
+  std::string path = detail::hostSearchPath();
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t colon = path.find(':', start);

@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/shell/console.h"
 #include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
 #include "platform/shell/program_kind.h"
@@ -219,7 +220,9 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
   }
   std::vector<std::string> args{hostPath};
   for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
+  InterruptsToChild interruptsToChild;
   SpawnResult r = spawnAndWait(args, [&] {
+    restoreHostPathForChild();
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
   });
@@ -231,6 +234,7 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
     return std::nullopt;
   }
   errorLevel_ = process::shellStatus(r.waitStatus) & 0xFF;
+  if (WIFSIGNALED(r.waitStatus) && WTERMSIG(r.waitStatus) == SIGINT) noteInterrupt();  // Ctrl+C ended it
   return r.waitStatus;
 }
 

@@ -81,6 +81,15 @@ struct ProgramEnd {
   bool started = true;  // false: it could not be started (the reason was said)
 };
 
+// The lines typed at the prompt, for recall with Up and Down (as DOSKEY keeps
+// them) and the last one as the template F1 and F3 copy from.
+struct LineHistory {
+  static constexpr std::size_t kMaxLines = 100;
+  std::vector<std::string> lines;  // oldest first
+  std::string last;                // the template
+  void add(const std::string& line);
+};
+
 class Interpreter {
  public:
   explicit Interpreter(Options options = {});
@@ -134,6 +143,9 @@ class Interpreter {
   void startBatch(const std::string& dosPath, const std::string& typedName,
                   std::string_view tail, bool call);
 
+  void runPipeline(const std::vector<std::string>& segments);
+  bool interruptAnswered();
+
   // Internal commands.
   void cmdCd(std::string_view arg);
   void cmdEcho(std::string_view rest);
@@ -142,8 +154,31 @@ class Interpreter {
   void cmdGoto(std::string_view arg);
   void cmdDir(std::string_view arg);
   void cmdType(std::string_view arg);
-  void cmdShift();
+  void cmdShift(std::string_view rest);
   void cmdPrompt(std::string_view rest);
+  void cmdVer(std::string_view rest);
+  void cmdCls(std::string_view rest);
+  void cmdRem(std::string_view rest);
+  void cmdCall(std::string_view rest);
+  void cmdExit(std::string_view rest);
+  // Files.
+  void cmdCopy(std::string_view rest);
+  void cmdDel(std::string_view rest);
+  void cmdRen(std::string_view rest);
+  void cmdMd(std::string_view rest);
+  void cmdRd(std::string_view rest);
+  // Flow and the system.
+  void cmdFor(std::string_view rest);
+  void cmdPath(std::string_view rest);
+  void cmdPause(std::string_view rest);
+  void cmdVol(std::string_view rest);
+  void cmdDate(std::string_view rest);
+  void cmdTime(std::string_view rest);
+  void cmdTruename(std::string_view rest);
+  // Filters, for pipes.
+  void cmdMore(std::string_view rest);
+  void cmdSort(std::string_view rest);
+  void cmdFind(std::string_view rest);
 
   std::optional<std::string> readTypedLine(bool terminalToo);
   bool& currentEcho();
@@ -155,6 +190,9 @@ class Interpreter {
   bool startFailed_ = false;
   int errorLevel_ = 0;
   std::size_t linesRun_ = 0;
+  bool inFor_ = false;
+  bool batchTerminated_ = false;  // Ctrl+C answered with Y: every batch ends
+  LineHistory history_;
   std::optional<ProgramEnd> programEnd_;
 };
 
