@@ -449,6 +449,10 @@ void Engine::presentScreen() { term::console().present(state().screen); }
 
 void Engine::writeThrough(std::string_view text) { term::console().writeThrough(text); }
 
+int64_t Engine::nowMs() const { return term::console().nowMs(); }
+
+std::optional<term::Event> Engine::pollEvent() { return term::console().waitEvent(0); }
+
 void Engine::waitKeyKeepingTerminal() {
   for (;;) {
     auto event = term::console().waitEvent(-1);

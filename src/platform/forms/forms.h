@@ -309,6 +309,11 @@ class Engine {
   void writeThrough(std::string_view text);
   void waitKeyKeepingTerminal();
 
+  // For long work inside an event (the drive search): the clock in
+  // milliseconds, and an input event already waiting, if any (no wait, no drawing).
+  int64_t nowMs() const;
+  std::optional<term::Event> pollEvent();
+
  private:
   void drawOverBareScreen();
 };
