@@ -74,6 +74,10 @@ struct Options {
   // even where a DOS file of that name lies in the current directory (the
   // session's own interpreter: its first line and the restart batch's last).
   bool programNameIsSelf = false;
+  // A program that cannot be started leaves its reason and "Press any key to
+  // continue" until a key (the session's interpreter: the restart batch runs
+  // the program again at once, whose screen would cover the reason).
+  bool pauseAfterStartFailure = false;
 };
 
 // How the last run of the program itself (QORM.EXE) ended.
@@ -132,7 +136,8 @@ class Interpreter {
                              const std::string& commandLine, const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
-  void reportStartFailure(const std::string& line);
+  // pause: false for the program itself, whose reason the session keeps.
+  void reportStartFailure(const std::string& line, bool pause = true);
   void startBatch(const std::string& dosPath, const std::string& typedName,
                   std::string_view tail, bool call);
 
