@@ -121,4 +121,25 @@ TEST_F(RealPlayers, XmpAsACustomPlayerByItsDosPathWritesTheQueuedModuleAsSound) 
   endSession();
 }
 
+// A resident program is run by the restart batch, whose last line starts QORM
+// again at once: a DOS emulator that cannot start keeps its reason on the
+// screen until a key all the same.
+TEST_F(RealPlayers, RestartedDosEmulatorThatCannotStartKeepsItsReasonUntilAKey) {
+  fs::create_directories(d("QORM"));
+  write(c("EMU/ULTRAMID.EXE"), std::string("MZ\x90\x00", 4));
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(PROBE_BIN) +
+                              " QORM_PROBE_PROGRAM=" + ShellWord("C:\\EMU\\ULTRAMID.EXE") +
+                              " QORM_PROBE_ARGS=-F QORM_DOSBOX= PATH=/nonexistent");
+  const std::string reason = "C:\\EMU\\ULTRAMID.EXE is a DOS program; install dosbox to run it";
+  ASSERT_TRUE(shows(reason));
+  ASSERT_TRUE(shows("Press any key to continue"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_NE(pane().find(reason), std::string::npos) << "the reason went away without a key";
+  EXPECT_EQ(Slurp(d("QORM/PROBE.LOG")), "run 1 in D:\\QORM args:\n") << "QORM came back without a key";
+  keys("x");
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(Slurp(d("QORM/PROBE.LOG")), "run 1 in D:\\QORM args:\nrun 2 in D:\\QORM args: /NOSCREEN\n");
+  expectTerminalSane();
+}
+
 }  // namespace

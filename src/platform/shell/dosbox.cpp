@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/shell/console.h"
 #include "platform/shell/io.h"
 #include "platform/shell/spawn.h"
 
@@ -288,7 +289,11 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   args.insert(args.end(), {"-conf", conf.string()});
   const fs::path log = dir.path() / "dosbox.log";
   detail::outLine(programDosPath + " runs in DOSBox");
-  detail::SpawnResult r = detail::spawnAndWait(args, [&] { redirectOutput(log); });
+  detail::InterruptsToChild interruptsToChild;
+  detail::SpawnResult r = detail::spawnAndWait(args, [&] {
+    detail::restoreHostPathForChild();
+    redirectOutput(log);
+  });
   if (!r.started) return "Cannot run DOSBox (" + binary.path + "): " + std::strerror(r.error);
   if (std::optional<std::string> reason = dosboxError(readAll(log)))
     return "DOSBox could not run " + programDosPath + ": " + *reason;

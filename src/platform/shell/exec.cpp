@@ -186,9 +186,13 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
   }
 }
 
-void Interpreter::reportStartFailure(const std::string& line) {
+void Interpreter::reportStartFailure(const std::string& line, bool pause) {
   outLine(line);
   startFailed_ = true;
+  if (pause && options_.pauseAfterStartFailure) {
+    outLine("Press any key to continue");
+    readKey();
+  }
 }
 
 void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
@@ -197,7 +201,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
   std::optional<int> status;
   if (binary.empty()) {
     std::string why = "Cannot run " + split.word + ": the QORM program is not installed here";
-    reportStartFailure(why);
+    reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
     status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
@@ -228,7 +232,7 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
   });
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
-    reportStartFailure(why);
+    reportStartFailure(why, role == nullptr);
     if (role != nullptr) process::sayWhyItEnds(("QORM: " + why).c_str());
     errorLevel_ = 255;
     return std::nullopt;

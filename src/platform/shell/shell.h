@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shell/line_editor.h"
+
 namespace shell {
 
 // --- Line parsing (pure; exposed for tests and fuzzing) ----------------------
@@ -72,6 +74,10 @@ struct Options {
   // even where a DOS file of that name lies in the current directory (the
   // session's own interpreter: its first line and the restart batch's last).
   bool programNameIsSelf = false;
+  // A program that cannot be started leaves its reason and "Press any key to
+  // continue" until a key (the session's interpreter: the restart batch runs
+  // the program again at once, whose screen would cover the reason).
+  bool pauseAfterStartFailure = false;
 };
 
 // How the last run of the program itself (QORM.EXE) ended.
@@ -79,15 +85,6 @@ struct ProgramEnd {
   int status = 0;   // as a shell shows it: the exit code, or 128 + the signal
   int signal = 0;   // the signal that ended it, 0 when it exited
   bool started = true;  // false: it could not be started (the reason was said)
-};
-
-// The lines typed at the prompt, for recall with Up and Down (as DOSKEY keeps
-// them) and the last one as the template F1 and F3 copy from.
-struct LineHistory {
-  static constexpr std::size_t kMaxLines = 100;
-  std::vector<std::string> lines;  // oldest first
-  std::string last;                // the template
-  void add(const std::string& line);
 };
 
 class Interpreter {
@@ -139,7 +136,8 @@ class Interpreter {
                              const std::string& commandLine, const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
-  void reportStartFailure(const std::string& line);
+  // pause: false for the program itself, whose reason the session keeps.
+  void reportStartFailure(const std::string& line, bool pause = true);
   void startBatch(const std::string& dosPath, const std::string& typedName,
                   std::string_view tail, bool call);
 
@@ -180,7 +178,7 @@ class Interpreter {
   void cmdSort(std::string_view rest);
   void cmdFind(std::string_view rest);
 
-  std::optional<std::string> readTypedLine(bool terminalToo);
+  std::optional<std::string> readTypedLine(bool terminalToo, const std::string& prompt = "");
   bool& currentEcho();
 
   Options options_;
