@@ -38,6 +38,11 @@ constexpr char kInputModesOn[] =
 // Synchronized output supported? Meta as Esc taken, or eight-bit Meta? Kitty
 // flags? Then DA1, which every terminal answers, so its reply tells that the
 // others have come if they ever will.
+// What a program run in between may have left changed (a crashed full-screen
+// program does) and the frames rely on: the alternate screen (a no-op where
+// it is still on), the whole screen as the scroll region, origin mode, insert
+// mode, the ASCII character set, and cursor keys and keypad in normal mode.
+constexpr char kTakeBack[] = "\x1b[?1049h\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[?1l\x1b>";
 constexpr char kQueries[] = "\x1b[?2026$p\x1b[?1036$p\x1b[?1034$p\x1b[?u\x1b[c";
 
 int g_winchWrite = -1;
@@ -300,7 +305,7 @@ void TtyConsole::resume() {
   if (!suspended_) return;
   suspended_ = false;
   enterRawMode();
-  send(modesOn());
+  send(kTakeBack + modesOn());
   readSize();
   renderer_.invalidate();
 }
