@@ -1,12 +1,17 @@
-// Reading a 100,000-entry directory the way the module browser does for DMP
-// (FileCount then the names, for each of its twelve patterns), against
-// `find DIR -maxdepth 1` listing the same directory in a child process.
+// Reading a big directory the way the module browser does for DMP (its twelve
+// patterns in one pass), against `find DIR -maxdepth 1` listing the same
+// directory in a child process; and the memory a listing takes.
 //
 //   cmake --build build --target dos_dir_bench && build/dos_dir_bench [entries] [runs]
+//   build/dos_dir_bench --memory [entries]      (1,000,000 by default)
 //
 // Each of our runs starts with an empty directory cache (the first call after
 // the directory appeared); the kernel's own caches are warm for both sides.
-// Prints the median times and their ratio; the aim is at most 1.5.
+// Prints the median times and their ratio.
+//
+// --memory: a child process reads the listing once and keeps it; its peak
+// resident memory (VmHWM) above what it had before, per entry, against the
+// bytes of the entries' own host names per entry (the goal is at most 3x).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,7 +22,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,13 +65,43 @@ double ours(const std::string& dir, size_t& listed) {
   auto start = Clock::now();
   dos::configureDrives("C=" + dir);  // drops every cached listing
   dos::changeDir("C:\\");
-  listed = 0;
-  std::vector<std::string> names;
-  for (const char* p : kPatterns) {
-    int n = util::FileCount(p);
-    if (n > 0 && util::FileList(p, names) > 0) listed += names.size();
-  }
+  std::vector<std::vector<std::string>> names;
+  int n = util::FileListEach("C:\\", kPatterns, names);
+  listed = n > 0 ? size_t(n) : 0;
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long statusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return 0;
+}
+
+int memory(int entries) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qorm-bench-XXXXXX").string();
+  std::string dir = mkdtemp(tmpl.data());
+  std::printf("making %d entries ...\n", entries);
+  makeDirectory(dir, entries);
+  size_t nameBytes = 0, names = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) nameBytes += e.path().filename().string().size(), ++names;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dos::configureDrives("C=" + dir);
+    long before = statusKib("VmRSS:");
+    size_t n = 0;
+    dos::count("C:\\*.*", dos::kDirectory | dos::kHidden | dos::kSystem, n);  // reads and keeps the listing
+    long peak = statusKib("VmHWM:");
+    double perEntry = double(peak - before) * 1024 / double(n);
+    double ownBytes = double(nameBytes) / double(names);
+    std::printf("listing of %zu entries: peak %.1f MiB above the start, %.1f bytes an entry\n", n,
+                (peak - before) / 1024.0, perEntry);
+    std::printf("the names' own bytes: %.1f an entry; ratio %.2f (goal: at most 3)\n", ownBytes, perEntry / ownBytes);
+    _exit(0);
+  }
+  waitpid(pid, nullptr, 0);
+  std::filesystem::remove_all(dir);
+  return 0;
 }
 
 double findChild(const std::string& dir, size_t& lines) {
@@ -99,6 +136,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--memory") return memory(argc > 2 ? std::atoi(argv[2]) : 1000000);
   int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
   int runs = argc > 2 ? std::atoi(argv[2]) : 7;
   std::string tmpl = (std::filesystem::temp_directory_path() / "qorm-bench-XXXXXX").string();
@@ -113,9 +151,9 @@ int main(int argc, char** argv) {
   }
   double a = median(oursTimes), b = median(findTimes);
   std::printf("entries %d, runs %d\n", entries, runs);
-  std::printf("util FileCount+FileList, 12 patterns: %8.2f ms (%zu names)\n", a * 1e3, listed);
+  std::printf("util FileListEach, DMP's 12 patterns: %8.2f ms (%zu names)\n", a * 1e3, listed);
   std::printf("find DIR -maxdepth 1 (child):         %8.2f ms (%zu lines)\n", b * 1e3, lines);
-  std::printf("ratio ours/find: %.2f (aim: at most 1.5)\n", a / b);
+  std::printf("ratio ours/find: %.2f\n", a / b);
   std::filesystem::remove_all(dir);
   return 0;
 }

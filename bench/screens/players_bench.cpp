@@ -1,13 +1,18 @@
 // The main screen's file list on a 100,000-file directory.
 //
-//   build/bench/screens/players_bench [files]
+//   build/bench/players_bench [files]
 //
 // 1. DMP's twelve patterns: FillFileList plus drawing the screen, each run on a
 //    cold directory cache (the directory is touched before each run), against
 //    `find DIR -maxdepth 1` on the same directory; medians of several runs and
-//    their ratio.
+//    their ratio; for plain 8.3 names and for long names that all need aliases.
 // 2. The bytes the terminal renderer sends for one highlight move in that list,
 //    next to a full repaint of the same screen.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +28,8 @@
 #include "platform/forms/headless.h"
 #include "platform/terminal/renderer.h"
 #include "screens/players.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -50,16 +57,33 @@ std::string SplashImage() {
   return image;
 }
 
-// Module names spread over DMP's kinds, with some files no player lists.
-void MakeDirectory(const fs::path& dir, int files) {
+// Module names spread over DMP's kinds, with some files no player lists;
+// plain 8.3 names, or long ones that all need aliases.
+void MakeDirectory(const fs::path& dir, int files, bool longNames) {
   static const char* kinds[] = {"MOD", "669", "MTM", "NST", "STM", "S3M", "ZIP",
                                 "ARJ", "ARC", "LZH", "PAK", "SQZ", "TXT", "DOC"};
   fs::create_directories(dir);
-  char name[32];
+  char name[64];
   for (int i = 0; i < files; ++i) {
-    std::snprintf(name, sizeof name, "M%07d.%s", i, kinds[i % 14]);
-    std::ofstream(dir / name).put('x');
+    if (longNames) std::snprintf(name, sizeof name, "Long module name %07d.%s", i, kinds[i % 14]);
+    else std::snprintf(name, sizeof name, "M%07d.%s", i, kinds[i % 14]);
+    int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) close(fd);
   }
+}
+
+double FindMillis(const fs::path& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string d = dir.string();
+  char* argv[] = {const_cast<char*>("find"), d.data(), const_cast<char*>("-maxdepth"), const_cast<char*>("1"), nullptr};
+  auto t0 = Clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
+  auto t1 = Clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  return Millis(t0, t1);
 }
 
 // A change of the directory, so the next listing reads it from the host again.
@@ -69,15 +93,36 @@ void Touch(const fs::path& dir) {
   fs::remove(marker);
 }
 
+// FillFileList and drawing against find, on cold listings of the directory.
+void Measure(forms::HeadlessSession& session, screens::Players& players, const fs::path& dir, const char* what) {
+  players.Dir1().SetPath("C:\\" + dir.filename().string());
+  std::vector<double> qorm, find;
+  for (int run = 0; run < kRuns; ++run) {
+    Touch(dir);
+    auto t0 = Clock::now();
+    players.FillFileList();
+    session.screen();  // draws the form into the text screen
+    auto t1 = Clock::now();
+    qorm.push_back(Millis(t0, t1));
+    Touch(dir);
+    find.push_back(FindMillis(dir));
+  }
+  const double q = Median(qorm), f = Median(find);
+  std::printf("%s: listed %d (%s)\n", what, players.List1().ListCount(), players.Label1().Caption().c_str());
+  std::printf("  FillFileList + draw, DMP's 12 patterns: median %.1f ms over %d cold runs\n", q, kRuns);
+  std::printf("  find DIR -maxdepth 1:                   median %.1f ms\n", f);
+  std::printf("  ratio QORM / find: %.2f (goal <= 1.2)\n", q / f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
   const fs::path root = fs::temp_directory_path() / ("qorm-players-bench-" + std::to_string(files));
   fs::remove_all(root);
-  const fs::path big = root / "BIG";
-  std::printf("making %d files in %s ...\n", files, big.c_str());
-  MakeDirectory(big, files);
+  std::printf("making 2 x %d files in %s ...\n", files, root.c_str());
+  MakeDirectory(root / "BIG", files, false);
+  MakeDirectory(root / "LONG", files, true);
   fs::create_directories(root / "QORM");
   Write(root / "QORM" / "QORM1.DAT", SplashImage());
   config::ConfigRecord record;
@@ -93,29 +138,8 @@ int main(int argc, char** argv) {
   forms::HeadlessSession session;
   screens::Players players;
   players.Show();  // the start-up fills the list once
-
-  std::vector<double> qorm, find;
-  for (int run = 0; run < kRuns; ++run) {
-    Touch(big);
-    auto t0 = Clock::now();
-    players.FillFileList();
-    session.screen();  // draws the form into the text screen
-    auto t1 = Clock::now();
-    qorm.push_back(Millis(t0, t1));
-
-    Touch(big);
-    const std::string command = "find '" + big.string() + "' -maxdepth 1 > /dev/null";
-    auto t2 = Clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "find failed\n");
-    auto t3 = Clock::now();
-    find.push_back(Millis(t2, t3));
-  }
-  const double q = Median(qorm), f = Median(find);
-  std::printf("listed %d of %d files (%s)\n", players.List1().ListCount(), files,
-              players.Label1().Caption().c_str());
-  std::printf("FillFileList + draw, DMP's 12 patterns: median %.1f ms over %d cold runs\n", q, kRuns);
-  std::printf("find DIR -maxdepth 1:                   median %.1f ms\n", f);
-  std::printf("ratio QORM / find: %.2f\n", q / f);
+  Measure(session, players, root / "LONG", "long names (all aliased)");
+  Measure(session, players, root / "BIG", "plain 8.3 names");
 
   // One highlight move in the list, through the terminal renderer.
   term::Renderer renderer;

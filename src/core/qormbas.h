@@ -34,6 +34,9 @@ std::string CleanField(config::Field field);
 // Writes the record; a failure is shown naming QORM.DAT and the system's reason,
 // and the program goes on with the record in memory.
 void SaveConfigOrReport();
+// Replaces the record with QORM.DAT's; a failure is shown naming the file and
+// the system's reason, and the record in memory is kept.
+void LoadConfigOrReport();
 // "Directory " + path + " does not exist!" and path + " does not exist!" in a
 // modal OK box; after OK the focus goes to focusAfter (the offending box) if given.
 void ReportMissingDirectory(const std::string& path, forms::Control* focusAfter = nullptr);

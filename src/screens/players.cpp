@@ -1,5 +1,6 @@
 #include "screens/players.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/dos/dos.h"
 #include "screens/customp.h"
 #include "screens/dmppl.h"
+#include "screens/locatef.h"
 #include "screens/otherpl.h"
 #include "screens/qorm.h"
 #include "util/util.h"
@@ -74,7 +76,8 @@ constexpr const char* kAllPatterns[] = {"*.*"};
 static_assert(std::size(kDmpPatterns) <= kMaxPatterns);
 
 constexpr const char* kBrowserFiles = "Error while locating files";
-constexpr const char* kBrowserRead = "Error while reading directory";
+// FillFileList runs, so a player choice can tell whether moving the browser filled the list.
+int gFileListFills = 0;
 constexpr size_t kListNameWidth = 12;
 
 forms::Engine& engine() { return forms::Engine::instance(); }
@@ -175,10 +178,9 @@ void Players::Form_Load() {
   core::ShowScreenImage("QORM1.DAT");
   engine().colors.desktopChar = 0;
 
-  // First run without QORM.DAT: the locate dialog is not built yet; the start-up goes on as if it had been closed.
+  if (!util::FileExists(config::kFileName)) forms::Get<Locatef>().Show(true);
 
-  dos::Status loaded = config::LoadConfig();
-  if (!loaded.ok()) forms::MsgBox(std::string("Could not read ") + config::kFileName + ": " + loaded.reason());
+  core::LoadConfigOrReport();
 
   const int k = config::Config().chosenPlayer();
   const bool chosen = k >= 0 && k < kPlayerCount;
@@ -219,26 +221,15 @@ std::string Players::Dir1PathWithBackslash() const { return WithBackslash(Dir1()
 // --- Browser and queue --------------------------------------------------------
 
 void Players::FillFileList() {
+  ++gFileListFills;
   List1().Clear();
-  const std::string dir = Dir1PathWithBackslash();
-  int total = 0;
-  for (const char* pattern : PatternsFor(config::Config().chosenPlayer())) {
-    const std::string search = dir + pattern;
-    const int n = util::FileCount(search);
-    if (n == 0) continue;
-    if (n < 0) {
-      forms::MsgBox(kBrowserFiles);
-      continue;
-    }
-    total += n;
-    std::vector<std::string> names;
-    if (util::FileList(search, names) < 0) {
-      forms::MsgBox(kBrowserRead);
-      return;
-    }
+  // One search gives every pattern's names, grouped in the table's order.
+  std::vector<std::vector<std::string>> groups;
+  const int total = util::FileListEach(Dir1PathWithBackslash(), PatternsFor(config::Config().chosenPlayer()), groups);
+  if (total < 0) forms::MsgBox(kBrowserFiles);
+  for (std::vector<std::string>& names : groups)
     for (std::string& name : names) List1().AddItem(PadName(std::move(name)));
-  }
-  Label1().SetCaption(" " + std::to_string(total) + " Files");
+  Label1().SetCaption(" " + std::to_string(std::max(total, 0)) + " Files");
 }
 
 void Players::Dir1_Change() {
@@ -292,9 +283,10 @@ void Players::List2_DblClick() {
 void Players::Option1_Click(int Index) {
   std::string d = ApplyPlayerChoice(Index);
   config::Config().setChosenPlayer(static_cast<int16_t>(Index));
+  const int fillsBefore = gFileListFills;
   if (!d.empty()) MoveBrowserTo(d);
   SaveConfigOrReport();
-  FillFileList();
+  if (gFileListFills == fillsBefore) FillFileList();  // moving the browser has filled it already
 }
 
 // Each dialog is loaded afresh for its showing; the main screen waits for it
@@ -358,9 +350,7 @@ void Players::Command4_Click() { core::ExitProgram(); }
 void Players::mnuExit_Click() { core::ExitProgram(); }
 void Players::mnuPrompt_Click() { core::DosPrompt(); }
 
-void Players::mnuOtherLocate_Click() {
-  // The locate dialog (Locatef) is not built yet: the command does nothing for now.
-}
+void Players::mnuOtherLocate_Click() { forms::Get<Locatef>().Show(true); }
 
 void Players::mnuInitialize_Click() {
   RunCardUtility(config::UltrinitPath, " -l -o -m", "QORM could not find ULTRAINIT.");

@@ -26,19 +26,6 @@ std::string padded(const std::string& name) {
   return name.size() >= 12 ? name : name + std::string(12 - name.size(), ' ');
 }
 
-// The subdirectories of a search, without "." entries and, if asked, links.
-dos::Status subdirs(std::string_view pattern, bool skipLinks, std::vector<std::string>& names) {
-  names.clear();
-  std::vector<dos::DirEntry> entries;
-  dos::Status st = dos::findBrief(pattern, kEverything, entries);
-  for (const auto& e : entries) {
-    if (!(e.attr & dos::kDirectory) || e.name[0] == '.') continue;
-    if (skipLinks && e.isLink) continue;
-    names.push_back(e.name);
-  }
-  return st;
-}
-
 }  // namespace
 
 std::string StripChars(std::string_view text, std::string_view set) {
@@ -111,14 +98,23 @@ int FileList(std::string_view pattern, std::vector<std::string>& names) {
   return countOrError(st, names.size());
 }
 
+int FileListEach(std::string_view dir, std::span<const char* const> patterns,
+                 std::vector<std::vector<std::string>>& names) {
+  std::vector<std::string_view> views(patterns.begin(), patterns.end());
+  dos::Status st = dos::findNamesEach(dir, views, kFilesOfAnyKind, names);
+  size_t total = 0;
+  for (const auto& group : names) total += group.size();
+  return countOrError(st, total);
+}
+
 int SubdirCount(std::string_view pattern, bool skipLinks) {
   std::vector<std::string> names;
-  dos::Status st = subdirs(pattern, skipLinks, names);
+  dos::Status st = dos::findSubdirs(pattern, skipLinks, names);
   return countOrError(st, names.size());
 }
 
 int SubdirList(std::string_view pattern, std::vector<std::string>& names, bool skipLinks) {
-  dos::Status st = subdirs(pattern, skipLinks, names);
+  dos::Status st = dos::findSubdirs(pattern, skipLinks, names);
   for (auto& n : names) n = padded(n);
   return countOrError(st, names.size());
 }

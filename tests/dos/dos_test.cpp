@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "drive_tree.h"
+#include "platform/dos/dir_cache.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 
@@ -489,8 +491,10 @@ TEST_F(DosDrives, LeftoversOfKilledSavesAreRemovedAndNothingElse) {
     file(std::string("c/") + name);
   file("c/" + running);
   dos::removeSaveLeftovers("C:\\QORM.DAT");
-  EXPECT_EQ(EntriesOf(top / "c"),
-            (std::vector<std::string>{".qorm-12-toolong", running, ".qorm-notes", "KEEP.TMP", "QORM.DAT"}));
+  // Sorted as EntriesOf sorts them: where the running one stands depends on the pid.
+  std::vector<std::string> kept{".qorm-12-toolong", running, ".qorm-notes", "KEEP.TMP", "QORM.DAT"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(EntriesOf(top / "c"), kept);
 }
 
 // An immutable file refuses writing with EPERM rather than EACCES; its record
@@ -543,4 +547,133 @@ TEST_F(DosDrives, DirectoryThatCanBeEnteredButNotReadLeadsToItsEntries) {
            check(dos::toHost("C:\\LOCKED\\SUB\\F.TXT") == c() + "/locked/sub/f.txt", "toHost") &&
            check(!dos::fromHost(c() + "/locked/Long Name").has_value(), "no alias without a listing");
   }));
+}
+
+namespace {
+
+// The naming rules spelled out one name at a time: plain names upper-cased,
+// of case twins the smallest host name keeps the plain form, the others get
+// the first free NAME~N.EXT in host name order.
+std::map<std::string, std::string> namesByRule(std::vector<std::string> host) {
+  std::sort(host.begin(), host.end());
+  std::map<std::string, std::string> out;
+  std::set<std::string> taken;
+  std::vector<std::string> aliased;
+  for (const std::string& h : host) {
+    if (dos::names::isPlainHostName(h) && taken.insert(dos::names::upper(h)).second)
+      out[h] = dos::names::upper(h);
+    else
+      aliased.push_back(h);
+  }
+  for (const std::string& h : aliased) {
+    std::string base, ext;
+    dos::names::aliasParts(h, base, ext);
+    for (unsigned n = 1;; ++n) {
+      std::string digits = std::to_string(n);
+      std::string alias = base.substr(0, 7 - digits.size()) + "~" + digits + (ext.empty() ? "" : "." + ext);
+      if (taken.insert(alias).second) {
+        out[h] = alias;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// Host names that meet every rule: case twins three deep, names that look
+// like aliases, long names sharing a prefix past nine aliases, names that
+// sort differently by their DOS and their host form.
+std::vector<std::string> trickyHostNames() {
+  std::vector<std::string> names = {
+      "readme.txt", "README.TXT", "ReadMe.txt", "LONGNA~1.MOD", "longna~2.mod", "a-b", "a.b", "A_B",
+      "x.tar.gz", "x~1.tar", ".profile", "caf\xc3\xa9.mod", "Song.Mod", "song.mod", "sOng.mod",
+      "12345678.9ab", "$x$.~~~"};
+  for (int i = 0; i < 14; ++i) names.push_back("long name " + std::to_string(i) + ".module");
+  for (int i = 0; i < 3; ++i) names.push_back("LongNa" + std::to_string(i) + ".MOD");
+  return names;
+}
+
+}  // namespace
+
+TEST(Names, CompactTableGivesTheNamesTheRulesGiveInDosNameOrder) {
+  std::vector<std::string> host = trickyHostNames();
+  std::map<std::string, std::string> want = namesByRule(host);
+  std::vector<std::string> got = dos::names::assignDosNames(host);
+  for (size_t i = 0; i < host.size(); ++i) EXPECT_EQ(got[i], want[host[i]]) << host[i];
+
+  dos::names::NameTable table;
+  for (const std::string& h : host) table.add(h, 0, false);
+  table.finish();
+  ASSERT_EQ(table.size(), host.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    std::string dosName(dos::names::NameTable::dosName(table[i]));
+    std::string hostName = table.hostName(table[i]);
+    EXPECT_EQ(want[hostName], dosName);
+    if (i > 0) {
+      EXPECT_LT(std::string(dos::names::NameTable::dosName(table[i - 1])), dosName);  // "A-B" before "A.B"
+    }
+    ASSERT_NE(table.byDosName(dosName), nullptr) << dosName;
+    EXPECT_EQ(table.hostName(*table.byDosName(dosName)), hostName);
+    ASSERT_NE(table.byHostName(hostName), nullptr) << hostName;
+    EXPECT_EQ(dos::names::NameTable::dosName(*table.byHostName(hostName)), dosName);
+  }
+  EXPECT_EQ(table.byDosName("MISSING.TXT"), nullptr);
+  EXPECT_EQ(table.byHostName("missing.txt"), nullptr);
+}
+
+// Resolving one name must find what the listing shows under that name, also
+// when the name is looked up on the host without reading the directory.
+TEST_F(DosDrives, OneNameResolvesAsTheListingShowsIt) {
+  std::vector<std::string> host = trickyHostNames();
+  for (const std::string& h : host) file("c/mods/" + h);
+  fs::create_symlink(top / "nowhere", top / "c/mods/DANGLE.MOD");  // a dangling link DOS does not show
+  file("c/mods/dangle.mod");
+  std::map<std::string, std::string> want = namesByRule([&] {
+    host.push_back("dangle.mod");
+    return host;
+  }());
+
+  for (int64_t small : {int64_t(1) << 30, int64_t(0)}) {  // listing read, then names asked for one by one
+    SCOPED_TRACE(small ? "small directory" : "big directory");
+    dos::cache::setSmallDirectoryBytes(small);
+    for (const auto& [h, dosName] : want) {
+      mapDrives("C=" + c());  // nothing cached
+      EXPECT_EQ(dos::toHost("C:\\MODS\\" + dosName), c() + "/mods/" + h) << dosName;
+      uint64_t reads = dos::hostDirectoryReads();
+      std::vector<dos::DirEntry> one;
+      ASSERT_TRUE(dos::find("C:\\MODS\\" + dosName, dos::kHidden, one).ok());
+      ASSERT_EQ(namesOf(one), Names{dosName});
+      EXPECT_EQ(one[0].hostPath, c() + "/mods/" + h);
+      if (!small && dosName.find('~') == std::string::npos) {
+        EXPECT_EQ(dos::hostDirectoryReads(), reads) << dosName << " needed no listing";
+      }
+    }
+    mapDrives("C=" + c());
+    EXPECT_FALSE(dos::toHost("C:\\MODS\\NOSUCH.MOD").has_value());
+    EXPECT_FALSE(dos::toHost("C:\\MODS\\NOSUCH~1.MOD").has_value());
+    EXPECT_EQ(dos::toHost("C:\\MODS\\CAF\xc3\xa9.MOD"), std::nullopt);
+    EXPECT_EQ(dos::toHost("C:\\MODS\\LONGFILENAME.MOD"), std::nullopt);
+  }
+  dos::cache::setSmallDirectoryBytes(256 * 1024);
+}
+
+TEST_F(DosDrives, SeveralPatternsInOnePassMatchOneSearchEach) {
+  for (const char* n : {"a.mod", "b.669", "Long module name.mod", "c.txt", "sub.mod/", ".hid.mod"}) {
+    std::string rel = std::string("c/mods/") + n;
+    if (rel.back() == '/') dir(rel);
+    else file(rel);
+  }
+  const std::string_view patterns[] = {"*.MOD", "*.669", "*.*", "NONE.*", "A.MOD"};
+  for (uint8_t mask : {uint8_t(0), uint8_t(dos::kHidden | dos::kDirectory)}) {
+    std::vector<std::vector<std::string>> each;
+    ASSERT_TRUE(dos::findNamesEach("C:\\MODS\\", patterns, mask, each).ok());
+    ASSERT_EQ(each.size(), std::size(patterns));
+    for (size_t i = 0; i < each.size(); ++i) {
+      std::vector<std::string> alone;
+      ASSERT_TRUE(dos::findNames("C:\\MODS\\" + std::string(patterns[i]), mask, alone).ok());
+      EXPECT_EQ(each[i], alone) << patterns[i] << " mask " << int(mask);
+    }
+  }
+  std::vector<std::vector<std::string>> each;
+  EXPECT_EQ(dos::findNamesEach("C:\\NOWHERE\\", patterns, 0, each).code, dos::kPathNotFound);
 }

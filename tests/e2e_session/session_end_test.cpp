@@ -197,3 +197,36 @@ std::vector<SignalCase> AllSignalCases() {
 INSTANTIATE_TEST_SUITE_P(Session, SignalWhilePlaying, ::testing::ValuesIn(AllSignalCases()), SignalCaseName);
 
 }  // namespace
+
+namespace {
+
+// --- A terminal whose locale is not UTF-8 ---------------------------------------
+
+class NarrowLocale : public e2e::SessionPane {};
+
+TEST_F(NarrowLocale, MainScreenSendsOnlyAsciiAndTheLineDrawingSet) {
+  write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
+  write(c("QORM/QORM.DAT"), e2e::Record({{kDmpDefaultDir, "C:\\MODS"}}));
+  write(c("MODS/A.MOD"), "module");
+  startSession(c("QORM"), "LC_ALL=en_US.ISO-8859-1");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  // tmux keeps line-drawing cells as their ASCII letters: the layout, cell for cell.
+  EXPECT_EQ(row(0), "l" + std::string(28, ' ') + "QORM v1.00 - Wavernook" + std::string(28, ' ') + "k");
+  EXPECT_EQ(row(2).substr(0, 33), "x  l Choose Player qqqqqqqqqqqqk ");
+  EXPECT_EQ(row(3).substr(0, 32), "x  x (~) DMP (MOD Player)      x");
+  for (int r = 1; r < 24; ++r) {
+    const std::string line = row(r);
+    ASSERT_EQ(line.size(), 80u) << r;
+    EXPECT_EQ(line.front(), 'x') << r;
+    EXPECT_EQ(line.back(), 'x') << r;
+  }
+  EXPECT_EQ(row(24), "m" + std::string(78, 'q') + "j");
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+  const std::string sent = stream();
+  for (size_t i = 0; i < sent.size(); ++i)
+    ASSERT_LT(static_cast<unsigned char>(sent[i]), 0x80) << "byte " << i << " of what the pane got";
+  EXPECT_NE(sent.find("\x1b(0"), std::string::npos) << "the frame is drawn with the line-drawing set";
+}
+
+}  // namespace

@@ -92,7 +92,9 @@ class SessionPane : public ::testing::Test {
 // exit status goes to the file "status".
   void startSession(const fs::path& cwd, const std::string& env) {
     const std::string drives = "C=" + c().string() + ";D=" + d().string();
-    const std::string line = "cd " + ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
+    // The shell waits until the pane's output is piped to stream.out, so none of it is missed.
+    const std::string line = "while [ ! -e " + ShellWord(file("piped")) + " ]; do sleep 0.01; done; cd " +
+                             ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
                              " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " +
                              ShellWord(QORM_BIN) + "; echo $? >" + ShellWord(file("status")) +
                              "; stty -a >" + ShellWord(file("stty.after")) +
@@ -103,6 +105,8 @@ class SessionPane : public ::testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::system(("tmux -L " + socket_ + " pipe-pane -t e2e " +
                  ShellWord("cat >>" + ShellWord(file("stream.out")))).c_str());
+    write(file("piped"), "");
+    piped_ = true;
   }
 
   std::string tmux(const std::string& args) { return Output("tmux -L " + socket_ + " " + args); }
@@ -161,9 +165,13 @@ class SessionPane : public ::testing::Test {
   bool exists(const fs::path& p) {
     return waitFor([&] { return fs::exists(p); });
   }
-  // The session is over and the shell ran its next commands.
+  // The session is over and the shell ran its next commands; everything the
+  // pane got has reached stream.out too (the end mark is the last of it).
   bool sessionEnded() {
-    return waitFor([&] { return paneWithHistory().find(kEndMark) != std::string::npos; });
+    return waitFor([&] {
+      return paneWithHistory().find(kEndMark) != std::string::npos &&
+             (!piped_ || stream().find(kEndMark) != std::string::npos);
+    });
   }
   std::string stream() { return Slurp(file("stream.out")); }
   // The session's exit status as the shell saw it (after sessionEnded).
@@ -182,6 +190,7 @@ class SessionPane : public ::testing::Test {
 
   fs::path root_;
   std::string socket_;
+  bool piped_ = false;  // startSession pipes the pane's output to stream.out
 };
 
 }  // namespace e2e

@@ -130,35 +130,32 @@ TEST_F(EmulatorsTest, FormIsCentredWithEachControlInItsPlace) {
     const std::string shown = p.shown;
     const int right = p.col + p.width - 1, bottom = p.row + p.height - 1;
     // A frame's caption is in its top border, a button's in its middle row.
-    const int captionRow = c.kind() == forms::Kind::Frame ? p.row : p.row + p.height / 2;
+    const bool frame = dynamic_cast<const forms::Frame*>(&c) != nullptr;
+    const int captionRow = frame ? p.row : p.row + p.height / 2;
     const std::string span = session.text(p.col, captionRow, p.width);
     const size_t at = span.find(shown);
     ASSERT_NE(at, std::string::npos) << "\"" << span << "\"";
-    switch (c.kind()) {
-      case forms::Kind::Frame:
-        EXPECT_EQ(session.cell(p.col, p.row).ch, 0xDA);
-        EXPECT_EQ(session.cell(right, bottom).ch, 0xD9);
-        EXPECT_EQ(at, 2u) << "caption after the corner and a blank";
-        break;
-      case forms::Kind::CommandButton:
-        if (p.height == 1) {
-          EXPECT_TRUE(span.front() == '<' || span.front() == '\x10');
-          EXPECT_TRUE(span.back() == '>' || span.back() == '\x11');
-        } else {
-          EXPECT_TRUE(session.cell(p.col, p.row).ch == 0xDA || session.cell(p.col, p.row).ch == 0xC9);
-          EXPECT_TRUE(session.cell(right, bottom).ch == 0xD9 || session.cell(right, bottom).ch == 0xBC);
-        }
-        EXPECT_EQ(at, static_cast<size_t>((p.width - 2 - static_cast<int>(shown.size())) / 2 + 1)) << "centred";
-        break;
-      case forms::Kind::Label:
-        EXPECT_EQ(at + shown.size(), static_cast<size_t>(p.width)) << "right-aligned";
-        break;
-      case forms::Kind::TextBox:
-        EXPECT_EQ(at, 0u);
-        for (int col = p.col; col <= right; ++col) EXPECT_EQ(session.cell(col, p.row).attr, kVolumeAttr) << col;
-        EXPECT_EQ(session.cell(right + 1, p.row).attr, kFormAttr);
-        break;
-      default: FAIL();
+    if (frame) {
+      EXPECT_EQ(session.cell(p.col, p.row).ch, 0xDA);
+      EXPECT_EQ(session.cell(right, bottom).ch, 0xD9);
+      EXPECT_EQ(at, 2u) << "caption after the corner and a blank";
+    } else if (dynamic_cast<const forms::CommandButton*>(&c)) {
+      if (p.height == 1) {
+        EXPECT_TRUE(span.front() == '<' || span.front() == '\x10');
+        EXPECT_TRUE(span.back() == '>' || span.back() == '\x11');
+      } else {
+        EXPECT_TRUE(session.cell(p.col, p.row).ch == 0xDA || session.cell(p.col, p.row).ch == 0xC9);
+        EXPECT_TRUE(session.cell(right, bottom).ch == 0xD9 || session.cell(right, bottom).ch == 0xBC);
+      }
+      EXPECT_EQ(at, static_cast<size_t>((p.width - 2 - static_cast<int>(shown.size())) / 2 + 1)) << "centred";
+    } else if (dynamic_cast<const forms::Label*>(&c)) {
+      EXPECT_EQ(at + shown.size(), static_cast<size_t>(p.width)) << "right-aligned";
+    } else if (dynamic_cast<const forms::TextBox*>(&c)) {
+      EXPECT_EQ(at, 0u);
+      for (int col = p.col; col <= right; ++col) EXPECT_EQ(session.cell(col, p.row).attr, kVolumeAttr) << col;
+      EXPECT_EQ(session.cell(right + 1, p.row).attr, kFormAttr);
+    } else {
+      FAIL();
     }
     if (p.hot != 0) {
       const size_t hot = shown.find(p.hot);

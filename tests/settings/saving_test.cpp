@@ -29,8 +29,9 @@ TEST_F(SavingTest, ABoxTakesNoMoreThanItsFieldHolds) {
     for (int box = 0; box < d.boxes; ++box) {
       script().type(std::string(70, 'A')).then([&] {
         forms::Control* c = session.engine().activeForm()->focused();
-        ASSERT_EQ(c->kind(), forms::Kind::TextBox);
-        EXPECT_EQ(static_cast<forms::TextBox*>(c)->Text(), std::string(64, 'A'));
+        auto* box = dynamic_cast<forms::TextBox*>(c);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Text(), std::string(64, 'A'));
       });
       script().keys({term::kKeyTab});
     }

@@ -22,10 +22,17 @@ using screen::makeAttr;
 class MiniTerminal {
  public:
   MiniTerminal(int cols = kCols, int rows = kRows)
-      : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)) {}
+      : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)),
+        fromLineDrawing_(static_cast<size_t>(cols * rows)) {}
 
   void feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+        ASSERT_TRUE(bytes[i + 2] == '0' || bytes[i + 2] == 'B') << "only the line-drawing set or ASCII";
+        lineDrawing_ = bytes[i + 2] == '0';
+        i += 3;
+        continue;
+      }
       if (bytes[i] == '\x1b') {
         ASSERT_LT(i + 1, bytes.size());
         ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
@@ -43,6 +50,7 @@ class MiniTerminal {
       ASSERT_TRUE(c) << "code point outside the page";
       if (col_ < cols_ && row_ < rows_) {
         cells_[static_cast<size_t>(row_ * cols_ + col_)] = {*c, attr()};
+        fromLineDrawing_[static_cast<size_t>(row_ * cols_ + col_)] = lineDrawing_;
         ++writes_;
       }
       if (col_ < cols_ - 1) ++col_;
@@ -55,6 +63,23 @@ class MiniTerminal {
   int col() const { return col_; }
   int row() const { return row_; }
   int writes() const { return writes_; }
+  bool lineDrawing() const { return lineDrawing_; }
+  std::string rowText(int row) const {
+    std::string text;
+    for (int c = 0; c < cols_; ++c) text += static_cast<char>(at(c, row).ch);
+    return text;
+  }
+
+  // On a terminal without UTF-8: each cell holds the frame's character as the
+  // charset shows it, from the line-drawing set exactly where it should be.
+  void expectShowsNarrow(const Frame& f, bool useLineDrawing) const {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        NarrowGlyph want = narrowGlyph(f.cells[r][c].ch, useLineDrawing);
+        ASSERT_EQ(at(c, r), (Cell{static_cast<uint8_t>(want.ch), f.cells[r][c].attr})) << "cell " << c << "," << r;
+        ASSERT_EQ(fromLineDrawing_[static_cast<size_t>(r * cols_ + c)], want.lineDrawing) << "cell " << c << "," << r;
+      }
+  }
 
   // Compares with a frame, reading the blank 0 as the blank it is shown as.
   void expectShows(const Frame& f) const {
@@ -92,7 +117,7 @@ class MiniTerminal {
       row_ = (n[0] ? n[0] : 1) - 1;
       col_ = (n.size() > 1 && n[1] ? n[1] : 1) - 1;
     } else if (final == 'J' && n[0] == 2) {
-      for (Cell& c : cells_) c = {' ', 0xFF};  // the terminal's default colours
+      for (Cell& c : cells_) c = {' ', attr()};  // in the colours set (0xFF: the terminal's own)
     } else if (final == 'm') {
       for (int code : n) sgr(code);
     } else {
@@ -119,6 +144,8 @@ class MiniTerminal {
 
   int cols_, rows_;
   std::vector<Cell> cells_;
+  std::vector<bool> fromLineDrawing_;  // per cell: written while the line-drawing set was on
+  bool lineDrawing_ = false;
   int col_ = 0, row_ = 0;
   int fg_ = -1, bg_ = -1;
   bool bold_ = false;
@@ -160,6 +187,35 @@ TEST(Renderer, MovingAListHighlightSendsOnlyTheTwoRows) {
   RecordProperty("full_bytes", static_cast<int>(full.size()));
   RecordProperty("step_bytes", static_cast<int>(step.size()));
   EXPECT_EQ(r.render(listScreen(7)), "") << "an unchanged frame sends nothing";
+}
+
+// Clearing the screen (before a program runs) is one erase in the blank's
+// colours, from a full screen and as the very first frame.
+TEST(Renderer, BlankFrameIsOneErase) {
+  Frame blank;
+  for (auto& row : blank.cells)
+    for (Cell& c : row) c = {' ', makeAttr(7, 0)};
+  blank.cells[3][4].ch = 0;  // shown as a blank too
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "first frame" : "after a full screen");
+    Renderer r;
+    MiniTerminal t;
+    if (!first) t.feed(r.render(listScreen(6)));
+    std::string bytes = r.render(blank);
+    t.feed(bytes);
+    t.expectShows(blank);
+    EXPECT_LT(bytes.size(), 40u) << bytes.size() << " bytes";
+    EXPECT_EQ(r.render(blank), "");
+    t.feed(r.render(listScreen(6)));
+    t.expectShows(listScreen(6));
+  }
+  Frame almost = blank;
+  almost.cells[24][79] = {'x', makeAttr(7, 0)};
+  Renderer r;
+  MiniTerminal t;
+  t.feed(r.render(listScreen(6)));
+  t.feed(r.render(almost));
+  t.expectShows(almost);
 }
 
 TEST(Renderer, FramesInARowLeaveTheTerminalShowingTheLast) {
@@ -216,10 +272,49 @@ TEST(Renderer, SmallTerminalShowsOneLineUntilResized) {
   MiniTerminal t;
   t.feed(r.render(listScreen(6)));
   t.expectShows(listScreen(6));
-  // A very narrow terminal gets the line cut to its width.
-  r.setTerminalSize(20, 5);
-  std::string narrow = r.render(listScreen(6));
-  EXPECT_EQ(narrow.substr(narrow.rfind('J') + 1).size(), 20u);
+  // A narrow terminal gets the notice wrapped at blanks, the size it asks for whole.
+  for (int cols : {40, 12}) {
+    r.setTerminalSize(cols, 10);
+    MiniTerminal narrow(cols, 10);
+    narrow.feed(r.render(listScreen(6)));
+    std::string shown;
+    for (int row = 0; row < 10; ++row) {
+      std::string line = narrow.rowText(row);
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (!line.empty()) shown += (shown.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(shown, "QORM needs 80 x 25 or more; this terminal is " + std::to_string(cols) + " x 10.");
+  }
+}
+
+TEST(Renderer, WithoutUtf8EveryCellIsOneAsciiCharacterInItsPlace) {
+  Frame f;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      f.cells[r][c] = {static_cast<uint8_t>(r * kCols + c), static_cast<uint8_t>(0x07 + (c & 0x30))};
+  for (Charset charset : {Charset::kLineDrawing, Charset::kAscii}) {
+    Renderer::Options options;
+    options.charset = charset;
+    Renderer r(options);
+    std::string out = r.render(f);
+    for (unsigned char byte : out) ASSERT_LT(byte, 0x80);
+    MiniTerminal t;
+    t.feed(out);
+    t.expectShowsNarrow(f, charset == Charset::kLineDrawing);
+    EXPECT_FALSE(t.lineDrawing()) << "a frame ends in ASCII, for whatever is written next";
+    // A changed cell in the middle of a line switches the set just for itself.
+    Frame g = f;
+    g.cells[3][5].ch = 0xC4;
+    g.cells[3][6].ch = 'A';
+    t.feed(r.render(g));
+    t.expectShowsNarrow(g, charset == Charset::kLineDrawing);
+    EXPECT_FALSE(t.lineDrawing());
+  }
+  EXPECT_EQ(narrowGlyph(0xC9, true).ch, 'l');
+  EXPECT_EQ(narrowGlyph(0xCD, true).ch, 'q');
+  EXPECT_EQ(narrowGlyph(0xC9, false).ch, '+');
+  EXPECT_EQ(narrowGlyph(0x82, true).ch, 'e');
+  EXPECT_FALSE(narrowGlyph(0x82, true).lineDrawing);
 }
 
 TEST(Renderer, Cp437ComesOutAsUtf8) {
@@ -236,6 +331,7 @@ TEST(Renderer, Cp437ComesOutAsUtf8) {
   for (const Glyph& g : glyphs) {
     Frame f;
     f.cells[0][0] = {g.ch, 0x07};
+    f.cells[24][79] = {'x', 0x07};  // not a blank frame, which is one erase
     Renderer r;
     std::string out = r.render(f);
     // The first cell follows the clear and the first colour change.

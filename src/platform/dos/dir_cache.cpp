@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -14,6 +15,9 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/dos/host_status.h"
 
@@ -48,10 +52,28 @@ bool isHot(const struct stat& st) {
 
 // --- Change notification for hot directories --------------------------------
 int gNotifyFd = -2;  // -2: not tried yet, -1: unavailable
+bool gNotifyInherited = false;  // set in a forked copy
+
+void noteFork() { gNotifyInherited = true; }
 std::unordered_map<int, int> gWatchUsers;
 
+// A forked copy (the swap kernel's child) shares the handle, and reading its
+// events would take them from the parent: it leaves the handle alone and
+// keeps its listings on their stamps alone, watching anew what it reads.
+void leaveInheritedWatches() {
+  if (gNotifyFd < 0 || !gNotifyInherited) return;
+  close(gNotifyFd);
+  gNotifyFd = -2;
+  gWatchUsers.clear();
+  for (auto& [dir, listing] : gListings) listing->watch = -1;
+}
+
 int notifyFd() {
+  leaveInheritedWatches();
   if (gNotifyFd != -2) return gNotifyFd;
+  static bool hooked = pthread_atfork(nullptr, nullptr, noteFork) == 0;
+  (void)hooked;
+  gNotifyInherited = false;
   gNotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (gNotifyFd >= 0 && gNotifyFd <= STDERR_FILENO) {
     // A process started with a standard descriptor closed: keep that number
@@ -90,6 +112,7 @@ void markWatched(int wd, bool all) {
 
 // Reads the pending change events and marks the listings they touch.
 void drainEvents() {
+  leaveInheritedWatches();
   if (gNotifyFd < 0 || gWatchUsers.empty()) return;
   alignas(inotify_event) char buf[16384];
   for (;;) {
@@ -161,19 +184,18 @@ bool isPseudoMount(int dirFd, const char* name, const struct stat& st, dev_t par
 }
 
 struct RawEntry {
-  std::string name;
-  uint8_t attr;
-  bool isLink;
+  uint8_t attr = 0;
+  bool isLink = false;
 };
 
-// Classifies one host entry; false for what DOS cannot show (devices, sockets,
-// dangling links, kernel file systems).
-bool classify(int dirFd, const dirent* de, dev_t parentDev, RawEntry& out) {
-  unsigned char type = de->d_type;
+// Classifies one host entry from the type its directory entry gives (a stat
+// only for links, directories and unknown types); false for what DOS cannot
+// show (devices, sockets, dangling links, kernel file systems).
+bool classify(int dirFd, const char* name, unsigned char type, dev_t parentDev, RawEntry& out) {
   out.isLink = type == DT_LNK;
   if (type == DT_UNKNOWN) {
     struct stat lst{};
-    if (fstatat(dirFd, de->d_name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return false;
     out.isLink = S_ISLNK(lst.st_mode);
   }
   bool isDir = type == DT_DIR;
@@ -181,16 +203,22 @@ bool classify(int dirFd, const dirent* de, dev_t parentDev, RawEntry& out) {
     isDir = false;
   } else if (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN) {
     struct stat st{};
-    if (fstatat(dirFd, de->d_name, &st, 0) != 0) return false;
+    if (fstatat(dirFd, name, &st, 0) != 0) return false;
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
     isDir = S_ISDIR(st.st_mode);
-    if (isDir && isPseudoMount(dirFd, de->d_name, st, parentDev)) return false;
+    if (isDir && isPseudoMount(dirFd, name, st, parentDev)) return false;
   } else {
     return false;
   }
-  out.name = de->d_name;
-  out.attr = uint8_t((isDir ? kDirectory : 0) | (out.name[0] == '.' ? kHidden : 0));
+  out.attr = uint8_t((isDir ? kDirectory : 0) | (name[0] == '.' ? kHidden : 0));
   return true;
+}
+
+unsigned char typeOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return DT_REG;
+  if (S_ISDIR(mode)) return DT_DIR;
+  if (S_ISLNK(mode)) return DT_LNK;
+  return DT_CHR;  // anything else DOS cannot show
 }
 
 std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status) {
@@ -207,39 +235,18 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
     close(fd);
     return nullptr;
   }
-  std::vector<RawEntry> raw;
-  while (const dirent* de = readdir(dir)) {
-    if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
-    RawEntry e;
-    if (classify(dirfd(dir), de, st.st_dev, e)) raw.push_back(std::move(e));
-  }
-  closedir(dir);
-  ++gReads;
-
-  std::vector<std::string> hostNames;
-  hostNames.reserve(raw.size());
-  for (auto& r : raw) hostNames.push_back(r.name);
-  std::vector<std::string> dosNames = names::assignDosNames(hostNames);
-
-  // Entries go into the listing in DOS name order; sorting indices keeps the
-  // strings where they are.
-  std::vector<uint32_t> order(raw.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return dosNames[a] < dosNames[b]; });
   auto listing = std::make_shared<Listing>();
   listing->hostDir = hostDir;
   listing->stamp = stampOf(st);
-  listing->entries.resize(raw.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    uint32_t i = order[k];
-    Entry& e = listing->entries[k];
-    e.fcb = names::toFcb(dosNames[i]);
-    e.dosName = std::move(dosNames[i]);
-    e.hostName = std::move(raw[i].name);
-    e.attr = raw[i].attr;
-    e.isLink = raw[i].isLink;
+  while (const dirent* de = readdir(dir)) {
+    if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
+    RawEntry e;
+    if (classify(dirfd(dir), de->d_name, de->d_type, st.st_dev, e))
+      listing->entries.add(de->d_name, e.attr, e.isLink);
   }
+  closedir(dir);
+  ++gReads;
+  listing->entries.finish();
   status = {};
   return listing;
 }
@@ -252,25 +259,26 @@ void evictOldest() {
   gListings.erase(oldest);
 }
 
-}  // namespace
 
-const Entry* Listing::byDosName(std::string_view upperName) const {
-  if (dosIndex.empty())
-    for (uint32_t i = 0; i < entries.size(); ++i) dosIndex.emplace(entries[i].dosName, i);
-  auto it = dosIndex.find(upperName);
-  return it == dosIndex.end() ? nullptr : &entries[it->second];
-}
-
-const Entry* Listing::byHostName(std::string_view hostName) const {
-  if (hostIndex.empty())
-    for (uint32_t i = 0; i < entries.size(); ++i) hostIndex.emplace(entries[i].hostName, i);
-  auto it = hostIndex.find(hostName);
-  return it == hostIndex.end() ? nullptr : &entries[it->second];
-}
-
-std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status) {
+// The cached listing of a directory while it is current; st is the
+// directory's stat.
+std::shared_ptr<Listing> currentListing(const std::string& hostDir, const struct stat& st) {
   drainEvents();
   auto found = gListings.find(hostDir);
+  if (found == gListings.end()) return nullptr;
+  Listing& cached = *found->second;
+  if (!cached.dirty && cached.stamp == stampOf(st)) {
+    cached.lastUse = ++gUseClock;
+    return found->second;
+  }
+  releaseWatch(cached.watch);
+  gListings.erase(found);
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status) {
   struct stat st{};
   if (stat(hostDir.c_str(), &st) != 0) {
     status = hostStatus(errno, kPathNotFound);
@@ -280,15 +288,9 @@ std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status) {
     status = dosStatus(kPathNotFound);
     return nullptr;
   }
-  if (found != gListings.end()) {
-    Listing& cached = *found->second;
-    if (!cached.dirty && cached.stamp == stampOf(st)) {
-      cached.lastUse = ++gUseClock;
-      status = {};
-      return found->second;
-    }
-    releaseWatch(cached.watch);
-    gListings.erase(found);
+  if (auto cached = currentListing(hostDir, st)) {
+    status = {};
+    return cached;
   }
 
   bool hot = isHot(st);
@@ -305,11 +307,128 @@ std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status) {
   return listing;
 }
 
+Found found(const Listing& listing, const Entry& e) {
+  return {std::string(names::NameTable::dosName(e)), listing.entries.hostName(e), e.attr,
+          (e.flags & names::NameTable::kLink) != 0};
+}
+
+namespace {
+
+// A small directory is read and kept, so its names are found by binary
+// search from then on. In a big one a name is looked up by asking the host
+// for each of its letter case forms; one with many forms (eleven letters have
+// 2,048) only a few times per directory, before the directory is read after all.
+off_t gSmallDirectoryBytes = 256 * 1024;
+constexpr size_t kCheapCaseForms = 64;
+constexpr unsigned kCostlyProbesBeforeListing = 8;
+
+std::unordered_map<std::string, unsigned> gProbes;
+
+std::optional<Found> lookupIn(const Listing& listing, std::string_view name, bool ownName) {
+  if (const Entry* e = listing.entries.byDosName(name)) return found(listing, *e);
+  // A valid DOS name whose host entry is shown under an alias (for example
+  // "A(B).TXT" written by a DOS program) is still found by its own name.
+  if (!ownName || !isValid83(name)) return std::nullopt;
+  if (const Entry* e = listing.entries.byHostName(name)) return found(listing, *e);
+  std::string lower(name);
+  for (char& c : lower) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (const Entry* e = listing.entries.byHostName(lower)) return found(listing, *e);
+  return std::nullopt;
+}
+
+// A plain name's entry among the directory's host names that are its letter
+// case forms: the smallest one DOS can show, as a listing would choose. (Upper
+// case sorts first, so a name DOS made itself is found at the first try.)
+class CaseForms {
+ public:
+  CaseForms(int dirFd, dev_t dev, std::string_view upperName) : fd_(dirFd), dev_(dev), name_(upperName) {
+    for (size_t i = 0; i < name_.size(); ++i)
+      if (name_[i] >= 'A' && name_[i] <= 'Z') letters_.push_back(i);
+  }
+  size_t count() const { return letters_.size() >= 31 ? ~size_t(0) : size_t(1) << letters_.size(); }
+
+  // Asks for every form by name, smallest first: counting up with the first
+  // letter as the highest bit and lower case as 1 is their sorted order.
+  std::optional<Found> probe() const {
+    std::string form = name_;
+    for (size_t bits = 0; bits < count(); ++bits) {
+      for (size_t k = 0; k < letters_.size(); ++k) {
+        bool lower = (bits >> (letters_.size() - 1 - k)) & 1;
+        form[letters_[k]] = char(name_[letters_[k]] + (lower ? 'a' - 'A' : 0));
+      }
+      struct stat lst{};
+      if (fstatat(fd_, form.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (auto f = accept(form, typeOfMode(lst.st_mode))) return f;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<Found> accept(const std::string& form, unsigned char type) const {
+    RawEntry e;
+    if (!classify(fd_, form.c_str(), type, dev_, e)) return std::nullopt;
+    return Found{name_, form, e.attr, e.isLink};
+  }
+
+  int fd_;
+  dev_t dev_;
+  std::string name_;
+  std::vector<size_t> letters_;
+};
+
+}  // namespace
+
+std::optional<Found> findOne(const std::string& hostDir, std::string_view upperName, bool ownName,
+                             Status& status) {
+  status = {};
+  int fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat st{};
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    status = hostStatus(errno, kPathNotFound);
+    if (fd >= 0) close(fd);
+    return std::nullopt;
+  }
+  const bool plain = names::isPlainHostName(upperName);
+  CaseForms forms(fd, st.st_dev, upperName);
+  std::optional<Found> answer;
+  bool answered = true;
+  if (auto cached = currentListing(hostDir, st)) {
+    answer = lookupIn(*cached, upperName, ownName);
+  } else if (!plain) {
+    // Every name a listing shows is plain; only the own-name rule needs one.
+    answered = !(ownName && isValid83(upperName));
+  } else if (st.st_size > gSmallDirectoryBytes &&
+             (forms.count() <= kCheapCaseForms ||
+              ((gProbes.size() < 1024 || gProbes.count(hostDir)) &&
+               ++gProbes[hostDir] <= kCostlyProbesBeforeListing))) {
+    answer = forms.probe();
+    // No alias can be a name without a '~', so then the case forms decide it.
+    answered = answer || upperName.find('~') == std::string_view::npos;
+  } else {
+    answered = false;
+  }
+  if (!answered) {
+    if (auto listing = get(hostDir, status)) {
+      answer = lookupIn(*listing, upperName, ownName);
+    } else if (plain && status.code == kAccessDenied) {
+      // A directory that may be entered but not read: its plainly named
+      // entries are still found by name.
+      status = {};
+      answer = forms.probe();
+    }
+  }
+  close(fd);
+  return answer;
+}
+
 void clear() {
   for (auto& [dir, listing] : gListings) releaseWatch(listing->watch);
   gListings.clear();
+  gProbes.clear();
 }
 
 uint64_t reads() { return gReads; }
+
+void setSmallDirectoryBytes(int64_t bytes) { gSmallDirectoryBytes = off_t(bytes); }
 
 }  // namespace dos::cache

@@ -1,38 +1,29 @@
 #pragma once
 // Directory listings read from the host and kept while the directory is
-// unchanged, so every pattern searched in one directory costs one host read.
+// unchanged, so every pattern searched in one directory costs one host read;
+// and single names resolved without reading a whole directory.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 
 namespace dos::cache {
 
-struct Entry {
-  std::string dosName;
-  std::string hostName;
-  names::Fcb fcb;
-  uint8_t attr = 0;     // directory and hidden bits; the rest is filled per find
-  bool isLink = false;  // the host entry is a symbolic link
-};
+using Entry = names::NameTable::Record;
 
 struct Listing {
-  std::string hostDir;         // absolute host path, no trailing slash except "/"
-  std::vector<Entry> entries;  // sorted by DOS name
-  const Entry* byDosName(std::string_view upperName) const;
-  const Entry* byHostName(std::string_view hostName) const;
+  std::string hostDir;      // absolute host path, no trailing slash except "/"
+  names::NameTable entries; // sorted by DOS name
 
   // Kept by the cache.
   struct Stamp { uint64_t dev = 0, ino = 0; int64_t mtime = 0, ctime = 0; } stamp;
   int watch = -1;
   bool dirty = false;
   uint64_t lastUse = 0;
-  mutable std::unordered_map<std::string_view, uint32_t> dosIndex, hostIndex;
 };
 
 // The listing of a host directory, read afresh when it changed since it was
@@ -40,5 +31,29 @@ struct Listing {
 std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status);
 void clear();
 uint64_t reads();
+
+// One entry of a directory, as a path lookup needs it.
+struct Found {
+  std::string dosName;
+  std::string hostName;
+  uint8_t attr = 0;  // directory and hidden bits
+  bool isLink = false;
+};
+Found found(const Listing& listing, const Entry& e);
+
+// The entry a DOS name (upper case, no wildcards) names in a host directory:
+// the entry shown under that name or, with ownName, a valid DOS name whose
+// host entry is shown under an alias ("A(B).TXT"). A current cached listing
+// answers by binary search; otherwise the host is asked for the name's letter
+// case forms, smallest first, and the directory is read whole only when an
+// alias could be that name (or when one directory is asked again and again).
+// Nothing, with status ok, when there is no such entry; status set when the
+// directory cannot be searched.
+std::optional<Found> findOne(const std::string& hostDir, std::string_view upperName, bool ownName,
+                             Status& status);
+
+// Directories whose size is at most this many bytes are read whole for a
+// single name (for tests of the other way; the default is 256 KiB).
+void setSmallDirectoryBytes(int64_t bytes);
 
 }  // namespace dos::cache

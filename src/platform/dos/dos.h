@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,17 @@ Status findNames(std::string_view pattern, uint8_t attrMask, std::vector<std::st
 // (size 0, no read-only or archive bits).
 Status findBrief(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out);
 
+// The names of the subdirectories matching pattern (hidden and system ones
+// too), without "." and "..", and without linked ones when skipLinks.
+Status findSubdirs(std::string_view pattern, bool skipLinks, std::vector<std::string>& names);
+
+// The names matching each of several patterns (wildcards in the last part
+// only) in the one directory dosDir names ("C:\MODS\", "" for the current
+// one), from one pass over its listing: names[i] holds patterns[i]'s matches
+// in DOS name order, as findNames would give them.
+Status findNamesEach(std::string_view dosDir, std::span<const std::string_view> patterns, uint8_t attrMask,
+                     std::vector<std::vector<std::string>>& names);
+
 // How many times a directory was read from the host (for tests and benchmarks).
 uint64_t hostDirectoryReads();
 
@@ -132,6 +144,25 @@ Status replaceFile(std::string_view dosPath, std::string_view bytes);
 // Removes the temporary files that saves killed midway left in the directory
 // of the file dosPath names (only those names, and only of saves no longer running).
 void removeSaveLeftovers(std::string_view dosPath);
+
+// --- Changing the tree (the command interpreter's file commands) ------------
+// Nothing written leaves the drive map: a directory or file reached through a
+// symbolic link that points outside every drive is refused with kAccessDenied
+// (reading through such a link is allowed, writing through it is not).
+bool insideDriveMap(std::string_view hostPath);  // by its real path
+// The host path to write a file at (created or replaced): the parent must be
+// an existing directory, the name a valid 8.3 name, and the target (through
+// any link) inside the drive map.
+Status hostForWrite(std::string_view dosPath, std::string& host);
+Status makeDir(std::string_view dosPath);    // kAccessDenied when it exists
+Status removeDir(std::string_view dosPath);  // kAccessDenied when not empty
+Status eraseFile(std::string_view dosPath);  // deleteFile with the drive-map check
+// Renames an entry within its directory; newName is a plain 8.3 name.
+// kAccessDenied when newName is taken (by another entry) or invalid.
+Status renameEntry(std::string_view dosPath, std::string_view newName);
+// The 8.3 form DOS makes of a typed name: the base cut to 8 characters, the
+// extension to 3 ("LONGNAME.TEXT" -> "LONGNAME.TEX"), upper case.
+std::string truncateTo83(std::string_view name);
 
 // A text file written line by line, each line ended by CR LF.
 class TextFile {

@@ -62,38 +62,26 @@ bool validComponent(const std::string& c) {
 
 bool hasWildcard(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
 
-const cache::Entry* lookup(const cache::Listing& listing, const std::string& part) {
-  if (const cache::Entry* e = listing.byDosName(part)) return e;
-  // A valid DOS name whose host entry is shown under an alias (for example
-  // "A(B).TXT" written by a DOS program) is still found by its own name.
-  if (!isValid83(part)) return nullptr;
-  if (const cache::Entry* e = listing.byHostName(part)) return e;
-  std::string lower = part;
-  for (char& c : lower) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return listing.byHostName(lower);
-}
-
 // A directory that may be entered but not read (mode 711) still leads to the
 // entries below it whose host names DOS shows as they are: such an entry is
 // looked up on the host by its name, as no listing can be had.
-bool probeUnlisted(const std::string& dir, const std::string& hostName, cache::Entry& out) {
-  if (!names::isPlainHostName(hostName)) return false;
+std::optional<cache::Found> probeUnlisted(const std::string& dir, const std::string& hostName) {
+  if (!names::isPlainHostName(hostName)) return std::nullopt;
   std::string path = joinHost(dir, hostName);
   struct stat st{}, lst{};
-  if (stat(path.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return false;
-  out.hostName = hostName;
-  out.dosName = names::upper(hostName);
-  out.attr = S_ISDIR(st.st_mode) ? kDirectory : 0;
-  out.isLink = lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
-  return true;
+  if (stat(path.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return std::nullopt;
+  return cache::Found{names::upper(hostName), hostName, uint8_t(S_ISDIR(st.st_mode) ? kDirectory : 0),
+                      lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)};
 }
 
-// The entry for a DOS name in a directory that cannot be listed: the name as
-// typed on the host, or its lower-case form.
-bool probeUnlistedDosName(const std::string& dir, const std::string& part, cache::Entry& out) {
-  std::string lower = part;
-  for (char& c : lower) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return probeUnlisted(dir, part, out) || probeUnlisted(dir, lower, out);
+// The entry a host name names in a host directory, as DOS shows it.
+std::optional<cache::Found> byHostName(const std::string& dir, const std::string& hostName) {
+  Status st;
+  auto listing = cache::get(dir, st);
+  if (!listing) return st.code == kAccessDenied ? probeUnlisted(dir, hostName) : std::nullopt;
+  const cache::Entry* e = listing->entries.byHostName(hostName);
+  if (!e) return std::nullopt;
+  return cache::found(*listing, *e);
 }
 
 // The DOS names of a host directory chain below a root, or nothing when a
@@ -106,9 +94,9 @@ std::optional<std::vector<std::string>> dosNamesOf(const std::string& root,
     Status st;
     auto listing = cache::get(host, st);
     if (!listing) return std::nullopt;
-    const cache::Entry* e = listing->byHostName(part);
+    const cache::Entry* e = listing->entries.byHostName(part);
     if (!e || !(e->attr & kDirectory)) return std::nullopt;
-    out.push_back(e->dosName);
+    out.emplace_back(names::NameTable::dosName(*e));
     host = joinHost(host, part);
   }
   return out;
@@ -191,15 +179,8 @@ Status resolve(const ParsedPath& path, size_t count, Resolved& out) {
     if (!(out.attr & kDirectory)) return dosStatus(kPathNotFound);
     if (hasWildcard(part)) return dosStatus(last ? kFileNotFound : kPathNotFound);
     Status st;
-    auto listing = cache::get(out.host, st);
-    cache::Entry probed;
-    const cache::Entry* e = nullptr;
-    if (listing)
-      e = lookup(*listing, part);
-    else if (st.code == kAccessDenied && probeUnlistedDosName(out.host, part, probed))
-      e = &probed;
-    else
-      return st;
+    std::optional<cache::Found> e = cache::findOne(out.host, part, true, st);
+    if (!st.ok()) return st;
     if (!e) return dosStatus(last ? kFileNotFound : kPathNotFound);
     out.host = joinHost(out.host, e->hostName);
     out.hostParts.push_back(e->hostName);
@@ -369,14 +350,7 @@ std::optional<HostLocation> locateHost(std::string_view hostPath) {
   // Every part but the last must be a shown directory; the last may be a file.
   std::string host = gDrives[best].root;
   for (size_t k = 0; k < out.hostParts.size(); ++k) {
-    Status st;
-    auto listing = cache::get(host, st);
-    cache::Entry probed;
-    const cache::Entry* e = nullptr;
-    if (listing)
-      e = listing->byHostName(out.hostParts[k]);
-    else if (st.code == kAccessDenied && probeUnlisted(host, out.hostParts[k], probed))
-      e = &probed;
+    std::optional<cache::Found> e = byHostName(host, out.hostParts[k]);
     if (!e) return std::nullopt;
     out.dosParts.push_back(e->dosName);
     out.attr = e->attr;

@@ -1,6 +1,7 @@
 #include "platform/dos/names.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -91,16 +92,15 @@ unsigned firstWithDigits(size_t d) {
   return v;
 }
 
-// DOS names given out in one directory, keyed by views into the names
-// themselves (which stay in place once assigned).
-using Owners = std::unordered_map<std::string_view, size_t>;
-
 // Hands out alias numbers. Counters are kept per (kept prefix, extension,
 // digit count), so each candidate is tried once and a directory of 100,000
-// long names costs linear time.
+// long names costs linear time. An alias never equals another alias (the
+// prefix, number and extension can be read back from it), so only the names
+// already taken by plain entries need asking.
+template <class Taken>
 class AliasNumbers {
  public:
-  explicit AliasNumbers(const Owners& taken) : taken_(taken) {}
+  explicit AliasNumbers(Taken taken) : taken_(taken) {}
 
   std::string next(const std::string& base, const std::string& ext) {
     for (size_t digits = 1; digits <= 7; ++digits) {
@@ -110,16 +110,35 @@ class AliasNumbers {
       unsigned limit = firstWithDigits(digits + 1) - 1;
       while (it->second < limit) {
         std::string candidate = aliasName(base, ext, ++it->second);
-        if (!taken_.count(candidate)) return candidate;
+        if (!taken_(candidate)) return candidate;
       }
     }
     return {};  // unreachable below ten million names sharing a prefix
   }
 
  private:
-  const Owners& taken_;
+  Taken taken_;
   std::unordered_map<std::string, unsigned> counters_;
 };
+
+bool isAllUpper(std::string_view s) {
+  for (char c : s) if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+
+bool isLowerOf(std::string_view host, std::string_view upperName) {
+  if (host.size() != upperName.size()) return false;
+  for (size_t i = 0; i < host.size(); ++i) {
+    char u = upperName[i];
+    char l = (u >= 'A' && u <= 'Z') ? char(u - 'A' + 'a') : u;
+    if (host[i] != l) return false;
+  }
+  return true;
+}
+
+using Record = NameTable::Record;
+
+bool dosLess(const Record& a, const Record& b) { return a.dos < b.dos; }
 
 }  // namespace
 
@@ -171,41 +190,143 @@ void aliasParts(std::string_view hostName, std::string& base, std::string& ext) 
   if (base.empty()) base = "_";
 }
 
-std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames) {
-  std::vector<std::string> dosNames(hostNames.size());
-  Owners owners;
-  owners.reserve(hostNames.size() * 2);
-  std::vector<size_t> needAlias;
+ShortName toShortName(std::string_view dosName) {
+  ShortName s{};
+  if (dosName.size() <= s.size()) std::memcpy(s.data(), dosName.data(), dosName.size());
+  return s;
+}
 
+Fcb toFcb(const ShortName& s) { return fcbOf(nameOf(s), false); }
+
+void NameTable::add(std::string_view hostName, uint8_t attr, bool isLink) {
+  Record r{};
+  r.attr = attr;
+  r.flags = isLink ? kLink : 0;
+  if (isPlainHostName(hostName)) {
+    std::string dos = upper(hostName);
+    r.dos = toShortName(dos);
+    if (isAllUpper(hostName)) r.flags |= kHostIsDos;
+    else if (isLowerOf(hostName, dos)) r.flags |= kHostIsLowerDos;
+  } else {
+    r.flags |= kNeedsAlias;
+  }
+  if (!(r.flags & (kHostIsDos | kHostIsLowerDos))) {
+    r.hostOffset = static_cast<uint32_t>(arena_.size());
+    r.hostLength = static_cast<uint8_t>(std::min<size_t>(hostName.size(), 255));
+    arena_.append(hostName.data(), r.hostLength);
+  }
+  records_.push_back(r);
+}
+
+std::string_view NameTable::hostName(const Record& r, char (&scratch)[13]) const {
+  if (r.flags & kHostIsDos) return dosName(r);
+  if (r.flags & kHostIsLowerDos) {
+    std::string_view dos = dosName(r);
+    for (size_t i = 0; i < dos.size(); ++i) {
+      char c = dos[i];
+      scratch[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    return {scratch, dos.size()};
+  }
+  return {arena_.data() + r.hostOffset, r.hostLength};
+}
+
+std::string NameTable::hostName(const Record& r) const {
+  char scratch[13];
+  return std::string(hostName(r, scratch));
+}
+
+void NameTable::keepHostInArena(Record& r) {
+  std::string host = hostName(r);
+  r.hostOffset = static_cast<uint32_t>(arena_.size());
+  r.hostLength = static_cast<uint8_t>(host.size());
+  arena_.append(host.data(), host.size());
+  r.flags &= uint8_t(~(kHostIsDos | kHostIsLowerDos));
+}
+
+void NameTable::finish() {
+  auto needsAlias = [](const Record& r) { return (r.flags & kNeedsAlias) != 0; };
+  auto hostLess = [this](const Record& a, const Record& b) {
+    char sa[13], sb[13];
+    return hostName(a, sa) < hostName(b, sb);
+  };
   // Plain names show as themselves; of case twins the smallest host name
   // (upper case sorts first) keeps the plain form, so the choice does not
   // depend on the order the host lists them in.
-  for (size_t i = 0; i < hostNames.size(); ++i) {
-    if (!isPlainHostName(hostNames[i])) {
-      needAlias.push_back(i);
-      continue;
+  Record* plainEnd = std::partition(records_.begin(), records_.end(), std::not_fn(needsAlias));
+  std::sort(records_.begin(), plainEnd, [&](const Record& a, const Record& b) {
+    return a.dos != b.dos ? a.dos < b.dos : hostLess(a, b);
+  });
+  bool twins = false;
+  for (Record* r = records_.begin(); r < plainEnd;) {
+    Record* loser = r + 1;
+    for (; loser < plainEnd && loser->dos == r->dos; ++loser) {
+      keepHostInArena(*loser);
+      loser->flags |= kNeedsAlias;
+      twins = true;
     }
-    dosNames[i] = upper(hostNames[i]);
-    auto [it, fresh] = owners.emplace(dosNames[i], i);
-    if (fresh) continue;
-    size_t other = it->second;
-    size_t loser = hostNames[i] < hostNames[other] ? other : i;
-    if (loser == other) {
-      owners.erase(it);
-      owners.emplace(dosNames[i], i);
-    }
-    dosNames[loser].clear();
-    needAlias.push_back(loser);
+    r = loser;
+  }
+  if (twins) {
+    for (Record* r = records_.begin(); r < plainEnd; ++r)
+      if (needsAlias(*r)) r->dos = {};
+    plainEnd = std::partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
+    std::sort(records_.begin(), plainEnd, dosLess);
   }
 
-  std::sort(needAlias.begin(), needAlias.end(),
-            [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
-  AliasNumbers numbers(owners);
+  // Aliases in host name order, so the numbers are stable.
+  std::sort(plainEnd, records_.end(), hostLess);
+  const Record* plainBegin = records_.begin();
+  auto taken = [plainBegin, plainEnd](const std::string& candidate) {
+    Record probe{};
+    probe.dos = toShortName(candidate);
+    return std::binary_search(plainBegin, static_cast<const Record*>(plainEnd), probe, dosLess);
+  };
+  AliasNumbers<decltype(taken)> numbers(taken);
   std::string base, ext;
-  for (size_t i : needAlias) {
-    aliasParts(hostNames[i], base, ext);
-    dosNames[i] = numbers.next(base, ext);
-    owners.emplace(dosNames[i], i);
+  for (Record* r = plainEnd; r < records_.end(); ++r) {
+    aliasParts(hostName(*r), base, ext);
+    r->dos = toShortName(numbers.next(base, ext));
+    r->flags &= uint8_t(~kNeedsAlias);
+  }
+  std::sort(records_.begin(), records_.end(), dosLess);
+  hostOrder_.clear();
+}
+
+const Record* NameTable::byDosName(std::string_view upperName) const {
+  if (upperName.size() > sizeof(ShortName)) return nullptr;
+  Record probe{};
+  probe.dos = toShortName(upperName);
+  const Record* it = std::lower_bound(begin(), end(), probe, dosLess);
+  return it != end() && it->dos == probe.dos ? it : nullptr;
+}
+
+const Record* NameTable::byHostName(std::string_view name) const {
+  if (hostOrder_.size() != size()) {
+    hostOrder_.resize(size());
+    for (uint32_t i = 0; i < size(); ++i) hostOrder_[i] = i;
+    std::sort(hostOrder_.begin(), hostOrder_.end(), [this](uint32_t a, uint32_t b) {
+      char sa[13], sb[13];
+      return hostName(records_[a], sa) < hostName(records_[b], sb);
+    });
+  }
+  char scratch[13];
+  auto it = std::lower_bound(hostOrder_.begin(), hostOrder_.end(), name, [&](uint32_t i, std::string_view n) {
+    return hostName(records_[i], scratch) < n;
+  });
+  if (it == hostOrder_.end() || hostName(records_[*it], scratch) != name) return nullptr;
+  return &records_[*it];
+}
+
+std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames) {
+  NameTable table;
+  for (const std::string& h : hostNames) table.add(h, 0, false);
+  table.finish();
+  std::vector<std::string> dosNames;
+  dosNames.reserve(hostNames.size());
+  for (const std::string& h : hostNames) {
+    const Record* r = table.byHostName(h);
+    dosNames.emplace_back(r ? NameTable::dosName(*r) : std::string_view());
   }
   return dosNames;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/grow_buffer.h"
+
 namespace dos::names {
 
 // A name split into its 8-character base and 3-character extension fields,
@@ -60,10 +62,61 @@ class FcbMatcher {
   uint32_t valueExt_, maskExt_;
 };
 
+// A DOS name in 12 bytes, padded with NULs: comparing two byte by byte orders
+// them as their strings do.
+using ShortName = std::array<char, 12>;
+ShortName toShortName(std::string_view dosName);  // all NULs for a longer name
+inline std::string_view nameOf(const ShortName& s) { return {s.data(), strnlen(s.data(), s.size())}; }
+Fcb toFcb(const ShortName& s);
+
+// The entries of one directory with their DOS names, compact: one fixed
+// 20-byte record per entry, sorted by DOS name, and one arena holding only the
+// host names that differ from their DOS name by more than letter case.
+class NameTable {
+ public:
+  struct Record {
+    ShortName dos;
+    uint32_t hostOffset;  // into the arena, when the host name is kept there
+    uint8_t hostLength;
+    uint8_t attr;
+    uint8_t flags;
+    uint8_t spare;
+  };
+  static_assert(sizeof(Record) == 20);
+  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8 };
+
+  // Host names must be unique (as in a directory) and at most 255 bytes.
+  void add(std::string_view hostName, uint8_t attr, bool isLink);
+  // Gives every entry its DOS name (plain names as themselves, case twins and
+  // the rest NAME~N.EXT aliases) and sorts them by it; no adding after this.
+  void finish();
+
+  size_t size() const { return records_.size(); }
+  const Record* begin() const { return records_.begin(); }
+  const Record* end() const { return records_.end(); }
+  const Record& operator[](size_t i) const { return records_[i]; }
+
+  static std::string_view dosName(const Record& r) { return nameOf(r.dos); }
+  // The host name; scratch holds it when it is not kept in the arena.
+  std::string_view hostName(const Record& r, char (&scratch)[13]) const;
+  std::string hostName(const Record& r) const;
+
+  const Record* byDosName(std::string_view upperName) const;  // binary search
+  const Record* byHostName(std::string_view hostName) const;   // index built on first use
+  size_t bytesMapped() const { return records_.bytesMapped() + arena_.bytesMapped(); }
+
+ private:
+  void keepHostInArena(Record& r);
+  GrowBuffer<Record> records_;
+  GrowBuffer<char> arena_;
+  mutable std::vector<uint32_t> hostOrder_;
+};
+
 // DOS names for the host names of one directory, in the same order. Host
 // names that are plain keep their upper-cased form; the others (and the case
 // twins of a name already given) get NAME~N.EXT aliases. The result depends
 // only on the set of names, so it is stable while the directory is unchanged.
+// The names must be unique, as in a directory.
 std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames);
 
 // The base and extension an alias for hostName starts from (blanks dropped,

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <span>
+
 #include "platform/dos/dir_cache.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_status.h"
@@ -19,18 +21,33 @@ bool allowed(uint8_t attr, uint8_t mask) {
 }
 
 struct Match {
-  const char* dosName;
-  const std::string* hostName;  // null for "." and ".."
+  std::string_view dosName;
+  std::string_view hostName;  // empty for "." and ".."
   uint8_t attr;
   bool isLink;
 };
 
-// Calls visit for each match in DOS name order; the directory is read from
-// the cache. visit gets the host directory too.
+// The one DOS name a pattern without wildcards stands for: its FCB fields
+// ("LONGFILENAME.MOD" is LONGFILE.MOD, as DOS cuts it).
+std::string exactName(std::string_view pattern) {
+  names::Fcb f = names::patternToFcb(pattern);
+  std::string_view base(f.data(), 8), ext(f.data() + 8, 3);
+  std::string name(base.substr(0, base.find_last_not_of(' ') + 1));
+  ext = ext.substr(0, ext.find_last_not_of(' ') + 1);
+  if (!ext.empty()) name.append(".").append(ext);
+  return name;
+}
+
+// Calls visit for each match in DOS name order with the host directory and
+// the listing's matches for each of patterns (several patterns: in one pass
+// over the listing, the index of the pattern given too). A single name
+// without wildcards is looked up on its own, with no listing read.
 template <class Visit>
-Status search(std::string_view pattern, uint8_t mask, Visit visit) {
+Status search(std::string_view dosDir, std::span<const std::string_view> patterns, uint8_t mask,
+              Visit visit) {
   int err = kPathNotFound;
-  auto parsed = parsePath(pattern, &err);
+  std::string first = std::string(dosDir) + std::string(patterns.empty() ? "" : patterns[0]);
+  auto parsed = parsePath(first, &err);
   if (!parsed) return Status{err, 0};
   if (parsed->parts.empty()) return {};  // a bare root names no entry
   Resolved dir;
@@ -38,19 +55,47 @@ Status search(std::string_view pattern, uint8_t mask, Visit visit) {
   Status st = resolve(*parsed, n - 1, dir);
   if (!st.ok()) return st.code == kFileNotFound ? Status{kPathNotFound, 0} : st;
   if (!(dir.attr & kDirectory)) return Status{kPathNotFound, 0};
+
+  std::vector<std::string> lastParts{parsed->parts.back()};
+  for (size_t i = 1; i < patterns.size(); ++i) {
+    auto more = parsePath(std::string(dosDir) + std::string(patterns[i]), &err);
+    if (!more || more->parts.size() != n) return Status{more ? kPathNotFound : err, 0};
+    lastParts.push_back(more->parts.back());
+  }
+  if (lastParts.size() == 1 && lastParts[0].find_first_of("?*") == std::string::npos) {
+    std::optional<cache::Found> one = cache::findOne(dir.host, exactName(lastParts[0]), false, st);
+    if (!st.ok()) return st;
+    if (one && allowed(one->attr, mask)) visit(dir.host, Match{one->dosName, one->hostName, one->attr, one->isLink}, 0);
+    return {};
+  }
   auto listing = cache::get(dir.host, st);
   if (!listing) return st;
 
-  names::Fcb pat = names::patternToFcb(parsed->parts.back());
-  names::FcbMatcher matches(pat);
-  if (n > 1 && (mask & kDirectory)) {
-    for (const char* dots : {".", ".."})
-      if (names::matchFcb(pat, names::toFcb(dots))) visit(dir.host, Match{dots, nullptr, kDirectory, false});
+  std::vector<names::FcbMatcher> matchers;
+  for (const std::string& part : lastParts) matchers.emplace_back(names::patternToFcb(part));
+  for (size_t p = 0; p < lastParts.size(); ++p) {
+    if (n > 1 && (mask & kDirectory)) {
+      for (const char* dots : {".", ".."})
+        if (matchers[p](names::toFcb(dots))) visit(dir.host, Match{dots, {}, kDirectory, false}, p);
+    }
   }
-  for (const cache::Entry& e : listing->entries)
-    if (matches(e.fcb) && allowed(e.attr, mask))
-      visit(dir.host, Match{e.dosName.c_str(), &e.hostName, e.attr, e.isLink});
+  char scratch[13];
+  const names::NameTable& table = listing->entries;
+  for (const cache::Entry& e : table) {
+    if (!allowed(e.attr, mask)) continue;
+    names::Fcb fcb = names::toFcb(e.dos);
+    for (size_t p = 0; p < matchers.size(); ++p)
+      if (matchers[p](fcb))
+        visit(dir.host, Match{table.dosName(e), table.hostName(e, scratch), e.attr,
+                              (e.flags & names::NameTable::kLink) != 0}, p);
+  }
   return {};
+}
+
+template <class Visit>
+Status search(std::string_view pattern, uint8_t mask, Visit visit) {
+  std::string_view one[] = {pattern};
+  return search("", one, mask, [&](const std::string& dir, const Match& m, size_t) { visit(dir, m); });
 }
 
 std::string parentOf(const std::string& hostDir) {
@@ -63,11 +108,11 @@ bool fillDetails(const std::string& hostDir, const Match& m, DirEntry& out) {
   out.name = m.dosName;
   out.attr = m.attr;
   out.isLink = m.isLink;
-  if (!m.hostName) {
+  if (m.hostName.empty()) {
     out.hostPath = out.name == "." ? hostDir : parentOf(hostDir);
     return true;
   }
-  out.hostPath = joinHost(hostDir, *m.hostName);
+  out.hostPath = joinHost(hostDir, m.hostName);
   struct stat st{};
   if (stat(out.hostPath.c_str(), &st) != 0) return false;  // gone since the read
   if (S_ISREG(st.st_mode)) {
@@ -106,9 +151,24 @@ Status findBrief(std::string_view pattern, uint8_t attrMask, std::vector<DirEntr
     e.name = m.dosName;
     e.attr = m.attr;
     e.isLink = m.isLink;
-    e.hostPath = m.hostName ? joinHost(dir, *m.hostName) : (e.name == "." ? dir : parentOf(dir));
+    e.hostPath = !m.hostName.empty() ? joinHost(dir, m.hostName) : (e.name == "." ? dir : parentOf(dir));
     out.push_back(std::move(e));
   });
+}
+
+Status findSubdirs(std::string_view pattern, bool skipLinks, std::vector<std::string>& names) {
+  names.clear();
+  return search(pattern, kDirectory | kHidden | kSystem, [&](const std::string&, const Match& m) {
+    if ((m.attr & kDirectory) && m.dosName[0] != '.' && !(skipLinks && m.isLink)) names.emplace_back(m.dosName);
+  });
+}
+
+Status findNamesEach(std::string_view dosDir, std::span<const std::string_view> patterns, uint8_t attrMask,
+                     std::vector<std::vector<std::string>>& names) {
+  names.assign(patterns.size(), {});
+  if (patterns.empty()) return {};
+  return search(dosDir, patterns, attrMask,
+                [&](const std::string&, const Match& m, size_t p) { names[p].emplace_back(m.dosName); });
 }
 
 Status findFirst(std::string_view pattern, uint8_t attrMask, FindData& data) {

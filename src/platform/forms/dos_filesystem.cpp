@@ -15,17 +15,14 @@ FileSystem dosFileSystem() {
     std::string pattern = path;
     if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
     pattern += "*.*";
-    std::vector<dos::DirEntry> entries;
     std::vector<std::string> names;
-    if (!dos::find(pattern, dos::kDirectory | dos::kHidden | dos::kSystem, entries).ok()) return names;
-    for (const dos::DirEntry& e : entries)
-      if ((e.attr & dos::kDirectory) && !e.name.empty() && e.name[0] != '.') names.push_back(e.name);
+    if (!dos::findSubdirs(pattern, false, names).ok()) names.clear();
     return names;
   };
   fs.dirExists = [](const std::string& path) {
     if (path.size() == 3 && path[1] == ':') return dos::isReady(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
     std::vector<dos::DirEntry> entries;
-    return dos::find(path, dos::kDirectory | dos::kHidden | dos::kSystem, entries).ok() &&
+    return dos::findBrief(path, dos::kDirectory | dos::kHidden | dos::kSystem, entries).ok() &&
            !entries.empty() && (entries.front().attr & dos::kDirectory);
   };
   return fs;

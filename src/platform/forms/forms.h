@@ -66,289 +66,34 @@
 //
 // Tests run forms headless (platform/forms/headless.h): a script of keys and
 // clicks, the text screen's cells read back.
+//
+// Each kind of control is a class in controls/ (one header and source each)
+// that draws itself and takes its own keys, presses, wheel and paste; the list
+// box, directory list and drive list share ScrollingList. A new kind is a new
+// class there, a Kind value and its line in forms.cpp's table of makers.
 // ---------------------------------------------------------------------------
-#include <array>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/basics.h"
+#include "platform/forms/controls/check_box.h"
+#include "platform/forms/controls/command_button.h"
+#include "platform/forms/controls/control.h"
+#include "platform/forms/controls/dir_list.h"
+#include "platform/forms/controls/drive_list.h"
+#include "platform/forms/controls/frame.h"
+#include "platform/forms/controls/label.h"
+#include "platform/forms/controls/list_box.h"
+#include "platform/forms/controls/option_button.h"
+#include "platform/forms/controls/text_box.h"
 #include "platform/screen/text_screen.h"
 #include "platform/terminal/events.h"
 
 namespace forms {
-
-class Form;
-class Control;
-namespace detail { struct Access; struct Design; struct FormDesign; }
-
-enum class Kind { CommandButton, OptionButton, CheckBox, ListBox, DriveList, DirList, Frame, Label, TextBox };
-enum class Align { Left, Right, Center };
-enum class Border { None, Single };
-// How a label runs a caption longer than one row onto its further rows:
-// broken at blanks, or filling each row to its last column.
-enum class Wrap { Words, Chars };
-
-// The index column of a layout row: -1 for a lone control, k for element k of
-// an array declared row by row, or Array(n) for n elements at once.
-struct Elements {
-  constexpr Elements(int index) : first(index) {}  // NOLINT: a plain index reads best in tables
-  int first;
-  int count = 1;
-  int rowStep = 1, colStep = 0;  // where element i+1 sits relative to element i
-};
-constexpr Elements Array(int count, int rowStep = 1, int colStep = 0) {
-  Elements e(0);
-  e.count = count, e.rowStep = rowStep, e.colStep = colStep;
-  return e;
-}
-
-// The caption column: one text (nullptr for none), or one per array element.
-class Captions {
- public:
-  constexpr Captions(const char* one = nullptr) : one_(one) {}  // NOLINT
-  constexpr Captions(std::span<const char* const> each) : each_(each) {}  // NOLINT
-  template <size_t N>
-  constexpr Captions(const char* const (&each)[N]) : each_(each) {}  // NOLINT
-  template <size_t N>
-  constexpr Captions(const std::array<const char*, N>& each) : each_(each) {}  // NOLINT
-  const char* of(int element) const {
-    if (each_.empty()) return one_;
-    return static_cast<size_t>(element) < each_.size() ? each_[static_cast<size_t>(element)] : nullptr;
-  }
- private:
-  const char* one_ = nullptr;
-  std::span<const char* const> each_;
-};
-
-// Design properties that only some kinds of control have.
-struct Options {
-  bool cancel = false;      // command button: the form's cancel button, pressed by Esc
-  int maxLength = 0;        // text box: the most characters it takes; 0 = no limit
-  Wrap wrap = Wrap::Words;  // label
-};
-
-// One row of a form's design-time layout. Coordinates are columns and rows in
-// the container's interior (the form's client area, or a frame's inside).
-struct LayoutRow {
-  Kind kind;
-  const char* name;        // "Command1"
-  Elements index;          // -1, an element number, or Array(n)
-  const char* container;   // name of the frame it sits in, or nullptr for the form
-  int left, top, width, height;
-  Captions caption;        // "&P l a y"; nullptr for none
-  int tabIndex;            // 0 = no tab stop (labels, frames still get an order for hot keys)
-  int fg = -1, bg = -1;    // -1 = the form's colours
-  Align align = Align::Left;
-  Options options = {};
-};
-
-// The properties forms and controls share: caption, place, size and colours.
-class CommonProperties {
- public:
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption) { caption_ = std::move(caption); }
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void SetLeft(int v) { left_ = v; }
-  void SetTop(int v) { top_ = v; }
-  void SetWidth(int v) { width_ = v; }
-  void SetHeight(int v) { height_ = v; }
-  void Move(int left, int top, int width, int height) { left_ = left, top_ = top, width_ = width, height_ = height; }
-  int ForeColor() const { return fg_; }
-  void SetForeColor(int v) { fg_ = v; }
-  int BackColor() const { return bg_; }
-  void SetBackColor(int v) { bg_ = v; }
-
- protected:
-  CommonProperties(std::string caption, int left, int top, int width, int height, int fg, int bg)
-      : caption_(std::move(caption)), left_(left), top_(top), width_(width), height_(height), fg_(fg), bg_(bg) {}
-
- private:
-  std::string caption_;
-  int left_, top_, width_, height_;
-  int fg_, bg_;
-};
-
-class Control : public CommonProperties {
- public:
-  Control(Form& form, const LayoutRow& row);
-  virtual ~Control() = default;
-
-  Kind kind() const { return kind_; }
-  const std::string& Name() const { return name_; }
-  int Index() const { return index_; }  // element of its array, -1 for a lone control
-  Form& form() const { return form_; }
-  Control* container() const { return container_; }
-
-  // Properties (and those of CommonProperties).
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool v) { enabled_ = v; }
-  bool Visible() const { return visible_; }
-  void SetVisible(bool v) { visible_ = v; }
-  Align Alignment() const { return align_; }
-  void SetAlignment(Align v) { align_ = v; }
-  int TabIndex() const { return tabIndex_; }
-  void SetTabIndex(int v) { tabIndex_ = v; }
-
-  void SetFocus();
-  bool hasFocus() const;
-
-  // Events. KeyDown's handler may set keyCode = 0 to swallow the key; Change
-  // runs for drive and directory lists.
-  std::function<void()> Click;
-  std::function<void()> DblClick;
-  std::function<void(int& keyCode, int shift)> KeyDown;
-  std::function<void()> LostFocus;
-  std::function<void()> Change;
-
- private:
-  friend class Form;
-  friend struct detail::Access;
-  std::shared_ptr<detail::Design> design_;  // the state a fresh load starts from
-  Form& form_;
-  Kind kind_;
-  std::string name_;
-  int index_;
-  Control* container_ = nullptr;
-  bool enabled_ = true, visible_ = true;
-  Align align_;
-  int tabIndex_;
-};
-
-class CommandButton : public Control {
- public:
-  CommandButton(Form& form, const LayoutRow& row) : Control(form, row), cancel_(row.options.cancel) {}
-  bool Cancel() const { return cancel_; }
-  void SetCancel(bool v) { cancel_ = v; }
- private:
-  bool cancel_;
-};
-
-class Frame : public Control { public: using Control::Control; };
-
-class Label : public Control {
- public:
-  Label(Form& form, const LayoutRow& row) : Control(form, row), wrap_(row.options.wrap) {}
-  Wrap WrapMode() const { return wrap_; }
-  void SetWrapMode(Wrap v) { wrap_ = v; }
- private:
-  Wrap wrap_;
-};
-
-// Option buttons: one chosen per container. Value is -1 (chosen) or 0.
-// Setting Value from the program does not run Click; the user's choice does.
-class OptionButton : public Control {
- public:
-  using Control::Control;
-  int Value() const { return value_; }
-  void SetValue(int v);  // -1 clears the others in the same container
- private:
-  friend struct detail::Access;
-  int value_ = 0;
-};
-
-// Check boxes: Value 0 or 1; space toggles and runs Click.
-class CheckBox : public Control {
- public:
-  using Control::Control;
-  int Value() const { return value_; }
-  void SetValue(int v) { value_ = v ? 1 : 0; }
- private:
-  int value_ = 0;
-};
-
-class ListBox : public Control {
- public:
-  using Control::Control;
-  void AddItem(std::string item);
-  void RemoveItem(int i);
-  void Clear();
-  const std::string& List(int i) const;
-  int ListCount() const { return static_cast<int>(items_.size()); }
-  int ListIndex() const { return listIndex_; }
-  void SetListIndex(int i);  // -1 for none; scrolls it into view
-  int TopIndex() const { return top_; }
-  const std::vector<std::string>& items() const { return items_; }
- private:
-  friend class Form;
-  friend struct detail::Access;
-  std::vector<std::string> items_;
-  int listIndex_ = -1;
-  int top_ = 0;
-};
-
-class TextBox : public Control {
- public:
-  TextBox(Form& form, const LayoutRow& row) : Control(form, row), maxLength_(row.options.maxLength) {}
-  const std::string& Text() const { return text_; }
-  void SetText(std::string text);     // the insertion point goes to its end when it was past it
-  int SelStart() const { return selStart_; }
-  void SetSelStart(int i);            // the insertion point, 0 to the text's length
-  int MaxLength() const { return maxLength_; }
-  void SetMaxLength(int n) { maxLength_ = n; }  // 0 = no limit
- private:
-  friend struct detail::Access;
-  std::string text_;
-  int selStart_ = 0;
-  int maxLength_;
-  int scroll_ = 0;   // first character shown (horizontal scrolling)
-};
-
-// Drive list: one line showing the drive; drops down to choose among the mapped
-// drives. Drive is "c:" style (the letter lower case).
-// Change runs when the user picks a drive; SetDrive from the program does not.
-class DriveList : public Control {
- public:
-  using Control::Control;
-  const std::string& Drive() const { return drive_; }
-  void SetDrive(const std::string& d);  // "D:\MODS", "d:" or "D" all name drive d:
- private:
-  friend struct detail::Access;
-  std::string drive_ = "c:";
-};
-
-// The "c:" form of the drive a DOS path or drive letter names; empty when the
-// text does not start with a letter.
-std::string DriveText(std::string_view pathOrLetter);
-
-// Directory list: the path from the root to the shown directory, then its
-// subdirectories. Path is a DOS path (C:\MODS). SetPath always runs Change.
-class DirList : public Control {
- public:
-  using Control::Control;
-  const std::string& Path() const { return path_; }
-  void SetPath(const std::string& dosPath);  // resolves relative forms and "C:" (that drive's current dir)
-  int ListIndex() const { return listIndex_; }  // highlighted entry
-  void SetListIndex(int i);                     // scrolls it into view
-
-  // One line of the list: the open directories from the root down to Path,
-  // then Path's subdirectories.
-  struct Entry {
-    std::string name;   // "C:\" for the root, else the 8.3 name
-    std::string path;   // the full DOS path it opens
-    int depth = 0;      // indentation level
-    bool open = false;  // part of the path (open folder) or a subdirectory
-  };
-  int ListCount() const { return static_cast<int>(entries_.size()); }
-  const std::string& List(int i) const { return entry(i).path; }  // the full path entry i opens
-  const Entry& entry(int i) const;
-  void Refresh();     // reads the subdirectories again
-  int TopIndex() const { return top_; }
- private:
-  friend class Form;
-  friend struct detail::Access;
-  std::string path_;
-  std::vector<Entry> entries_;
-  int listIndex_ = 0;
-  int top_ = 0;
-};
 
 // A menu item or title; a caption of "-" is a separator.
 struct MenuItem {
@@ -387,12 +132,12 @@ class Form : public CommonProperties {
 
   // Properties (and those of CommonProperties).
   const std::string& Name() const { return name_; }
-  Border BorderStyle() const { return border_; }
-  void SetBorderStyle(Border v) { border_ = v; }
-  bool TitleBar() const { return titleBar_; }   // a title bar on the top border row (forms with a border)
-  void SetTitleBar(bool v) { titleBar_ = v; }
-  bool Shadow() const { return shadow_; }       // a one-cell shadow right of and below the form
-  void SetShadow(bool v) { shadow_ = v; }
+  Border BorderStyle() const { return f_.now.border; }
+  void SetBorderStyle(Border v) { f_.now.border = v; }
+  bool TitleBar() const { return f_.now.titleBar; }  // a title bar on the top border row (forms with a border)
+  void SetTitleBar(bool v) { f_.now.titleBar = v; }
+  bool Shadow() const { return f_.now.shadow; }      // a one-cell shadow right of and below the form
+  void SetShadow(bool v) { f_.now.shadow = v; }
 
   // Life cycle, as in VB: Load runs Form_Load once; Show(modal) loads if needed and
   // (modal) runs a nested event loop until the form is unloaded.
@@ -410,6 +155,14 @@ class Form : public CommonProperties {
   // The client area's position on the screen (inside border, below the menu bar).
   int clientLeft() const;
   int clientTop() const;
+
+  // --- The engine's side ----------------------------------------------------
+  std::vector<MenuItem>& menu() { return f_.now.menu; }
+  const std::vector<MenuItem>& menu() const { return f_.now.menu; }
+  // Moves the focus, running LostFocus of the control left behind.
+  void focusTo(Control* to);
+  // Not loaded, not shown, no focus (the engine's reset).
+  void forget();
 
  protected:
   // Binding event procedures to every element of a control array (the handler
@@ -434,9 +187,6 @@ class Form : public CommonProperties {
   void onClick(std::string_view name, std::function<void(int index)> handler);
 
  private:
-  friend class Engine;
-  friend struct detail::Access;
-
   // Every control of that name (the elements of an array), or a stop with a
   // report when there is none.
   std::vector<Control*> named(std::string_view name) const;
@@ -455,16 +205,22 @@ class Form : public CommonProperties {
   }
 
   Control* mustFind(std::string_view name, int index) const;
+  void takeDesign();
+  void restoreDesign();
+
   std::string name_;
   std::vector<std::unique_ptr<Control>> controls_;
-  std::vector<MenuItem> menu_;
+  struct State {
+    Border border = Border::Single;
+    bool titleBar = true;
+    bool shadow = false;
+    std::vector<MenuItem> menu;
+  };
+  WithDesign<State> f_;
+  bool designTaken_ = false;
   Control* focus_ = nullptr;
   bool loaded_ = false;
   bool shown_ = false;
-  std::shared_ptr<detail::FormDesign> design_;
-  Border border_ = Border::Single;
-  bool titleBar_ = true;
-  bool shadow_ = false;
 };
 
 // --- The program's forms ------------------------------------------------------

@@ -1,5 +1,5 @@
-// The menu bar, the drive drop-down and the message box: small modal loops of
-// their own over the active form.
+// The menu bar and the message box: small modal loops of their own over the
+// active form.
 #include <algorithm>
 #include <cctype>
 
@@ -93,8 +93,7 @@ struct MenuLoop {
 
   void mouse(const MouseEvent& m) {
     if (m.kind != MouseEvent::kPress || m.button != 0) return;
-    int barRow = form.Top() + (hasBorder(form) ? 1 : 0);
-    if (m.row == barRow) {
+    if (m.row == menuBarRow(form)) {
       for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
         int x = menuTitleCol(form, i);
         int w = static_cast<int>(parseCaption(titles[static_cast<size_t>(i)].caption).text.size()) + 2;
@@ -119,7 +118,7 @@ struct MenuLoop {
 }  // namespace
 
 void runMenu(Form& f, int title, bool dropped) {
-  auto& titles = Access::menu(f);
+  auto& titles = f.menu();
   if (titles.empty()) return;
   MenuView& view = state().menu;
   view = MenuView{&f};
@@ -133,59 +132,6 @@ void runMenu(Form& f, int title, bool dropped) {
   view = MenuView{};
   // The item runs once the menu is closed, so its handler sees the form as usual.
   if (loop.chosen) fire(loop.chosen->Click);
-}
-
-void runDropDown(DriveList& d) {
-  DropView& view = state().drop;
-  view.list = &d;
-  view.drives = Engine::instance().fileSystem.drives();
-  if (view.drives.empty()) {
-    view = DropView{};
-    return;
-  }
-  auto it = std::find(view.drives.begin(), view.drives.end(),
-                      static_cast<char>(std::toupper(static_cast<unsigned char>(d.Drive()[0]))));
-  view.index = it == view.drives.end() ? 0 : static_cast<int>(it - view.drives.begin());
-  int n = static_cast<int>(view.drives.size());
-  int picked = -1;
-  bool done = false;
-  while (!done) {
-    term::Event e = nextEvent();
-    if (auto* k = std::get_if<KeyEvent>(&e)) {
-      switch (k->keyCode) {
-        case term::kKeyUp: view.index = std::max(view.index - 1, 0); break;
-        case term::kKeyDown: view.index = std::min(view.index + 1, n - 1); break;
-        case term::kKeyHome: view.index = 0; break;
-        case term::kKeyEnd: view.index = n - 1; break;
-        case term::kKeyReturn: picked = view.index; done = true; break;
-        case term::kKeyEscape:
-        case term::kKeyTab: done = true; break;
-        default:
-          for (int i = 0; i < n; ++i)
-            if (std::toupper(k->ch) == view.drives[static_cast<size_t>(i)]) {
-              picked = i;
-              done = true;
-            }
-      }
-    } else if (auto* m = std::get_if<MouseEvent>(&e)) {
-      // The wheel moves the highlight; a press picks the drive under it, or
-      // closes the list anywhere else.
-      if (m->kind == MouseEvent::kWheelUp) view.index = std::max(view.index - 1, 0);
-      if (m->kind == MouseEvent::kWheelDown) view.index = std::min(view.index + 1, n - 1);
-      if (m->kind != MouseEvent::kPress) continue;
-      Box b = dropBox(d, n);
-      if (m->col >= b.left && m->col < b.left + b.width && m->row >= b.top && m->row < b.top + b.height)
-        picked = m->row - b.top;
-      done = true;
-    }
-  }
-  std::vector<char> drives = view.drives;
-  view = DropView{};
-  if (picked < 0) return;
-  std::string name = {static_cast<char>(std::tolower(static_cast<unsigned char>(drives[static_cast<size_t>(picked)]))), ':'};
-  if (name == d.Drive()) return;
-  Access::drive(d) = name;
-  fire(d.Change);
 }
 
 }  // namespace detail

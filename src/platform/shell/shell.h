@@ -72,6 +72,10 @@ struct Options {
   // even where a DOS file of that name lies in the current directory (the
   // session's own interpreter: its first line and the restart batch's last).
   bool programNameIsSelf = false;
+  // A program that cannot be started leaves its reason and "Press any key to
+  // continue" until a key (the session's interpreter: the restart batch runs
+  // the program again at once, whose screen would cover the reason).
+  bool pauseAfterStartFailure = false;
 };
 
 // How the last run of the program itself (QORM.EXE) ended.
@@ -79,6 +83,15 @@ struct ProgramEnd {
   int status = 0;   // as a shell shows it: the exit code, or 128 + the signal
   int signal = 0;   // the signal that ended it, 0 when it exited
   bool started = true;  // false: it could not be started (the reason was said)
+};
+
+// The lines typed at the prompt, for recall with Up and Down (as DOSKEY keeps
+// them) and the last one as the template F1 and F3 copy from.
+struct LineHistory {
+  static constexpr std::size_t kMaxLines = 100;
+  std::vector<std::string> lines;  // oldest first
+  std::string last;                // the template
+  void add(const std::string& line);
 };
 
 class Interpreter {
@@ -99,6 +112,9 @@ class Interpreter {
   void runTypedAhead();
 
   bool exitRequested() const { return exit_; }
+  // A program named by the last runLine could not be started (not found, not
+  // runnable here, no DOSBox, exec failed); its reason was printed.
+  bool programFailedToStart() const { return startFailed_; }
   int errorLevel() const { return errorLevel_; }
   bool echoOn() const { return echo_; }
   std::string promptText() const;
@@ -126,8 +142,14 @@ class Interpreter {
   std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
                              const std::string& commandLine, const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
+  void runDos(const std::string& dosPath, std::string_view tail);
+  // pause: false for the program itself, whose reason the session keeps.
+  void reportStartFailure(const std::string& line, bool pause = true);
   void startBatch(const std::string& dosPath, const std::string& typedName,
                   std::string_view tail, bool call);
+
+  void runPipeline(const std::vector<std::string>& segments);
+  bool interruptAnswered();
 
   // Internal commands.
   void cmdCd(std::string_view arg);
@@ -137,8 +159,31 @@ class Interpreter {
   void cmdGoto(std::string_view arg);
   void cmdDir(std::string_view arg);
   void cmdType(std::string_view arg);
-  void cmdShift();
+  void cmdShift(std::string_view rest);
   void cmdPrompt(std::string_view rest);
+  void cmdVer(std::string_view rest);
+  void cmdCls(std::string_view rest);
+  void cmdRem(std::string_view rest);
+  void cmdCall(std::string_view rest);
+  void cmdExit(std::string_view rest);
+  // Files.
+  void cmdCopy(std::string_view rest);
+  void cmdDel(std::string_view rest);
+  void cmdRen(std::string_view rest);
+  void cmdMd(std::string_view rest);
+  void cmdRd(std::string_view rest);
+  // Flow and the system.
+  void cmdFor(std::string_view rest);
+  void cmdPath(std::string_view rest);
+  void cmdPause(std::string_view rest);
+  void cmdVol(std::string_view rest);
+  void cmdDate(std::string_view rest);
+  void cmdTime(std::string_view rest);
+  void cmdTruename(std::string_view rest);
+  // Filters, for pipes.
+  void cmdMore(std::string_view rest);
+  void cmdSort(std::string_view rest);
+  void cmdFind(std::string_view rest);
 
   std::optional<std::string> readTypedLine(bool terminalToo);
   bool& currentEcho();
@@ -147,8 +192,12 @@ class Interpreter {
   std::vector<Batch> batches_;  // innermost last; CALL pushes, a plain .BAT replaces
   bool echo_ = true;            // the prompt's echo state (outside batch files)
   bool exit_ = false;
+  bool startFailed_ = false;
   int errorLevel_ = 0;
   std::size_t linesRun_ = 0;
+  bool inFor_ = false;
+  bool batchTerminated_ = false;  // Ctrl+C answered with Y: every batch ends
+  LineHistory history_;
   std::optional<ProgramEnd> programEnd_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/terminal/renderer.h"
 
+#include <vector>
+
 #include "platform/terminal/cp437.h"
 
 namespace term {
@@ -15,6 +17,31 @@ constexpr int kMaxBridge = 3;
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
+// Text in lines of at most width characters, broken at blanks where it can be.
+std::vector<std::string> wrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  const size_t w = width > 0 ? static_cast<size_t>(width) : text.size();
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > w) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    while (line.size() > w) {  // a word longer than the terminal is wide
+      lines.push_back(line.substr(0, w));
+      line.erase(0, w);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 struct SgrColours {
   int fg;
   int bg;
@@ -26,6 +53,23 @@ SgrColours sgrFor(uint8_t attr, bool eightColours) {
   int bg = pcToAnsiColour((attr >> 4) & 0x0F);
   if (eightColours) return {30 + (fg & 7), 40 + (bg & 7), (fg & 8) != 0};
   return {fg < 8 ? 30 + fg : 90 + fg - 8, bg < 8 ? 40 + bg : 100 + bg - 8, false};
+}
+
+// The attribute every cell of a blank frame has, or -1 when some cell shows
+// something (the NUL character shows as a blank too).
+int blankAttr(const Frame& frame) {
+  const uint8_t attr = frame.cells[0][0].attr;
+  for (const auto& row : frame.cells)
+    for (const screen::Cell& c : row)
+      if ((c.ch != ' ' && c.ch != 0) || c.attr != attr) return -1;
+  return attr;
+}
+
+bool sameCells(const Frame& a, const Frame& b) {
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      if (a.cells[row][col] != b.cells[row][col]) return false;
+  return true;
 }
 
 }  // namespace
@@ -49,7 +93,7 @@ Renderer::Renderer() : Renderer(Options{}) {}
 Renderer::Renderer(Options options) : options_(options) {}
 
 void Renderer::setOptions(Options options) {
-  if (options.eightColours != options_.eightColours) invalidate();
+  if (options.eightColours != options_.eightColours || options.charset != options_.charset) invalidate();
   options_ = options;
 }
 
@@ -74,10 +118,16 @@ std::string Renderer::render(const Frame& frame) {
   if (terminalTooSmall()) {
     if (!showingNotice_) tooSmallNotice(out);
     last_ = frame;
+  } else if (int blank = blankAttr(frame); blank >= 0 && (needFull_ || !sameCells(frame, last_))) {
+    clearTo(static_cast<uint8_t>(blank), out);
   } else if (needFull_) {
     fullRepaint(frame, out);
   } else {
     for (int row = 0; row < kRows; ++row) diffRow(frame, row, out);
+  }
+  if (lineDrawingOn_) {
+    out += kLineDrawingOff;
+    lineDrawingOn_ = false;
   }
   if (!terminalTooSmall()) {
     // Keep the cursor out of sight while cells change when the terminal cannot
@@ -103,6 +153,19 @@ void Renderer::fullRepaint(const Frame& frame, std::string& out) {
     moveTo(0, row, out);
     for (int col = 0; col < kCols; ++col) writeCell(col, row, frame.cells[row][col], out);
   }
+  needFull_ = false;
+}
+
+// A frame of blanks in one colour: the terminal erases in the background
+// colour set, so one erase does what 2,000 blank cells would.
+void Renderer::clearTo(uint8_t attr, std::string& out) {
+  if (needFull_) {
+    out += "\x1b[0m\x1b[H";
+    attr_ = -1;
+    curCol_ = curRow_ = 0;
+  }
+  setAttr(attr, out);
+  out += "\x1b[2J";
   needFull_ = false;
 }
 
@@ -136,11 +199,23 @@ void Renderer::diffRow(const Frame& frame, int row, std::string& out) {
 
 void Renderer::writeCell(int col, int row, screen::Cell cell, std::string& out) {
   setAttr(cell.attr, out);
-  out += cp437ToUtf8(cell.ch);
+  if (options_.charset == Charset::kUtf8)
+    out += cp437ToUtf8(cell.ch);
+  else
+    writeNarrow(cell.ch, out);
   curRow_ = row;
   // Without autowrap the cursor stays in the last column; where exactly it sits
   // then differs between terminals, so treat it as unknown.
   curCol_ = col + 1 < kCols ? col + 1 : -1;
+}
+
+void Renderer::writeNarrow(uint8_t ch, std::string& out) {
+  NarrowGlyph glyph = narrowGlyph(ch, options_.charset == Charset::kLineDrawing);
+  if (glyph.lineDrawing != lineDrawingOn_) {
+    out += glyph.lineDrawing ? kLineDrawingOn : kLineDrawingOff;
+    lineDrawingOn_ = glyph.lineDrawing;
+  }
+  out += glyph.ch;
 }
 
 void Renderer::moveTo(int col, int row, std::string& out) {
@@ -198,10 +273,15 @@ void Renderer::placeCursor(const Frame& frame, std::string& out) {
 void Renderer::tooSmallNotice(std::string& out) {
   std::string text = "QORM needs 80 x 25 or more; this terminal is " +
                      std::to_string(termCols_) + " x " + std::to_string(termRows_) + ".";
-  if (termCols_ > 0 && text.size() > static_cast<size_t>(termCols_))
-    text.resize(static_cast<size_t>(termCols_));
   out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-  out += text;
+  int row = 0;
+  for (const std::string& line : wrapWords(text, termCols_)) {
+    if (termRows_ > 0 && row >= termRows_) break;
+    out += "\x1b[";
+    appendNumber(out, ++row);
+    out += "H";
+    out += line;
+  }
   showingNotice_ = true;
   needFull_ = true;
   curCol_ = curRow_ = -1;

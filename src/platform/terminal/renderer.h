@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/screen/text_screen.h"
+#include "platform/terminal/charset.h"
 
 namespace term {
 
@@ -30,6 +31,7 @@ class Renderer {
   struct Options {
     bool synchronizedOutput = false;  // wrap frames in CSI ?2026h / l
     bool eightColours = false;        // bright foregrounds as bold, no bright backgrounds
+    Charset charset = Charset::kUtf8;  // what the cells are sent as (one character each)
   };
 
   Renderer();
@@ -54,12 +56,14 @@ class Renderer {
 
  private:
   void fullRepaint(const Frame& frame, std::string& out);
+  void clearTo(uint8_t attr, std::string& out);
   void diffRow(const Frame& frame, int row, std::string& out);
   void writeCell(int col, int row, screen::Cell cell, std::string& out);
   void moveTo(int col, int row, std::string& out);
   void setAttr(uint8_t attr, std::string& out);
   void placeCursor(const Frame& frame, std::string& out);
   void tooSmallNotice(std::string& out);
+  void writeNarrow(uint8_t ch, std::string& out);
 
   Options options_;
   Frame last_{};
@@ -72,6 +76,7 @@ class Renderer {
   int curRow_ = -1;
   int attr_ = -1;
   int cursorShown_ = -1;
+  bool lineDrawingOn_ = false;  // within a frame only: each frame ends in ASCII
 };
 
 }  // namespace term

@@ -99,6 +99,7 @@ TtyConsole::TtyConsole() : saved_(std::make_unique<Saved>()) {
 
   Renderer::Options options;
   options.eightColours = eightColourTerminal();
+  options.charset = charsetFromEnvironment();
   renderer_.setOptions(options);
   enterRawMode();
   send(std::string(insideSession_ ? "" : kAltScreenOn) + modesOn());
@@ -319,8 +320,10 @@ void TtyConsole::writeThrough(std::string_view text) {
       out += "\r\n";
     } else if (c == '\r' || c == '\a' || c == '\b' || c == '\t') {
       out += c;  // carriage control, as DOS's teletype output treats it
-    } else {
+    } else if (renderer_.options().charset == Charset::kUtf8) {
       out += cp437ToUtf8(static_cast<uint8_t>(c));
+    } else {
+      out += narrowGlyph(static_cast<uint8_t>(c), false).ch;
     }
   }
   send(out);

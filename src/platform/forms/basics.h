@@ -1,0 +1,119 @@
+#pragma once
+// What form layouts and controls are made of: the kinds of control, one row of
+// a layout table (with control arrays), and the properties every control and
+// form has. Included through forms.h.
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace forms {
+
+enum class Kind { CommandButton, OptionButton, CheckBox, ListBox, DriveList, DirList, Frame, Label, TextBox };
+enum class Align { Left, Right, Center };
+enum class Border { None, Single };
+// How a label runs a caption longer than one row onto its further rows:
+// broken at blanks, or filling each row to its last column.
+enum class Wrap { Words, Chars };
+
+// The index column of a layout row: -1 for a lone control, k for element k of
+// an array declared row by row, or Array(n) for n elements at once.
+struct Elements {
+  constexpr Elements(int index) : first(index) {}  // NOLINT: a plain index reads best in tables
+  int first;
+  int count = 1;
+  int rowStep = 1, colStep = 0;  // where element i+1 sits relative to element i
+};
+constexpr Elements Array(int count, int rowStep = 1, int colStep = 0) {
+  Elements e(0);
+  e.count = count, e.rowStep = rowStep, e.colStep = colStep;
+  return e;
+}
+
+// The caption column: one text (nullptr for none), or one per array element.
+class Captions {
+ public:
+  constexpr Captions(const char* one = nullptr) : one_(one) {}  // NOLINT
+  constexpr Captions(std::span<const char* const> each) : each_(each) {}  // NOLINT
+  template <size_t N>
+  constexpr Captions(const char* const (&each)[N]) : each_(each) {}  // NOLINT
+  template <size_t N>
+  constexpr Captions(const std::array<const char*, N>& each) : each_(each) {}  // NOLINT
+  const char* of(int element) const {
+    if (each_.empty()) return one_;
+    return static_cast<size_t>(element) < each_.size() ? each_[static_cast<size_t>(element)] : nullptr;
+  }
+ private:
+  const char* one_ = nullptr;
+  std::span<const char* const> each_;
+};
+
+// Design properties that only some kinds of control have.
+struct Options {
+  bool cancel = false;      // command button: the form's cancel button, pressed by Esc
+  int maxLength = 0;        // text box: the most characters it takes; 0 = no limit
+  Wrap wrap = Wrap::Words;  // label
+};
+
+// One row of a form's design-time layout. Coordinates are columns and rows in
+// the container's interior (the form's client area, or a frame's inside).
+struct LayoutRow {
+  Kind kind;
+  const char* name;        // "Command1"
+  Elements index;          // -1, an element number, or Array(n)
+  const char* container;   // name of the frame it sits in, or nullptr for the form
+  int left, top, width, height;
+  Captions caption;        // "&P l a y"; nullptr for none
+  int tabIndex;            // 0 = no tab stop (labels, frames still get an order for hot keys)
+  int fg = -1, bg = -1;    // -1 = the form's colours
+  Align align = Align::Left;
+  Options options = {};
+};
+
+// A class's own state, with a copy of it as it was designed: taken once the
+// form is built, put back on every later load, so a reload restores all of it.
+template <class State>
+struct WithDesign {
+  State now;
+  State designed = now;
+  void take() { designed = now; }
+  void restore() { now = designed; }
+};
+
+// The properties forms and controls share: caption, place, size and colours.
+class CommonProperties {
+ public:
+  const std::string& Caption() const { return c_.now.caption; }
+  void SetCaption(std::string caption) { c_.now.caption = std::move(caption); }
+  int Left() const { return c_.now.left; }
+  int Top() const { return c_.now.top; }
+  int Width() const { return c_.now.width; }
+  int Height() const { return c_.now.height; }
+  void SetLeft(int v) { c_.now.left = v; }
+  void SetTop(int v) { c_.now.top = v; }
+  void SetWidth(int v) { c_.now.width = v; }
+  void SetHeight(int v) { c_.now.height = v; }
+  void Move(int left, int top, int width, int height) { SetLeft(left), SetTop(top), SetWidth(width), SetHeight(height); }
+  int ForeColor() const { return c_.now.fg; }
+  void SetForeColor(int v) { c_.now.fg = v; }
+  int BackColor() const { return c_.now.bg; }
+  void SetBackColor(int v) { c_.now.bg = v; }
+
+ protected:
+  CommonProperties(std::string caption, int left, int top, int width, int height, int fg, int bg)
+      : c_{{std::move(caption), left, top, width, height, fg, bg}} {}
+  ~CommonProperties() = default;
+  void takeCommonDesign() { c_.take(); }
+  void restoreCommonDesign() { c_.restore(); }
+
+ private:
+  struct State {
+    std::string caption;
+    int left, top, width, height;
+    int fg, bg;
+  };
+  WithDesign<State> c_;
+};
+
+}  // namespace forms

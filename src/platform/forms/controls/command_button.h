@@ -1,0 +1,32 @@
+#pragma once
+// Command button: Enter, space, a click or Alt with its hot key press it (Click).
+// One of a form's buttons may be its cancel button, which Esc presses.
+#include "platform/forms/controls/control.h"
+
+namespace forms {
+
+class CommandButton : public Control {
+ public:
+  CommandButton(Form& form, const LayoutRow& row);
+  bool Cancel() const { return b_.now.cancel; }
+  void SetCancel(bool v) { b_.now.cancel = v; }
+
+  bool isCancelButton() const override { return Cancel(); }
+  void draw(screen::TextScreen& s, bool focused) const override;
+  CursorPos cursor() const override;
+  bool key(const term::KeyEvent& k) override;
+  void activate() override;
+  void press(const term::MouseEvent&) override { activate(); }
+  void takeDesign() override { Control::takeDesign(), b_.take(); }
+  void restoreDesign() override { Control::restoreDesign(), b_.restore(); }
+
+ private:
+  int captionRow() const;   // boxed buttons centre their caption vertically
+  int captionLeft() const;  // the caption centred between the ends
+  struct State {
+    bool cancel;
+  };
+  WithDesign<State> b_;
+};
+
+}  // namespace forms

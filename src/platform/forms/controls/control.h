@@ -1,0 +1,117 @@
+#pragma once
+// What every control is: its properties and events for the form's code, and
+// the members the engine calls to draw it and hand it keys and the mouse. Each
+// kind of control is a class of its own in this folder.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/forms/basics.h"
+#include "platform/screen/text_screen.h"
+#include "platform/terminal/events.h"
+
+namespace forms {
+
+class Form;
+
+// A rectangle of cells on the screen.
+struct Box {
+  int left, top, width, height;
+  bool contains(int col, int row) const {
+    return col >= left && col < left + width && row >= top && row < top + height;
+  }
+};
+
+// Where the text cursor stands.
+struct CursorPos {
+  int col, row;
+};
+
+class Control : public CommonProperties {
+ public:
+  Control(Form& form, const LayoutRow& row);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& Name() const { return name_; }
+  int Index() const { return index_; }  // element of its array, -1 for a lone control
+  Form& form() const { return form_; }
+  Control* container() const { return container_; }
+
+  // Properties (and those of CommonProperties).
+  bool Enabled() const { return s_.now.enabled; }
+  void SetEnabled(bool v) { s_.now.enabled = v; }
+  bool Visible() const { return s_.now.visible; }
+  void SetVisible(bool v) { s_.now.visible = v; }
+  Align Alignment() const { return s_.now.align; }
+  void SetAlignment(Align v) { s_.now.align = v; }
+  int TabIndex() const { return s_.now.tabIndex; }
+  void SetTabIndex(int v) { s_.now.tabIndex = v; }
+
+  void SetFocus();
+  bool hasFocus() const;
+
+  // Events. KeyDown's handler may set keyCode = 0 to swallow the key; Change
+  // runs for drive and directory lists.
+  std::function<void()> Click;
+  std::function<void()> DblClick;
+  std::function<void(int& keyCode, int shift)> KeyDown;
+  std::function<void()> LostFocus;
+  std::function<void()> Change;
+
+  // --- The engine's side ----------------------------------------------------
+  // Place on the screen, and the state including the frame it sits in.
+  int screenLeft() const;
+  int screenTop() const;
+  Box screenBox() const;  // at least one row high
+  bool effectivelyVisible() const;
+  bool effectivelyEnabled() const;
+  // Whether it can take the focus now, and whether Tab stops on it.
+  virtual bool canFocus() const;
+  virtual bool isTabStop() const { return canFocus(); }
+  // Esc presses the form's cancel button.
+  virtual bool isCancelButton() const { return false; }
+  // Typed characters are text to it (an eight-bit Meta chord is then its character).
+  virtual bool takesText() const { return false; }
+
+  virtual void draw(screen::TextScreen& s, bool focused) const = 0;
+  // Where the text cursor stands while it has the focus.
+  virtual CursorPos cursor() const { return {screenLeft(), screenTop()}; }
+  // Its own meaning of a key (after KeyDown); false when it has none.
+  virtual bool key(const term::KeyEvent&) { return false; }
+  // What Alt with its hot key does: by default it takes the focus.
+  virtual void activate() { SetFocus(); }
+  // A left press on it (it is enabled), the wheel over it, pasted text.
+  virtual void press(const term::MouseEvent&) {}
+  virtual void scroll(int /*delta*/) {}
+  virtual void paste(std::string_view) {}
+
+  // The design snapshot: taken once the form is built, put back on each load.
+  // A class with state of its own adds it to both.
+  virtual void takeDesign();
+  virtual void restoreDesign();
+
+  // Caption colours: greyed when disabled, brighter when focused.
+  struct Look {
+    uint8_t text, hot;
+  };
+  Look captionLook(bool focused) const;
+  uint8_t plainAttr() const;  // its colours, greyed when disabled
+
+ private:
+  friend class Form;
+  Form& form_;
+  std::string name_;
+  int index_;
+  Control* container_ = nullptr;
+  struct State {
+    bool enabled = true, visible = true;
+    Align align = Align::Left;
+    int tabIndex = 0;
+  };
+  WithDesign<State> s_;
+};
+
+}  // namespace forms

@@ -1,0 +1,147 @@
+#include "platform/forms/controls/drive_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/forms/forms.h"
+#include "platform/forms/internal.h"
+#include "platform/forms/paint.h"
+
+namespace forms {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kKeyF4 = term::kKeyF1 + 3;
+
+char upper(int c) { return static_cast<char>(std::toupper(c)); }
+
+std::vector<char> mappedDrives() { return Engine::instance().fileSystem.drives(); }
+
+}  // namespace
+
+std::string DriveText(std::string_view pathOrLetter) {
+  if (pathOrLetter.empty() || !std::isalpha(static_cast<unsigned char>(pathOrLetter[0]))) return "";
+  return {static_cast<char>(std::tolower(static_cast<unsigned char>(pathOrLetter[0]))), ':'};
+}
+
+void DriveList::SetDrive(const std::string& d) {
+  std::string name = DriveText(d);
+  if (!name.empty()) v_.now.drive = name;
+}
+
+void DriveList::draw(screen::TextScreen& s, bool /*focused*/) const {
+  int x = screenLeft(), y = screenTop();
+  int fg = effectivelyEnabled() ? ForeColor() : greyed(BackColor());
+  uint8_t attr = screen::makeAttr(fg, BackColor());
+  s.fill(x, y, Width(), 1, ' ', attr);
+  s.putText(x + 1, y, Drive(), attr);
+  s.set(x + Width() - 1, y, {kDownArrow, screen::makeAttr(BackColor(), fg)});
+}
+
+Box DriveList::dropBox() const {
+  int count = lineCount();
+  int top = screenTop() + 1;
+  if (top + count > screen::kRows) top = std::max(0, screenTop() - count);
+  return {screenLeft(), top, Width(), count};
+}
+
+std::string DriveList::lineText(int i) const {
+  return " " + DriveText(std::string(1, drives_[static_cast<size_t>(i)]));
+}
+
+void DriveList::drawDropDown(screen::TextScreen& s) const {
+  Box b = dropBox();
+  drawShadow(s, b);
+  drawLines(s, b, false, dropIndex_);
+}
+
+void DriveList::moveTo(int i, bool /*byUser*/) {
+  dropIndex_ = std::clamp(i, 0, std::max(lineCount() - 1, 0));
+  showLine(dropIndex_);
+}
+
+void DriveList::pick(char letter) {
+  std::string name = DriveText(std::string(1, letter));
+  if (name == Drive()) return;
+  v_.now.drive = name;
+  fire(Change);
+}
+
+bool DriveList::key(const term::KeyEvent& k) {
+  bool alt = (k.shift & term::kAlt) != 0;
+  if (k.keyCode == term::kKeyReturn || k.keyCode == term::kKeySpace || k.keyCode == kKeyF4 ||
+      (alt && k.keyCode == term::kKeyDown)) {
+    dropDown();
+    return true;
+  }
+  auto drives = mappedDrives();
+  // A typed letter picks the drive of that name, as in the drop-down.
+  bool plain = (k.shift & (term::kCtrl | term::kAlt)) == 0;
+  if (plain && k.ch > 32 && k.ch != 127) {
+    if (std::find(drives.begin(), drives.end(), upper(k.ch)) == drives.end()) return false;
+    pick(upper(k.ch));
+    return true;
+  }
+  if (k.keyCode != term::kKeyUp && k.keyCode != term::kKeyDown) return false;
+  if (drives.empty()) return true;
+  auto it = std::find(drives.begin(), drives.end(), upper(Drive()[0]));
+  int i = it == drives.end() ? 0 : static_cast<int>(it - drives.begin());
+  i = std::clamp(i + (k.keyCode == term::kKeyDown ? 1 : -1), 0, static_cast<int>(drives.size()) - 1);
+  pick(drives[static_cast<size_t>(i)]);
+  return true;
+}
+
+void DriveList::press(const term::MouseEvent&) {
+  SetFocus();
+  dropDown();
+}
+
+// The drop-down's own small loop: the arrows, Home and End move the highlight,
+// Enter or a press on a drive picks it, a letter picks its drive, Esc, Tab or a
+// press elsewhere close it; the wheel moves the highlight.
+void DriveList::dropDown() {
+  drives_ = mappedDrives();
+  if (drives_.empty()) return;
+  auto it = std::find(drives_.begin(), drives_.end(), upper(Drive()[0]));
+  setTop(0);
+  moveTo(it == drives_.end() ? 0 : static_cast<int>(it - drives_.begin()), false);
+  dropped_ = true;
+  state().dropped = this;
+  int picked = -1;
+  for (bool done = false; !done;) {
+    term::Event e = nextEvent();
+    if (auto* k = std::get_if<term::KeyEvent>(&e)) {
+      switch (k->keyCode) {
+        case term::kKeyUp:
+        case term::kKeyDown:
+        case term::kKeyHome:
+        case term::kKeyEnd: moveTo(lineForKey(*k), false); break;
+        case term::kKeyReturn: picked = dropIndex_; done = true; break;
+        case term::kKeyEscape:
+        case term::kKeyTab: done = true; break;
+        default:
+          for (int i = 0; i < lineCount(); ++i)
+            if (upper(k->ch) == drives_[static_cast<size_t>(i)]) {
+              picked = i;
+              done = true;
+            }
+      }
+    } else if (auto* m = std::get_if<term::MouseEvent>(&e)) {
+      if (m->kind == term::MouseEvent::kWheelUp) moveTo(dropIndex_ - 1, false);
+      if (m->kind == term::MouseEvent::kWheelDown) moveTo(dropIndex_ + 1, false);
+      if (m->kind != term::MouseEvent::kPress) continue;
+      Box b = dropBox();
+      if (b.contains(m->col, m->row)) picked = TopIndex() + (m->row - b.top);
+      done = true;
+    }
+  }
+  dropped_ = false;
+  state().dropped = nullptr;
+  std::vector<char> drives = std::move(drives_);
+  drives_.clear();
+  if (picked >= 0) pick(drives[static_cast<size_t>(picked)]);
+}
+
+}  // namespace forms

@@ -1,0 +1,28 @@
+#pragma once
+// Label: text left, right or centred, run onto its further rows at blanks or
+// (Wrap::Chars) character by character. It takes no focus; Alt with its hot
+// key moves the focus to the next control after it.
+#include "platform/forms/controls/control.h"
+
+namespace forms {
+
+class Label : public Control {
+ public:
+  Label(Form& form, const LayoutRow& row) : Control(form, row), l_{{row.options.wrap}} {}
+  Wrap WrapMode() const { return l_.now.wrap; }
+  void SetWrapMode(Wrap v) { l_.now.wrap = v; }
+
+  bool canFocus() const override { return false; }
+  void draw(screen::TextScreen& s, bool focused) const override;
+  void activate() override;
+  void takeDesign() override { Control::takeDesign(), l_.take(); }
+  void restoreDesign() override { Control::restoreDesign(), l_.restore(); }
+
+ private:
+  struct State {
+    Wrap wrap;
+  };
+  WithDesign<State> l_;
+};
+
+}  // namespace forms

@@ -1,0 +1,41 @@
+#pragma once
+// List box: lines of text added and removed by the program; ListIndex is the
+// highlighted line, -1 for none. The user's move of the highlight runs Click;
+// a double press on a line runs DblClick.
+#include <string>
+#include <vector>
+
+#include "platform/forms/controls/scrolling_list.h"
+
+namespace forms {
+
+class ListBox : public ScrollingList {
+ public:
+  ListBox(Form& form, const LayoutRow& row) : ScrollingList(form, row) {}
+  void AddItem(std::string item);
+  void RemoveItem(int i);
+  void Clear();
+  const std::string& List(int i) const;  // "" out of range
+  int ListIndex() const { return l_.now.listIndex; }
+  void SetListIndex(int i) { moveTo(i, false); }  // -1 for none; scrolls it into view
+  const std::vector<std::string>& items() const { return l_.now.items; }
+
+  void takeDesign() override { ScrollingList::takeDesign(), l_.take(); }
+  void restoreDesign() override { ScrollingList::restoreDesign(), l_.restore(); }
+
+ protected:
+  int lineCount() const override { return static_cast<int>(l_.now.items.size()); }
+  std::string lineText(int i) const override { return List(i); }
+  int highlighted() const override { return ListIndex(); }
+  void moveTo(int i, bool byUser) override;
+  void lineDoubleClicked() override;
+
+ private:
+  struct State {
+    std::vector<std::string> items;
+    int listIndex = -1;
+  };
+  WithDesign<State> l_;
+};
+
+}  // namespace forms

@@ -1,0 +1,55 @@
+#pragma once
+// What the list box, the directory list and the drive list's drop-down share:
+// lines shown from a top line on, one highlighted in inverse colours, a scroll
+// bar when they do not all fit, the moving keys (arrows, PgUp, PgDn, Home, End,
+// a first letter), the wheel and presses on lines and on the scroll bar.
+#include <string>
+
+#include "platform/forms/controls/control.h"
+
+namespace forms {
+
+class ScrollingList : public Control {
+ public:
+  ScrollingList(Form& form, const LayoutRow& row) : Control(form, row) {}
+  int ListCount() const { return lineCount(); }
+  int TopIndex() const { return top_.now; }
+
+  void draw(screen::TextScreen& s, bool focused) const override;
+  CursorPos cursor() const override;
+  bool key(const term::KeyEvent& k) override;
+  void press(const term::MouseEvent& m) override;
+  void scroll(int delta) override;
+  void takeDesign() override { Control::takeDesign(), top_.take(); }
+  void restoreDesign() override { Control::restoreDesign(), top_.restore(); }
+
+ protected:
+  // The lines, the highlighted one (-1 for none) and moving it there (clamped;
+  // the list scrolls to show it).
+  virtual int lineCount() const = 0;
+  virtual std::string lineText(int i) const = 0;
+  // The text whose first letter a typed letter looks for.
+  virtual std::string searchText(int i) const { return lineText(i); }
+  virtual int highlighted() const = 0;
+  virtual void moveTo(int i, bool byUser) = 0;
+  // A double press on a line.
+  virtual void lineDoubleClicked() {}
+
+  // Where the lines show: inside its single-line border when the control is
+  // at least three rows high, otherwise its whole area.
+  virtual Box linesArea() const;
+  bool hasBorder() const;
+  int rows() const { return linesArea().height; }
+  // The new highlight for a moving key or a first letter; -2 when the key is neither.
+  int lineForKey(const term::KeyEvent& k) const;
+  // Keeps line i in view and the top line within the list.
+  void showLine(int i);
+  void setTop(int top) { top_.now = top; }
+  // Draws the lines into area (the highlight at index selected).
+  void drawLines(screen::TextScreen& s, const Box& area, bool border, int selected) const;
+
+ private:
+  WithDesign<int> top_;
+};
+
+}  // namespace forms

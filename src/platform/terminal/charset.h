@@ -1,0 +1,31 @@
+#pragma once
+// The characters a terminal can show: UTF-8, or, where the locale's character
+// set is not UTF-8, ASCII with the DEC line-drawing set (switched in by ESC ( 0
+// and out by ESC ( B, as nearly every terminal since the VT100 has it), or
+// plain ASCII where the terminal has no line drawing. Each CP437 byte is one
+// cell in every set, so the layout stays cell for cell.
+#include <cstdint>
+
+namespace term {
+
+enum class Charset { kUtf8, kLineDrawing, kAscii };
+
+// From QORM_CHARSET ("utf8", "line" or "ascii") when set; else from the locale
+// (LC_ALL, LC_CTYPE, LANG, the first that is set): UTF-8 when it names UTF-8 or
+// none is set (nothing says the terminal is older), line drawing otherwise; and
+// ASCII for TERM=dumb.
+Charset charsetFromEnvironment();
+
+// A CP437 byte on a terminal without UTF-8: ch is an ASCII character, taken
+// from the line-drawing set when lineDrawing is true (lines, corners, shades,
+// bullet, degree...). With useLineDrawing false, lineDrawing is always false.
+struct NarrowGlyph {
+  char ch;
+  bool lineDrawing;
+};
+NarrowGlyph narrowGlyph(uint8_t cp437, bool useLineDrawing);
+
+constexpr char kLineDrawingOn[] = "\x1b(0";
+constexpr char kLineDrawingOff[] = "\x1b(B";
+
+}  // namespace term
