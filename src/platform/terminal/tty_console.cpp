@@ -42,6 +42,8 @@ constexpr char kInputModesOn[] =
 // program does) and the frames rely on: the alternate screen (a no-op where
 // it is still on), the whole screen as the scroll region, origin mode, insert
 // mode, the ASCII character set, and cursor keys and keypad in normal mode.
+// It homes the cursor, so it goes out with the next (full) frame: text
+// written through after the program still follows the program's output.
 constexpr char kTakeBack[] = "\x1b[?1049h\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[?1l\x1b>";
 constexpr char kQueries[] = "\x1b[?2026$p\x1b[?1036$p\x1b[?1034$p\x1b[?u\x1b[c";
 
@@ -191,7 +193,8 @@ void TtyConsole::present(const screen::TextScreen& screen) {
 void TtyConsole::flush() {
   if (!havePending_ || suspended_) return;
   havePending_ = false;
-  send(renderer_.render(pending_));
+  send((takeBackPending_ ? kTakeBack : "") + renderer_.render(pending_));
+  takeBackPending_ = false;
   lastWriteMs_ = nowMs();
 }
 
@@ -306,7 +309,8 @@ void TtyConsole::resume() {
   if (!suspended_) return;
   suspended_ = false;
   enterRawMode();
-  send(kTakeBack + modesOn());
+  send(modesOn());
+  takeBackPending_ = true;
   readSize();
   renderer_.invalidate();
 }
