@@ -124,12 +124,6 @@ std::vector<std::string> pipeSegments(std::string_view line) {
 
 Interpreter::Interpreter(Options options) : options_(options) { adoptDosPath(); }
 
-void LineHistory::add(const std::string& line) {
-  last = line;
-  if (trimBlanks(line).empty() || (!lines.empty() && lines.back() == line)) return;
-  lines.push_back(line);
-  if (lines.size() > kMaxLines) lines.erase(lines.begin());
-}
 
 bool& Interpreter::currentEcho() { return batches_.empty() ? echo_ : batches_.back().echo; }
 
@@ -157,6 +151,7 @@ int Interpreter::runLine(std::string_view line) {
 // Ctrl+C (or Ctrl+Break) during a batch file: true when the user ends it.
 bool Interpreter::interruptAnswered() {
   clearInterrupt();
+  out(kCrLf);  // after the ^C shown where the interrupt came
   char answer = ask("Terminate batch job (Y/N)? ", "YN", 'Y');
   clearInterrupt();
   return answer == 'Y';
@@ -340,7 +335,13 @@ void Interpreter::startBatch(const std::string& dosPath, const std::string& type
     batches_.back() = std::move(batch);  // a batch run without CALL does not come back
 }
 
-std::optional<std::string> Interpreter::readTypedLine(bool terminalToo) {
+std::optional<std::string> Interpreter::readTypedLine(bool terminalToo, const std::string& prompt) {
+  if (terminalToo && isatty(STDIN_FILENO)) {
+    bool cancelled = false;
+    std::optional<std::string> line = editLine(STDIN_FILENO, prompt, history_, cancelled);
+    if (line && !cancelled) history_.add(*line);
+    return line;
+  }
   std::string line;
   while (std::optional<unsigned char> key = keyboard::pop()) {
     char c = static_cast<char>(*key);
@@ -379,8 +380,9 @@ std::optional<std::string> Interpreter::readTypedLine(bool terminalToo) {
 int Interpreter::runInteractive() {
   InterruptCatcher catcher;
   while (!exit_) {
-    if (echo_) out(promptText());
-    std::optional<std::string> line = readTypedLine(true);
+    std::string prompt = echo_ ? promptText() : "";
+    out(prompt);
+    std::optional<std::string> line = readTypedLine(true, prompt);
     if (!line) {
       out(kCrLf);
       break;

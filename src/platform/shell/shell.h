@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shell/line_editor.h"
+
 namespace shell {
 
 // --- Line parsing (pure; exposed for tests and fuzzing) ----------------------
@@ -83,15 +85,6 @@ struct ProgramEnd {
   int status = 0;   // as a shell shows it: the exit code, or 128 + the signal
   int signal = 0;   // the signal that ended it, 0 when it exited
   bool started = true;  // false: it could not be started (the reason was said)
-};
-
-// The lines typed at the prompt, for recall with Up and Down (as DOSKEY keeps
-// them) and the last one as the template F1 and F3 copy from.
-struct LineHistory {
-  static constexpr std::size_t kMaxLines = 100;
-  std::vector<std::string> lines;  // oldest first
-  std::string last;                // the template
-  void add(const std::string& line);
 };
 
 class Interpreter {
@@ -185,7 +178,7 @@ class Interpreter {
   void cmdSort(std::string_view rest);
   void cmdFind(std::string_view rest);
 
-  std::optional<std::string> readTypedLine(bool terminalToo);
+  std::optional<std::string> readTypedLine(bool terminalToo, const std::string& prompt = "");
   bool& currentEcho();
 
   Options options_;

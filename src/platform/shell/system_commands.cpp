@@ -145,8 +145,8 @@ void Interpreter::cmdPath(std::string_view rest) {
 void Interpreter::cmdPause(std::string_view) {
   out("Press any key to continue . . .");
   std::optional<unsigned char> key = readKey();
-  if (key && *key == kCtrlC) out("^C");
-  out(kCrLf);
+  if (key && *key == kCtrlC) out("^C");  // the batch's question follows on the next line
+  else out(kCrLf);
 }
 
 void Interpreter::cmdVol(std::string_view rest) {
