@@ -147,7 +147,9 @@ TEST(MakeImage, DecodeRefusesWhatIsNotAFullScreenImage) {
 TEST(ShippedImages, SplashAndAboutHoldTheirTexts) {
   struct Case { const char* file; std::vector<std::string> texts; } cases[] = {
       {"QORM1.DAT", {"QORM v1.00 - Wavernook"}},
-      {"QORM4.DAT", {"QORM v1.00 - Wavernook", "Press any key", "Ctrl+I", "Esc"}},
+      {"QORM4.DAT",
+       {"QORM v1.00 - Wavernook", "Press any key", "Ctrl+I", "Esc",
+        "Runs DMP, P669, Metal, PlayMIDI, FarPlay, GusMOD and 3 of your own."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
