@@ -128,7 +128,7 @@ TEST_F(SettingsSession, SetButtonsStoreSettingsThatPlayingAndTheNextStartUse) {
   keys("Tab");
   literal("C:\\MODS");
   keys("M-a");
-  ASSERT_TRUE(gone("Custom Player 1"));
+  ASSERT_TRUE(gone("Command Line Switches"));  // the title already reads "My Player" while typing
   EXPECT_EQ(field(kCustom1Name), Padded("My Player"));
   EXPECT_EQ(field(kCustom1Switches), Padded("-V  -Q"));
   EXPECT_EQ(field(kCustom1Path), Padded("C:\\GUS\\MYPLAY.EXE"));
