@@ -3,6 +3,7 @@
 // the seeds and plain noise). A crash or sanitizer report fails the test.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -21,8 +22,10 @@ int main(int argc, char** argv) {
   for (const auto& s : seeds)
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 
+  const char* roundsVar = std::getenv("QORM_FUZZ_ROUNDS");
+  const int rounds = roundsVar != nullptr ? std::atoi(roundsVar) : 20000;
   std::mt19937 rng(12345);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     std::string input = seeds[rng() % seeds.size()];
     int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; ++e) {

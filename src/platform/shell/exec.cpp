@@ -155,6 +155,12 @@ void resetSignalsForChild() {
 
 }  // namespace
 
+std::vector<std::string> programArguments(std::string_view tail) {
+  std::vector<std::string> args;
+  for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
+  return args;
+}
+
 void Interpreter::runProgram(const Split& split, const std::string& commandLine, bool call) {
   std::optional<Program> p = resolve(split.word, options_.programNameIsSelf);
   if (!p) {
@@ -205,7 +211,7 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
     return 0;
   }
   std::vector<std::string> args{hostPath};
-  for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
+  for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
