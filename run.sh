@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 # Only what the demo needs is built; the tests stay configured for ./test.sh.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target qorm dosshell qorm_screen_images
+cmake --build build --target qorm dosshell qorm_screen_images mkmusic
 scripts/make-demo.sh build "$@"
 root=$PWD
 cd demo/QORM

@@ -15,7 +15,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QORM_DEMO_TREE}
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh ${CMAKE_BINARY_DIR} --dest=${QORM_DEMO_TREE}
   COMMAND ${CMAKE_COMMAND} -E touch ${QORM_DEMO_TREE}.stamp
-  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh qorm_screen_images
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-demo.sh qorm_screen_images mkmusic
   COMMENT "Making the demo tree to install"
   VERBATIM)
 add_custom_target(qorm_installed_demo ALL DEPENDS ${QORM_DEMO_TREE}.stamp)
@@ -47,7 +47,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # libc6, libstdc++6, libgcc-s1 from the binaries
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # libc6 from the binaries (the C++ library is linked in)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, xmp, timidity")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -6,16 +6,23 @@
 #   C:\QORM       the program's directory: QORM1.DAT, QORM4.DAT, QORM.DAT
 #   C:\MODS       module files of several kinds (and a subdirectory)
 #   C:\MIDI       MIDI files
+#   C:\TUNES      the demo tune alone, where the real players start
 #   C:\GUS        stand-in players (DMP.EXE, P669.EXE, ... GUSMOD.EXE)
 #   C:\ULTRASND   stand-in card utilities and emulators (SBOS.BAT is a DOS
 #                 batch file that runs the stand-in SBOSLOAD.EXE)
+#   C:\USR\BIN    links to the real players xmp and timidity, where installed
+#                 (demo/ only)
 #
 # The stand-ins are small scripts: they print what they were given and wait
-# for a key or two seconds. QORM.DAT is written only when missing, with every
-# stand-in's path, so settings made while trying survive the next run;
-# --fresh removes it and writes none, for QORM's first-run start-up.
+# for a key or two seconds. The .MOD and .MID files are a real tune made by
+# build/mkmusic; the other kinds are a few bytes each, enough to be listed.
+# QORM.DAT is written only when missing, with every stand-in's path and, in
+# demo/ where xmp and timidity are installed, those as custom players 1 to 3
+# (xmp chosen), so settings made while trying survive the next run; --fresh
+# removes it and writes none, for QORM's first-run start-up.
 # --dest=DIR makes the tree in DIR instead of demo/ (the build makes the copy
-# that is installed this way).
+# that is installed this way); it names no real player, since the machine it
+# is installed on may have none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,33 +36,47 @@ for arg in "$@"; do
     *) build=$arg ;;
   esac
 done
-for image in QORM1.DAT QORM4.DAT; do
-  if [ ! -f "$build/$image" ]; then
-    echo "make-demo: $build/$image is missing; build the project first" >&2
+
+for made in QORM1.DAT QORM4.DAT mkmusic; do
+  if [ ! -f "$build/$made" ]; then
+    echo "make-demo: $build/$made is missing; build the project first" >&2
     exit 1
   fi
 done
 
-mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND"
+mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND" "$demo/TUNES"
 cp "$build/QORM1.DAT" "$build/QORM4.DAT" "$demo/QORM/"
 
-# Module files: a few bytes each, enough to be listed and handed to a player.
+# The real tune, as a 4-channel module and as a MIDI file, under several names.
+"$build/mkmusic" "$demo/MODS/DEMOTUNE.MOD" "$demo/MIDI/DEMOTUNE.MID" "$demo/TUNES/DEMOTUNE.MOD"
+for name in SPACEDEB ELYSIUM KNULAKUK; do cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/$name.MOD"; done
+cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/MORE/AXELF.MOD"
+for name in CANYON PASSPORT TOCCATA; do cp "$demo/MIDI/DEMOTUNE.MID" "$demo/MIDI/$name.MID"; done
+
+# The other kinds: a few bytes each, enough to be listed and handed to a player.
 module() { printf '%s\0' "$2" >"$demo/$1"; }
-module MODS/SPACEDEB.MOD "Space Debris"
-module MODS/ELYSIUM.MOD "Elysium"
-module MODS/KNULAKUK.MOD "Knulla Kuk"
 module MODS/UNREAL.S3M "Unreal ][ - The 2nd Reality"
 module MODS/CTGOBLIN.669 "Composer 669 goblins"
 module MODS/CATHEDRA.MTM "Cathedral"
 module MODS/DOPE.FAR "Dope"
 module MODS/SATELL.STM "Satellite One"
 module MODS/ARCHIVE.ZIP "PK"
-module "MODS/Long Song Name.mod" "A host name DOS shows as an alias"
-module MODS/MORE/AXELF.MOD "Axel F"
+cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/Long Song Name.mod"  # DOS shows it under an alias
 module MODS/MORE/TECHNO.669 "Techno"
-module MIDI/CANYON.MID "MThd"
-module MIDI/PASSPORT.MID "MThd"
-module MIDI/TOCCATA.MID "MThd"
+
+# The real players, where installed: C:\USR\BIN\XMP and C:\USR\BIN\TIMIDITY.
+real_player() {
+  local found
+  mkdir -p "$demo/USR/BIN"
+  rm -f "$demo/USR/BIN/$2"
+  found=$(command -v "$1" 2>/dev/null) || return 1
+  ln -s "$found" "$demo/USR/BIN/$2"
+}
+have_xmp=0 have_timidity=0
+if [ "$demo" = demo ]; then
+  real_player xmp XMP && have_xmp=1
+  real_player timidity TIMIDITY && have_timidity=1
+fi
 
 # A stand-in program: prints its name, its arguments, the DOS command line
 # and (for an "@" list argument) the list file, then waits a moment.
@@ -95,7 +116,19 @@ printf '%s\r\n' '@ECHO OFF' 'REM SBOS (stand-in): loads or, with -F, unloads the
   'C:\ULTRASND\SBOSLOAD.EXE %1' >"$demo/ULTRASND/SBOS.BAT"
 
 # QORM.DAT: 36 fields of 64 blank-padded bytes in file order, then ChosenPlayer
-# as a little-endian 16-bit number (0, DMP).
+# as a little-endian 16-bit number (0 DMP; 6 custom player 1).
+# Custom player 1 is a stand-in named Tracker, unless the real players are here.
+custom=('C:\GUS\TRACKER.EXE' 'Tracker' '-v' 'C:\MODS' '' '' '' '' '' '' '' '')  # path, name, switches, directory; x3
+chosen=0 browsed='C:\MODS'
+if [ "$have_xmp" = 1 ]; then
+  custom[0]='C:\USR\BIN\XMP' custom[1]='XMP' custom[2]='' custom[3]='C:\TUNES'
+  custom[8]='C:\USR\BIN\XMP' custom[9]='XMP to WAV file' custom[10]='--nocmd -o C:\QORM\SONG.WAV'
+  custom[11]='C:\TUNES'
+  chosen=6 browsed='C:\TUNES'  # Play's first file is then the tune
+fi
+if [ "$have_timidity" = 1 ]; then
+  custom[4]='C:\USR\BIN\TIMIDITY' custom[5]='TiMidity (MIDI)' custom[6]='-in' custom[7]='C:\MIDI'
+fi
 config=$demo/QORM/QORM.DAT
 if [ "$fresh" = 1 ]; then
   rm -f "$config"
@@ -104,13 +137,13 @@ elif [ ! -f "$config" ]; then
     'C:\ULTRASND\MEGAEM.EXE' 'C:\ULTRASND\EMUSET.EXE' 'C:\ULTRASND\ULTRAMID.EXE'
     'C:\ULTRASND\SBOS.BAT' 'C:\GUS\DMP.EXE' 'C:\MODS' ' -L' 'C:\GUS\P669.EXE' ''
     'C:\GUS\METAL.EXE' '' 'C:\GUS\PLAYMIDI.EXE' 'C:\MIDI' 'C:\ULTRASND\ULTRINIT.EXE'
-    'C:\ULTRASND\GUSDRAM.COM' 'C:\GUS\TRACKER.EXE' 'Tracker' '-v' 'C:\MODS' '' '' '' '' '' '' '' ''
-    'C:\GUS\FARPLAY.EXE' '' 'C:\GUS\GUSMOD.EXE' '' '' '' '' '' 'C:\MODS'
+    'C:\ULTRASND\GUSDRAM.COM' "${custom[@]}"
+    'C:\GUS\FARPLAY.EXE' '' 'C:\GUS\GUSMOD.EXE' '' '' '' '' '' "$browsed"
   )
   [ ${#fields[@]} -eq 36 ] || { echo "make-demo: field table is wrong" >&2; exit 1; }
   {
     for f in "${fields[@]}"; do printf '%-64s' "$f"; done
-    printf '\0\0'
+    printf "\\$(printf '%03o' "$chosen")\\0"
   } >"$config"
 fi
 echo "demo ready in $demo (C:\\ is $(cd "$demo" && pwd))"

@@ -9,8 +9,10 @@
 // walk nearly all of it. Each side runs as its own process (this program
 // started again with --walk, and `find ROOT ( -name A -o -name B ... )`),
 // alternately, after one warm-up run each; the kernel's caches are warm for
-// both. Prints the medians, their ratio and each side's peak memory, and
-// fails when the two sides found different files.
+// both. A third side is the locate dialog's own search, with its status line
+// drawn (at most about 30 times a second) into the forms engine and rendered
+// as terminal output to /dev/null. Prints the medians, their ratios and each
+// side's peak memory, and fails when the sides found different files.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -23,12 +25,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "platform/dos/dos.h"
+#include "platform/forms/forms.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/renderer.h"
 #include "screens/drive_search.h"
+#include "screens/locatef.h"
 
 extern char** environ;
 
@@ -147,6 +155,52 @@ int walk(const std::string& root) {
   return 0;
 }
 
+// A terminal that renders every frame it is given, as the real one does,
+// and writes the bytes to /dev/null; it never has input.
+class NullTerminal : public term::Console {
+ public:
+  NullTerminal() : fd_(open("/dev/null", O_WRONLY)) {}
+  ~NullTerminal() override { close(fd_); }
+  void present(const screen::TextScreen& screen) override {
+    const std::string bytes = renderer_.render(term::Frame::of(screen));
+    if (!bytes.empty() && write(fd_, bytes.data(), bytes.size()) < 0) std::exit(1);
+    ++frames;
+  }
+  std::optional<term::Event> waitEvent(int) override { return std::nullopt; }
+  void suspend() override {}
+  void resume() override {}
+  void writeThrough(std::string_view) override {}
+  int64_t nowMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+  }
+  int frames = 0;
+
+ private:
+  int fd_;
+  term::Renderer renderer_;
+};
+
+// The child side with the dialog: drive C: on root, the program in D:// (an empty directory of its own, where QORM.DAT is written).
+int walkWithStatus(const std::string& root, const std::string& home) {
+  if (!dos::configureDrives("C=" + root + ";D=" + home).ok() || !dos::changeDir("D:\\").ok() ||
+      !dos::setCurrentDrive('D').ok())
+    return 1;
+  NullTerminal terminal;
+  term::setConsole(&terminal);
+  screens::Locatef& dialog = forms::Get<screens::Locatef>();
+  dialog.Show();
+  dialog.SearchAllDrives();
+  const screens::SearchTables& tables = screens::LocateTables();
+  for (int g = 1; g <= screens::kProgramSlots; ++g) {
+    if (!tables.FoundFlags[g] || tables.FoundPaths[g][0] != 'C') continue;
+    std::string path = tables.FoundPaths[g].substr(3);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::printf("%s/%s\n", root.c_str(), path.c_str());
+  }
+  std::fprintf(stderr, "frames: %d\n", terminal.frames);
+  return 0;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -162,6 +216,7 @@ long maxOf(const std::vector<Run>& runs) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--walk") return walk(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--walk-status") return walkWithStatus(argv[2], argv[3]);
   const int entries = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   if (entries < 200000) kDepth = 2;
@@ -180,25 +235,34 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   const std::vector<std::string> oursCmd = {self, "--walk", root};
   const std::vector<std::string> findCmd = findCommand(root);
+  const std::string home = root + "-home";
+  std::filesystem::create_directory(home);
+  const std::vector<std::string> statusCmd = {self, "--walk-status", root, home};
   runChild(oursCmd);  // warm-up
   runChild(findCmd);
-  std::vector<Run> ours, find;
+  std::vector<Run> ours, find, status;
   for (int r = 0; r < runs; ++r) {
     ours.push_back(runChild(oursCmd));
     find.push_back(runChild(findCmd));
+    status.push_back(runChild(statusCmd));
   }
-  std::vector<double> a, b;
-  for (const Run& r : ours) a.push_back(r.seconds);
-  for (const Run& r : find) b.push_back(r.seconds);
-  const double ta = median(a), tb = median(b);
+  auto medianOf = [](const std::vector<Run>& v) {
+    std::vector<double> t;
+    for (const Run& r : v) t.push_back(r.seconds);
+    return median(t);
+  };
+  const double ta = medianOf(ours), tb = medianOf(find), ts = medianOf(status);
 
   std::printf("tree: %ld entries (%d directories), runs %d, medians\n", total, dirs + 1, runs);
   std::printf("drive search:        %9.1f ms, peak %6ld KiB\n", ta * 1e3, maxOf(ours));
   std::printf("find -name x12:      %9.1f ms, peak %6ld KiB\n", tb * 1e3, maxOf(find));
+  std::printf("with the status line: %8.1f ms, peak %6ld KiB\n", ts * 1e3, maxOf(status));
   std::printf("ratio search/find:   %9.2f (goal: below 1)\n", ta / tb);
+  std::printf("ratio status/none:   %9.2f\n", ts / ta);
 
-  const bool same = ours.back().found == placed && find.back().found == placed;
+  const bool same = ours.back().found == placed && find.back().found == placed && status.back().found == placed;
   if (!same) std::printf("FAILED: the two sides did not both find the %zu placed files\n", placed.size());
   std::filesystem::remove_all(root);
+  std::filesystem::remove_all(home);
   return same ? 0 : 1;
 }

@@ -394,24 +394,33 @@ int main(int argc, char** argv) {
   std::printf("dosshell /C with a module path: %.2f ms, sh -c %.2f ms, ratio %.2f (goal <= 2)\n", Median(dosMs),
               Median(shMs), Median(shMs) > 0 ? Median(dosMs) / Median(shMs) : 0);
 
-  // 4. Batch files with GOTO against bash.
+  // 4. Batch files with GOTO against bash; the time a line takes beyond the
+  // start-up (a batch file of one line) at each length.
   std::printf("batch file with a GOTO every 6th line (dosshell /C) against bash on the same statements:\n");
-  double perLineAtFirst = 0;
-  for (int lines : {1000, 10000, 40000}) {
+  auto batchRun = [&](int lines, std::vector<double>& ours, std::vector<double>& bash) {
     fs::path bat, sh;
     MakeLoop(f.root / "BENCH", lines, bat, sh);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a batch file already on the disk
-    std::vector<double> ours, bash;
     const std::string dosPath = "C:\\BENCH\\" + bat.filename().string();
     for (int r = 0; r < runs; ++r) {
       bash.push_back(RunToEnd({"bash", sh.string()}, {}, f.root / "BENCH"));
       ours.push_back(RunToEnd({DOSSHELL_BINARY, "/C", dosPath}, {drives}, f.root / "QORM"));
     }
-    double perLine = Median(ours) * 1000 / lines;
+  };
+  std::vector<double> emptyOurs, emptyBash;
+  batchRun(0, emptyOurs, emptyBash);
+  const double startOurs = Median(emptyOurs);
+  std::printf("  start-up (one line): %.2f ms, bash %.2f ms\n", startOurs, Median(emptyBash));
+  double perLineAtFirst = 0;
+  for (int lines : {1000, 10000, 40000}) {
+    std::vector<double> ours, bash;
+    batchRun(lines, ours, bash);
+    double perLine = (Median(ours) - startOurs) * 1000 / lines;
     if (lines == 1000) perLineAtFirst = perLine;
-    std::printf("  %5d lines: %8.2f ms, bash %8.2f ms, ratio %.2f%s; %.2f us a line (%.2f of the 1,000-line rate)\n",
-                lines, Median(ours), Median(bash), Median(ours) / Median(bash),
-                lines == 10000 ? " (goal <= 2)" : "", perLine, perLine / perLineAtFirst);
+    std::printf("  %5d lines: %8.2f ms, bash %8.2f ms, ratio %.2f%s; %.2f us a line beyond the start-up"
+                " (%.2f times the 1,000-line figure)\n",
+                lines, Median(ours), Median(bash), Median(ours) / Median(bash), lines == 10000 ? " (goal <= 2)" : "",
+                perLine, perLine / perLineAtFirst);
   }
   return 0;
 }

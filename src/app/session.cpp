@@ -60,6 +60,7 @@ int RunSession() {
 
   shell::Options options;
   options.programNameIsSelf = true;
+  options.pauseAfterStartFailure = true;
   shell::Interpreter interpreter(options);
   interpreter.runLine("QORM.EXE");
   // Q$$.BAT and Enter after a restart, and what that leaves; nothing after a crash.

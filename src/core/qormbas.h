@@ -1,6 +1,7 @@
 #pragma once
 // QORMBAS: the routines every screen shares. The program-wide values live here
 // too; they outlive the forms.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ std::string CleanField(config::Field field);
 // Writes the record; a failure is shown naming QORM.DAT and the system's reason,
 // and the program goes on with the record in memory.
 void SaveConfigOrReport();
+// Replaces the record with QORM.DAT's; a failure is shown naming the file and
+// the system's reason, and the record in memory is kept.
+void LoadConfigOrReport();
 // "Directory " + path + " does not exist!" and path + " does not exist!" in a
 // modal OK box; after OK the focus goes to focusAfter (the offending box) if given.
 void ReportMissingDirectory(const std::string& path, forms::Control* focusAfter = nullptr);
@@ -53,6 +57,10 @@ void CheckProgramFile(const std::string& name);
 [[noreturn]] void ExitProgram();
 // Ends the program's process at once (after restoring the terminal).
 [[noreturn]] void EndProgram();
+// For a harness that runs the program in its own process (the forms fuzz
+// target): runs instead of the end; it must not return (it throws). Empty for
+// the real end.
+void SetEndProgramHook(std::function<void()> hook);
 
 // Copies a screen image's data bytes (the program file of that name) to the text screen. An invalid image gives
 // a message naming the file and the fault, then the program ends.

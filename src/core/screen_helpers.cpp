@@ -13,6 +13,11 @@ std::string CleanField(config::Field field) { return Clean(config::Config().read
 
 void SaveConfigOrReport() { ReportWriteFailure(config::SaveConfig(), config::kFileName); }
 
+void LoadConfigOrReport() {
+  const dos::Status loaded = config::LoadConfig();
+  if (!loaded.ok()) forms::MsgBox(std::string("Could not read ") + config::kFileName + ": " + loaded.reason());
+}
+
 namespace {
 
 void ReportAndFocus(const std::string& message, forms::Control* focusAfter) {

@@ -8,6 +8,7 @@
 #include "platform/dos/dos.h"
 #include "screens/customp.h"
 #include "screens/dmppl.h"
+#include "screens/locatef.h"
 #include "screens/otherpl.h"
 #include "screens/qorm.h"
 #include "util/util.h"
@@ -177,10 +178,9 @@ void Players::Form_Load() {
   core::ShowScreenImage("QORM1.DAT");
   engine().colors.desktopChar = 0;
 
-  // First run without QORM.DAT: the locate dialog is not built yet; the start-up goes on as if it had been closed.
+  if (!util::FileExists(config::kFileName)) forms::Get<Locatef>().Show(true);
 
-  dos::Status loaded = config::LoadConfig();
-  if (!loaded.ok()) forms::MsgBox(std::string("Could not read ") + config::kFileName + ": " + loaded.reason());
+  core::LoadConfigOrReport();
 
   const int k = config::Config().chosenPlayer();
   const bool chosen = k >= 0 && k < kPlayerCount;
@@ -356,9 +356,7 @@ void Players::Command4_Click() { core::ExitProgram(); }
 void Players::mnuExit_Click() { core::ExitProgram(); }
 void Players::mnuPrompt_Click() { core::DosPrompt(); }
 
-void Players::mnuOtherLocate_Click() {
-  // The locate dialog (Locatef) is not built yet: the command does nothing for now.
-}
+void Players::mnuOtherLocate_Click() { forms::Get<Locatef>().Show(true); }
 
 void Players::mnuInitialize_Click() {
   RunCardUtility(config::UltrinitPath, " -l -o -m", "QORM could not find ULTRAINIT.");

@@ -491,8 +491,10 @@ TEST_F(DosDrives, LeftoversOfKilledSavesAreRemovedAndNothingElse) {
     file(std::string("c/") + name);
   file("c/" + running);
   dos::removeSaveLeftovers("C:\\QORM.DAT");
-  EXPECT_EQ(EntriesOf(top / "c"),
-            (std::vector<std::string>{".qorm-12-toolong", running, ".qorm-notes", "KEEP.TMP", "QORM.DAT"}));
+  // Sorted as EntriesOf sorts them: where the running one stands depends on the pid.
+  std::vector<std::string> kept{".qorm-12-toolong", running, ".qorm-notes", "KEEP.TMP", "QORM.DAT"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(EntriesOf(top / "c"), kept);
 }
 
 // An immutable file refuses writing with EPERM rather than EACCES; its record

@@ -121,8 +121,10 @@ wait_for " 3 Files"
 # --- GusMOD: three files queued, three runs -----------------------------------------
 keys M-c                      # into the player frame: the chosen option (DMP)
 for i in 1 2 3 4 5; do keys Down; done   # down to GusMOD, choosing on the way
-sleep 0.2
-[ "$(od -An -tu1 -j2304 -N1 "$C/QORM/QORM.DAT" | tr -d ' ')" = 5 ] || fail "GusMOD (5) is not the stored player"
+# Each Down chooses and stores a player; on a busy machine the last may take a while.
+stored_player() { od -An -tu1 -j2304 -N1 "$C/QORM/QORM.DAT" | tr -d ' '; }
+for ((i = 0; i < 200; i++)); do [ "$(stored_player)" = 5 ] && break; sleep 0.05; done
+[ "$(stored_player)" = 5 ] || fail "GusMOD (5) is not the stored player"
 # Shift+Tab from the option: Command4, Command3, Command2, List2, List1.
 for i in 1 2 3 4 5; do keys BTab; done
 keys Home Space Space Space

@@ -133,7 +133,9 @@ TEST_F(SettingsSession, SetButtonsStoreSettingsThatPlayingAndTheNextStartUse) {
   EXPECT_EQ(field(kCustom1Switches), Padded("-V  -Q"));
   EXPECT_EQ(field(kCustom1Path), Padded("C:\\GUS\\MYPLAY.EXE"));
   EXPECT_EQ(field(kCustom1DefaultDir), Padded("C:\\MODS"));
-  EXPECT_NE(lineWith("( ) My Player"), "") << "the option carries the name:\n" << pane();
+  // The main screen is repainted after the dialog has gone: wait for it.
+  EXPECT_TRUE(waitFor([&] { return !lineWith("( ) My Player").empty(); }))
+      << "the option carries the name:\n" << pane();
   choosePlayerBelow(1);
   ASSERT_TRUE(shows("A.MOD"));
   keys("M-p");

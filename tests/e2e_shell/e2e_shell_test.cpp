@@ -67,6 +67,23 @@ class Tmux : public ::testing::Test {
     std::system(("tmux -L " + socket_ + " send-keys -l " + ShellWord(text)).c_str());
     std::system(("tmux -L " + socket_ + " send-keys Enter").c_str());
   }
+  // tmux key names ("Left", "C-c", "F3"), sent as they are.
+  void press(const std::string& names) {
+    std::system(("tmux -L " + socket_ + " send-keys " + names).c_str());
+  }
+  void typeText(const std::string& text) {
+    std::system(("tmux -L " + socket_ + " send-keys -l " + ShellWord(text)).c_str());
+  }
+  // How many times text stands on the pane (with what scrolled off it).
+  int count(const std::string& text) {
+    std::string p = pane();
+    int n = 0;
+    for (std::size_t at = p.find(text); at != std::string::npos; at = p.find(text, at + 1)) ++n;
+    return n;
+  }
+  bool paneCounts(const std::string& text, int n) {
+    return waitFor([&] { return count(text) == n; });
+  }
   // Polls until pred holds or five seconds pass.
   template <typename Pred>
   bool waitFor(Pred pred) {
@@ -101,6 +118,85 @@ TEST_F(Tmux, PromptShowsThePathAndExitEndsTheInterpreter) {
   keys("NOSUCH");
   ASSERT_TRUE(paneShows("Bad command or file name")) << pane();
   EXPECT_FALSE(paneDead());
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
+TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
+  fs::create_directories(c("MODS"));
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  keys("echo hello");
+  ASSERT_TRUE(paneShows("\nhello\n")) << pane();
+  // Typing over the line (overwrite is DOS's default), then Esc clears it.
+  typeText("dir /b mods");
+  press("Left Left Left Left");
+  typeText("X");
+  ASSERT_TRUE(paneShows("C:\\>dir /b Xods")) << pane();
+  press("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // Esc alone, not Alt
+  ASSERT_TRUE(waitFor([&] { return pane().find("Xods") == std::string::npos; })) << pane();
+  // Home, Insert, End.
+  typeText("ech hi");
+  press("Home Right Right Right Insert");
+  typeText("o");
+  press("End");
+  typeText("!");
+  press("Enter");
+  ASSERT_TRUE(paneShows("\nhi!\n")) << pane();
+  // F3 copies the last line; Backspace and Delete edit it.
+  press("F3 BSpace");
+  press("Home Right Right Right Right Right Delete");
+  press("Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo i\ni\n")) << pane();
+  // Up and Down walk through the earlier lines; F1 copies one character.
+  press("Up Up Down");
+  ASSERT_TRUE(paneShows("C:\\>echo i")) << pane();
+  press("Up Enter");
+  ASSERT_TRUE(paneCounts("\nhi!\n", 2)) << pane();
+  press("F1 F1 F1 F1");
+  typeText(" f1");
+  press("Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo f1\nf1\n")) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
+TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
+  write(c("WAIT.EXE"), "#!/bin/sh\nsleep 5\necho slept\n", true);
+  write(c("B.BAT"), "@echo off\r\necho before\r\nWAIT\r\necho after wait\r\npause\r\necho after pause\r\n");
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  typeText("echo never");
+  press("C-c");
+  ASSERT_TRUE(paneShows("C:\\>echo never^C\n\nC:\\>")) << pane();
+  EXPECT_EQ(count("never\n"), 0) << pane();
+
+  // N: the program was interrupted, the batch goes on; PAUSE waits for a key.
+  keys("B");
+  ASSERT_TRUE(paneShows("before")) << pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  press("C-c");
+  ASSERT_TRUE(paneShows("Terminate batch job (Y/N)?")) << pane();
+  press("n");
+  ASSERT_TRUE(paneShows("Press any key to continue . . .")) << pane();
+  EXPECT_EQ(count("slept"), 0) << "the program got the interrupt";
+  EXPECT_EQ(count("after wait"), 1) << pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(count("after pause"), 0) << "PAUSE waits for a key";
+  press("x");
+  ASSERT_TRUE(paneShows("after pause")) << pane();
+
+  // Y: the batch ends at once, the prompt comes back.
+  keys("B");
+  ASSERT_TRUE(paneCounts("before", 2)) << pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  press("C-c");
+  ASSERT_TRUE(paneCounts("Terminate batch job (Y/N)?", 2)) << pane();
+  press("y");
+  ASSERT_TRUE(paneShows("Terminate batch job (Y/N)? Y\n\nC:\\>")) << pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(count("after wait"), 1) << pane();
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }

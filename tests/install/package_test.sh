@@ -30,6 +30,5 @@ for f in ./usr/bin/qorm ./usr/bin/dosshell ./usr/share/qorm/QORM1.DAT ./usr/shar
 done
 info=$(dpkg-deb --info "$deb")
 grep -q "^ Depends:.*libc6" <<<"$info" || fail "the package declares no dependency on libc6: $info"
-grep -q "^ Depends:.*libstdc++6" <<<"$info" || fail "the package declares no dependency on libstdc++6"
 grep -q "^ Suggests: dosbox, xmp, timidity" <<<"$info" || fail "the package does not suggest the players"
 echo "package $(basename "$deb") is complete"

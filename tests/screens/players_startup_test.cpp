@@ -198,8 +198,9 @@ TEST_F(StartupTest, UnreadableConfigurationIsReportedNamingTheFile) {
     auto at = session.find("QORM.DAT");
     messages.push_back(at ? session.row(at->row) : session.dump());
   };
-  // One message for the read, one for the save of the start directory.
-  session.console.then(record).key(term::kKeyReturn).then(record).key(term::kKeyReturn);
+  // No file QORM.DAT: the locate dialog comes first (cancelled here); then
+  // one message for the read, one for the save of the start directory.
+  session.console.alt('C').then(record).key(term::kKeyReturn).then(record).key(term::kKeyReturn);
   Start();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_NE(messages[0].find("QORM.DAT"), std::string::npos) << messages[0];

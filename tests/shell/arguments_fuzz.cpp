@@ -1,7 +1,8 @@
 // Arbitrary command tails: a host program gets exactly one argument per word
 // of the tail as DOS splits it (at blanks and tabs), in order; a word is passed
-// as written, or, when it is an absolute DOS path of an existing entry (also
-// after a leading '@'), as that entry's host path inside a drive's root.
+// as written, or, when it is an absolute DOS path of an existing entry or of a
+// new one in an existing directory (also after a leading '@'), as that
+// entry's host path inside a drive's root.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (args[i] == words[i]) continue;
     const size_t at = words[i][0] == '@' ? 1 : 0;
     if (args[i].compare(0, at, words[i], 0, at) != 0) std::abort();
-    std::optional<std::string> host = dos::toHost(words[i].substr(at));
+    std::optional<std::string> host = dos::toHostForCreate(words[i].substr(at));
     if (!host || args[i].substr(at) != *host) std::abort();
     bool inRoot = false;
     for (const std::string& root : roots)

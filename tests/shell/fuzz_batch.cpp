@@ -24,8 +24,9 @@ struct Drive {
     std::string tmpl = fs::is_directory("/dev/shm") ? "/dev/shm/qorm-fuzz-XXXXXX"
                                                     : "/tmp/qorm-fuzz-XXXXXX";
     root = mkdtemp(tmpl.data());
-    int null = open("/dev/null", O_WRONLY);
+    int null = open("/dev/null", O_RDWR);
     dup2(null, STDOUT_FILENO);  // the interpreter's output is not looked at
+    dup2(null, STDIN_FILENO);   // questions and PAUSE read an empty input
     close(null);
   }
   ~Drive() {

@@ -71,7 +71,7 @@ TEST_F(Interp, BatchRewrittenWhileItRunsIsReadOnFromTheSavedOffset) {
   drives_.write('C', "NEW.TXT", "REM 45678901234567\r\necho new\r\n");
   drives_.write('C', "REWRITE.EXE", "#!/bin/sh\ncp NEW.TXT A.BAT\n", true);
   drives_.write('C', "A.BAT", head + "echo old\r\n");
-  EXPECT_EQ(run({"A"}), "new\n");
+  EXPECT_EQ(run({"A"}), "new\r\n");
 
   // Shortened below the offset: the batch simply ends.
   drives_.write('C', "NEW.TXT", "@\r\n");
@@ -83,7 +83,7 @@ TEST_F(Interp, MissingBatchFileEndsTheBatch) {
   standIn('C', "KILL.EXE", "rm -f \"$1\"\n");
   drives_.write('C', "A.BAT", "@echo off\r\nKILL C:\\A.BAT\r\necho never\r\n");
   drives_.write('C', "OUTER.BAT", "@echo off\r\ncall A\r\necho back\r\n");
-  EXPECT_EQ(run({"OUTER"}), "Batch file missing\nback\n");
+  EXPECT_EQ(run({"OUTER"}), "Batch file missing\r\nback\r\n");
   EXPECT_EQ(log().rfind("arg:" + drives_.host('C', "A.BAT").string() + "\n", 0), 0u)
       << "the DOS path argument arrives as its host path";
 }
@@ -92,8 +92,8 @@ TEST_F(Interp, BatchWithoutCallReplacesTheRunningOneAndCallReturns) {
   drives_.write('C', "B.BAT", "@echo b %1\r\n");
   drives_.write('C', "CHAIN.BAT", "@echo off\r\necho a1\r\nB.BAT x\r\necho a2\r\n");
   drives_.write('C', "CALLS.BAT", "@echo off\r\necho a1\r\nCALL B y\r\necho a2\r\n");
-  EXPECT_EQ(run({"CHAIN"}), "a1\nb x\n");
-  EXPECT_EQ(run({"CALLS"}), "a1\nb y\na2\n");
+  EXPECT_EQ(run({"CHAIN"}), "a1\r\nb x\r\n");
+  EXPECT_EQ(run({"CALLS"}), "a1\r\nb y\r\na2\r\n");
 }
 
 TEST_F(Interp, BatchCallingItselfForeverIsStoppedWithAMessage) {
@@ -104,43 +104,43 @@ TEST_F(Interp, BatchCallingItselfForeverIsStoppedWithAMessage) {
   for (const char* line : {"SELF", "OUTER"}) {
     CaptureStdout capture;
     shell.runLine(line);
-    EXPECT_EQ(capture.text(), "Batch files nested too deep\n") << line;
+    EXPECT_EQ(capture.text(), "Batch files nested too deep\r\n") << line;
   }
   CaptureStdout capture;
   shell.runLine("echo still here");
-  EXPECT_EQ(capture.text(), "still here\n");
+  EXPECT_EQ(capture.text(), "still here\r\n");
 }
 
 TEST_F(Interp, InternalCommandsAndTheirMessages) {
   drives_.mkdir('C', "ULTRASND/SUB");
   drives_.mkdir('D', "MODS");
   drives_.write('C', "README.TXT", "line one\r\nline two\r\n\x1ahidden");
-  drives_.write('C', "DOSPROG.EXE", "MZ\x90\x00", true);
+  drives_.write('C', "DOSPROG.EXE", "text, not a program", true);
   struct Case { std::vector<std::string> lines; std::string out; };
   const std::vector<Case> cases = {
-      {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\n"},
-      {{"CD ULTRASND\\SUB", "CD..", "CD"}, "C:\\ULTRASND\n"},
-      {{"cd \\nope"}, "Invalid directory\n"},
-      {{"D:", "CD\\MODS", "C:", "CD D:"}, "D:\\MODS\n"},
-      {{"Z:"}, "Invalid drive specification\n"},
-      {{"ECHO."}, "\n"},
-      {{"ECHO.done"}, "done\n"},
-      {{"echo  two  blanks"}, " two  blanks\n"},
-      {{"ECHO"}, "ECHO is on\n"},
-      {{"ECHO OFF", "ECHO"}, "ECHO is off\n"},
+      {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\r\n"},
+      {{"CD ULTRASND\\SUB", "CD..", "CD"}, "C:\\ULTRASND\r\n"},
+      {{"cd \\nope"}, "Invalid directory\r\n"},
+      {{"D:", "CD\\MODS", "C:", "CD D:"}, "D:\\MODS\r\n"},
+      {{"Z:"}, "Invalid drive specification\r\n"},
+      {{"ECHO."}, "\r\n"},
+      {{"ECHO.done"}, "done\r\n"},
+      {{"echo  two  blanks"}, " two  blanks\r\n"},
+      {{"ECHO"}, "ECHO is on\r\n"},
+      {{"ECHO OFF", "ECHO"}, "ECHO is off\r\n"},
       {{"cls"}, "\x1b[H\x1b[2J"},
-      {{"VER"}, std::string("\n") + shell::kVersionText + "\n\n"},
+      {{"VER"}, std::string("\r\n") + shell::kVersionText + "\r\n\r\n"},
       {{"REM < > anything"}, ""},
       {{"TYPE README.TXT"}, "line one\r\nline two\r\n"},
-      {{"TYPE NOPE.TXT"}, "File not found - NOPE.TXT\n"},
-      {{"SET QTEST=a b", "echo %QTEST%", "SET QTEST=", "SET QTEST"}, "%QTEST%\nSyntax error\n"},
-      {{"NOSUCH"}, "Bad command or file name\n"},
-      {{"C:\\NOPE\\PLAYER.EXE C:\\NOPE\\SONG.MOD"}, "Bad command or file name\n"},
-      {{"*.EXE"}, "Bad command or file name\n"},
-      {{"DOSPROG"}, "Cannot run C:\\DOSPROG.EXE: it is not a program this host can run\n"},
+      {{"TYPE NOPE.TXT"}, "File not found - NOPE.TXT\r\n"},
+      {{"SET QTEST=a b", "echo %QTEST%", "SET QTEST=", "SET QTEST"}, "%QTEST%\r\nSyntax error\r\n"},
+      {{"NOSUCH"}, "Bad command or file name\r\n"},
+      {{"C:\\NOPE\\PLAYER.EXE C:\\NOPE\\SONG.MOD"}, "Bad command or file name\r\n"},
+      {{"*.EXE"}, "Bad command or file name\r\n"},
+      {{"DOSPROG"}, "Cannot run C:\\DOSPROG.EXE: it is not a program this host can run\r\n"},
       {{"", "   ", "@"}, ""},
-      {{"ULTRASND"}, "Bad command or file name\n"},
-      {{"EXIT", "ECHO after exit still runs a typed line"}, "after exit still runs a typed line\n"},
+      {{"ULTRASND"}, "Bad command or file name\r\n"},
+      {{"EXIT", "ECHO after exit still runs a typed line"}, "after exit still runs a typed line\r\n"},
   };
   for (const Case& c : cases) {
     dos::setCurrentDrive('C');
@@ -159,17 +159,17 @@ TEST_F(Interp, DirListsEntriesSortedWithTotals) {
   drives_.write('C', "MODS/NOTE.TXT", "xx");
   drives_.mkdir('C', "MODS/SUB");
   std::string out = run({"DIR C:\\MODS\\*.MOD"});
-  EXPECT_NE(out.find(" Directory of C:\\MODS\n"), std::string::npos) << out;
-  std::size_t a = out.find("A        MOD             1\n"), b = out.find("B        MOD             5\n");
+  EXPECT_NE(out.find(" Directory of C:\\MODS\r\n"), std::string::npos) << out;
+  std::size_t a = out.find("\r\nA        MOD             1 "), b = out.find("\r\nB        MOD             5 ");
   ASSERT_NE(a, std::string::npos) << out;
   ASSERT_NE(b, std::string::npos) << out;
   EXPECT_LT(a, b);
   EXPECT_EQ(out.find("NOTE"), std::string::npos);
-  EXPECT_NE(out.find("        2 file(s)              6 bytes\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("        2 file(s)              6 bytes\r\n"), std::string::npos) << out;
   EXPECT_NE(run({"DIR C:\\MODS"}).find("SUB          <DIR>"), std::string::npos);
   EXPECT_NE(run({"DIR C:\\NOPE\\*.*"}).find("Path not found"), std::string::npos);
-  EXPECT_EQ(run({"DIR C:\\M*\\*.MOD"}), "Path not found\n") << "a wildcard names no directory";
-  EXPECT_EQ(run({"DIR Q:"}), "Invalid drive specification\n");
+  EXPECT_EQ(run({"DIR C:\\M*\\*.MOD"}), "Path not found\r\n") << "a wildcard names no directory";
+  EXPECT_EQ(run({"DIR Q:"}), "Invalid drive specification\r\n");
 }
 
 TEST_F(Interp, DirOfDotAndDotDotListsThatDirectory) {
@@ -187,7 +187,7 @@ TEST_F(Interp, DirOfDotAndDotDotListsThatDirectory) {
                         Case{"CD C:\\MODS\\SUB", "DIR ..\\..", "C:\\", "MODS         <DIR>"},
                         Case{"CD C:\\MODS\\SUB", "DIR .", "C:\\MODS\\SUB", "IN       MOD"}}) {
     std::string out = run({k.cd, k.line});
-    EXPECT_NE(out.find(std::string(" Directory of ") + k.directory + "\n"), std::string::npos) << k.line << "\n" << out;
+    EXPECT_NE(out.find(std::string(" Directory of ") + k.directory + "\r\n"), std::string::npos) << k.line << "\n" << out;
     EXPECT_NE(out.find(k.shows), std::string::npos) << k.line << "\n" << out;
     EXPECT_EQ(out.find("File not found"), std::string::npos) << k.line;
   }
@@ -195,9 +195,9 @@ TEST_F(Interp, DirOfDotAndDotDotListsThatDirectory) {
 
 TEST_F(Interp, ParametersShiftAndVariablesInBatchLines) {
   setenv("QDIR", "C:\\MODS", 1);
-  drives_.write('C', "P.BAT", "@echo %0|%1|%2|%9|%qdir%|100%%\r\n@shift\r\n@echo %0 %1\r\n");
-  EXPECT_EQ(run({"P one two"}), "P|one|two||C:\\MODS|100%\none two\n");
-  EXPECT_EQ(run({"echo %QDIR%"}), "%QDIR%\n") << "the prompt does not expand variables";
+  drives_.write('C', "P.BAT", "@echo %0,%1,%2,%9,%qdir%,100%%\r\n@shift\r\n@echo %0 %1\r\n");
+  EXPECT_EQ(run({"P one two"}), "P,one,two,,C:\\MODS,100%\r\none two\r\n");
+  EXPECT_EQ(run({"echo %QDIR%"}), "%QDIR%\r\n") << "the prompt does not expand variables";
 }
 
 TEST_F(Interp, IfAndGoto) {
@@ -211,11 +211,11 @@ TEST_F(Interp, IfAndGoto) {
                 "if %1==yes echo eq\r\nif not %1==yes echo ne\r\n"
                 "goto skip\r\necho skipped\r\n:SKIP trailing words\r\necho landed\r\n"
                 "goto nowhere\r\necho after missing label\r\n");
-  EXPECT_EQ(run({"FLOW yes"}), "el3\nnotel4\nthere\nnotgone\neq\nlanded\nLabel not found\n");
-  EXPECT_EQ(run({"FLOW no"}), "el3\nnotel4\nthere\nnotgone\nne\nlanded\nLabel not found\n");
+  EXPECT_EQ(run({"FLOW yes"}), "el3\r\nnotel4\r\nthere\r\nnotgone\r\neq\r\nlanded\r\nLabel not found\r\n");
+  EXPECT_EQ(run({"FLOW no"}), "el3\r\nnotel4\r\nthere\r\nnotgone\r\nne\r\nlanded\r\nLabel not found\r\n");
   EXPECT_EQ(shell_.errorLevel(), 3);
   EXPECT_EQ(run({"if errorlevel x echo y", "if a=b echo y", "if 1==1"}),
-            "Syntax error\nSyntax error\nSyntax error\n");
+            "Syntax error\r\nSyntax error\r\nSyntax error\r\n");
 }
 
 // A batch file left alone long enough is read from what was kept of it; the
@@ -228,7 +228,7 @@ TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
                 ":twice\r\necho second twice\r\n  :LONGLABEL1\r\necho eight characters\r\ngoto twice\r\n:end\r\n");
   settle();
   for (int run_ = 0; run_ < 2; ++run_)
-    EXPECT_EQ(run({"LABELS"}), "eight characters\nfirst twice\n") << "run " << run_;
+    EXPECT_EQ(run({"LABELS"}), "eight characters\r\nfirst twice\r\n") << "run " << run_;
 
   struct Case { const char* how; const char* command; };
   const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT"}, {"replaced", "mv NEW.TXT LOOP.BAT"}};
@@ -243,7 +243,7 @@ TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
     drives_.write('C', "LOOP.BAT", version("old"));
     drives_.write('C', "NEW.TXT", version("new"));  // the same size
     settle();
-    EXPECT_EQ(run({"LOOP"}), "a-new\n");
+    EXPECT_EQ(run({"LOOP"}), "a-new\r\n");
   }
 }
 
@@ -251,7 +251,7 @@ TEST_F(Interp, EchoShowsLinesAfterThePromptAndEachBatchKeepsItsOwnState) {
   drives_.write('C', "INNER.BAT", "echo on\r\nrem inner shown\r\n");
   drives_.write('C', "OUTER.BAT", "@echo off\r\nrem hidden\r\ncall inner\r\nrem hidden too\r\n@echo on\r\n"
                 "rem outer shown\r\n@rem at hides\r\n");
-  EXPECT_EQ(run({"OUTER"}), "C:\\>rem inner shown\nC:\\>rem outer shown\n");
+  EXPECT_EQ(run({"OUTER"}), "\r\nC:\\>rem inner shown\r\n\r\nC:\\>rem outer shown\r\n");
 }
 
 TEST_F(Interp, RedirectionOfInternalCommandsAndPrograms) {
@@ -259,10 +259,10 @@ TEST_F(Interp, RedirectionOfInternalCommandsAndPrograms) {
   drives_.write('C', "IN.TXT", "quiet words\n");
   std::string out = run({"echo one> OUT.TXT", "echo two >>OUT.TXT", "UPPER < IN.TXT > C:\\UP.TXT",
                          "echo gone > NUL", "echo x > C:\\NODIR\\F.TXT", "TYPE < C:\\NOPE.TXT", "echo >"});
-  EXPECT_EQ(out, "File creation error\nFile not found\nSyntax error\n");
-  EXPECT_EQ(drives_.read('C', "OUT.TXT"), "one\ntwo \n");
+  EXPECT_EQ(out, "File creation error\r\nFile not found\r\nSyntax error\r\n");
+  EXPECT_EQ(drives_.read('C', "OUT.TXT"), "one\r\ntwo \r\n");
   EXPECT_EQ(drives_.read('C', "UP.TXT"), "QUIET WORDS\n");
-  EXPECT_EQ(run({"echo still here"}), "still here\n") << "stdout is back after a redirection";
+  EXPECT_EQ(run({"echo still here"}), "still here\r\n") << "stdout is back after a redirection";
 }
 
 TEST_F(Interp, RedirectionWorksWhenStdoutWasClosed) {
@@ -276,7 +276,7 @@ TEST_F(Interp, RedirectionWorksWhenStdoutWasClosed) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(drives_.read('C', "OUT.TXT"), "into the file\n");
+  EXPECT_EQ(drives_.read('C', "OUT.TXT"), "into the file\r\n");
 }
 
 TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
@@ -284,11 +284,13 @@ TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
   drives_.write('C', "MODS/LIST.TXT", "x");
   standIn('C', "PLAYERS/PLAYER.EXE");
   std::string longArg = "C:\\MODS\\" + std::string(140, 'L');
-  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NONE.MOD "
-                     "$(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
+  // NEW.WAV is a file the program is to write: its directory exists.
+  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NEW.WAV "
+                     "C:\\NODIR\\X.MOD $(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
   run({line});
   std::string mods = drives_.host('C', "MODS").string();
-  EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:C:\\MODS\\NONE.MOD\n"
+  EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:" + mods +
+                       "/NEW.WAV\narg:C:\\NODIR\\X.MOD\n"
                    "arg:$(rm)\narg:';'\narg:" + longArg + "\ncmdline:" + line + "\ndir:" +
                    drives_.host('C').parent_path().string() + "\n");
 }
@@ -301,7 +303,7 @@ TEST_F(Interp, ExtensionsAreTriedInOrderInTheGivenDirectoryThenOnPath) {
   drives_.write('C', "BIN/RUN.EXE", "#!/bin/sh\necho on path\n", true);
   setenv("PATH", (std::string(std::getenv("PATH")) + ";C:\\NOPE;C:\\BIN").c_str(), 1);
   std::string hostPath = std::getenv("PATH");
-  EXPECT_EQ(run({"C:\\BIN\\TOOL", "BIN\\ONLY", "bin\\tool.bat", "RUN"}), "com\nonly bat\nbat\non path\n");
+  EXPECT_EQ(run({"C:\\BIN\\TOOL", "BIN\\ONLY", "bin\\tool.bat", "RUN"}), "com\nonly bat\r\nbat\r\non path\n");
   setenv("PATH", hostPath.substr(0, hostPath.find(';')).c_str(), 1);
 }
 
@@ -323,14 +325,14 @@ TEST_F(Interp, QormExeNamesTheProgramUnlessTheDriveHasOne) {
 TEST_F(Interp, OddBatchBytesAreReadSafely) {
   struct Case { std::string bytes; std::string out; };
   const std::vector<Case> cases = {
-      {"@echo no final line end", "no final line end\n"},
-      {"@echo before\r\n\x1a@echo after\r\n", "before\n"},
-      {"@echo cut\x1a@echo off\r\n", "cut\n"},
-      {"@echo lf only\n@echo second\n", "lf only\nsecond\n"},
-      {std::string("@echo nul\0byte\r\n", 16), std::string("nul\0byte\n", 9)},
+      {"@echo no final line end", "no final line end\r\n"},
+      {"@echo before\r\n\x1a@echo after\r\n", "before\r\n"},
+      {"@echo cut\x1a@echo off\r\n", "cut\r\n"},
+      {"@echo lf only\n@echo second\n", "lf only\r\nsecond\r\n"},
+      {std::string("@echo nul\0byte\r\n", 16), std::string("nul\0byte\r\n", 10)},
       {"\r\n\r\n\r\n", ""},
-      {"@echo " + std::string(5000, 'w') + "\r\n", std::string(5000, 'w') + "\n"},
-      {"@%\r\n@%%%\r\n@%1%\r\n", "Bad command or file name\nBad command or file name\nBad command or file name\n"},
+      {"@echo " + std::string(5000, 'w') + "\r\n", std::string(5000, 'w') + "\r\n"},
+      {"@%\r\n@%%%\r\n@%1%\r\n", "Bad command or file name\r\nBad command or file name\r\nBad command or file name\r\n"},
       {":only a label", ""},
   };
   for (const Case& c : cases) {
@@ -344,7 +346,7 @@ TEST_F(Interp, TypedAheadKeysRunAsLines) {
   keyboard::pushText("Q$$.BAT\r");
   CaptureStdout capture;
   shell_.runTypedAhead();
-  EXPECT_EQ(capture.text(), "C:\\>Q$$.BAT\nfrom batch\n");
+  EXPECT_EQ(capture.text(), "C:\\>Q$$.BAT\r\nfrom batch\r\n");
   EXPECT_TRUE(keyboard::empty());
 }
 

@@ -73,7 +73,7 @@ TEST(Words, SplitAtBlanksAndTabs) {
 TEST(Prompt, CodesExpand) {
   struct Case { const char* prompt; const char* out; };
   for (Case c : {Case{"$P$G", "C:\\QORM>"}, Case{"QORM DOS - $p$g", "QORM DOS - C:\\QORM>"},
-                 Case{"$N$L$B$Q$$$S.", "C<|=$ ."}, Case{"a$_b", "a\nb"}, Case{"$E[1m", "\x1b[1m"},
+                 Case{"$N$L$B$Q$$$S.", "C<|=$ ."}, Case{"a$_b", "a\r\nb"}, Case{"$E[1m", "\x1b[1m"},
                  Case{"ab$Hc", "ac"}, Case{"$V", shell::kVersionText}, Case{"x$Yy$", "xy"}}) {
     EXPECT_EQ(shell::expandPrompt(c.prompt, "C:\\QORM"), c.out) << c.prompt;
   }

@@ -3,6 +3,7 @@
 // reading files, quoting words for sh, capturing a command's output, polling.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,11 @@ inline std::string Output(const std::string& command) {
     pclose(p);
   }
   return out;
+}
+
+// Whether a program is on PATH (for tests that need a real one).
+inline bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Polls until pred holds or the timeout passes; the last look decides.

@@ -84,7 +84,7 @@ TEST_F(SwapKernel, AddedEnvironmentReachesOnlyTheNextChild) {
   EXPECT_EQ(swap::SwapAddEnvironment("PROMPT=QORM DOS - $p$g"), 1);
   std::string first = childEnvironment();
   std::string second = childEnvironment();
-  EXPECT_NE(first.find("PROMPT=QORM DOS - $p$g\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("PROMPT=QORM DOS - $p$g\r\n"), std::string::npos) << first;
   EXPECT_EQ(second.find("PROMPT=QORM DOS"), std::string::npos) << second;
   EXPECT_EQ(std::getenv("PROMPT"), nullptr) << "the entry is not the program's own";
 }
@@ -93,14 +93,14 @@ TEST_F(SwapKernel, ChildrenSeeTheWaitingProgramsIdentifier) {
   EXPECT_FALSE(swap::SwapIsProgramActive("QORM"));
   swap::SwapSetProgramId("QORM");
   EXPECT_FALSE(swap::SwapIsProgramActive("QORM")) << "only a waiting copy counts";
-  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=QORM\n"), std::string::npos);
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=QORM\r\n"), std::string::npos);
 
   // A second copy started below a first one sees it, and adds itself.
   setenv("QORM_SWAP_ACTIVE", "PLAYER:QORM", 1);
   EXPECT_TRUE(swap::SwapIsProgramActive("QORM"));
   EXPECT_TRUE(swap::SwapIsProgramActive("PLAYER"));
   EXPECT_FALSE(swap::SwapIsProgramActive("QOR"));
-  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\n"), std::string::npos);
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\r\n"), std::string::npos);
 }
 
 TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
@@ -117,6 +117,26 @@ TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
   swap::SwapPauseAfter(0);
   EXPECT_EQ(swap::SwapRunCommand("REM", 0, "", "C:\\"), 0);
   EXPECT_EQ(console_.calls, (std::vector<std::string>{"suspend", "resume"}));
+}
+
+TEST_F(SwapKernel, AProgramThatCannotStartLeavesItsReasonUntilAKeyWithoutThePauseOption) {
+  drives_.write('C', "NOEXEC.EXE", "#!/bin/sh\n", false);
+  drives_.write('C', "FAILS.EXE", "#!/bin/sh\nexit 7\n", true);
+  drives_.write('C', "DOS.BAT", "@C:\\NOEXEC.EXE\r\n");
+  struct Case {
+    const char* command;
+    bool waits;
+  };
+  for (Case c : {Case{"C:\\NOEXEC.EXE C:\\A.MOD", true}, Case{"NOSUCH", true}, Case{"DOS.BAT", true},
+                 Case{"C:\\FAILS.EXE", false}, Case{"REM", false}}) {
+    console_.calls.clear();
+    console_.events = {term::KeyEvent{65, 0, 'A'}};
+    swap::SwapPauseAfter(0);
+    EXPECT_EQ(swap::SwapRunCommand(c.command, 0, "", "C:\\"), 0) << c.command;
+    std::vector<std::string> expected = {"suspend", "resume"};
+    if (c.waits) expected.insert(expected.end(), {"write:\nPress any key to continue", "wait"});
+    EXPECT_EQ(console_.calls, expected) << c.command;
+  }
 }
 
 TEST_F(SwapKernel, DriveAndDirectoriesAreTheProgramsAgainAfterTheRun) {
@@ -137,7 +157,7 @@ TEST_F(SwapKernel, ChildRunsTheInterpreterOnTheCommandLine) {
   // A batch file and a redirection prove the line went through the interpreter.
   drives_.write('C', "GO.BAT", "@echo off\r\necho %1 ran> C:\\RESULT.TXT\r\n");
   EXPECT_EQ(swap::SwapRunCommand("GO.BAT player", 0, "", "C:\\"), 0);
-  EXPECT_EQ(drives_.read('C', "RESULT.TXT"), "player ran\n");
+  EXPECT_EQ(drives_.read('C', "RESULT.TXT"), "player ran\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -51,10 +52,28 @@ bool isHot(const struct stat& st) {
 
 // --- Change notification for hot directories --------------------------------
 int gNotifyFd = -2;  // -2: not tried yet, -1: unavailable
+bool gNotifyInherited = false;  // set in a forked copy
+
+void noteFork() { gNotifyInherited = true; }
 std::unordered_map<int, int> gWatchUsers;
 
+// A forked copy (the swap kernel's child) shares the handle, and reading its
+// events would take them from the parent: it leaves the handle alone and
+// keeps its listings on their stamps alone, watching anew what it reads.
+void leaveInheritedWatches() {
+  if (gNotifyFd < 0 || !gNotifyInherited) return;
+  close(gNotifyFd);
+  gNotifyFd = -2;
+  gWatchUsers.clear();
+  for (auto& [dir, listing] : gListings) listing->watch = -1;
+}
+
 int notifyFd() {
+  leaveInheritedWatches();
   if (gNotifyFd != -2) return gNotifyFd;
+  static bool hooked = pthread_atfork(nullptr, nullptr, noteFork) == 0;
+  (void)hooked;
+  gNotifyInherited = false;
   gNotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (gNotifyFd >= 0 && gNotifyFd <= STDERR_FILENO) {
     // A process started with a standard descriptor closed: keep that number
@@ -93,6 +112,7 @@ void markWatched(int wd, bool all) {
 
 // Reads the pending change events and marks the listings they touch.
 void drainEvents() {
+  leaveInheritedWatches();
   if (gNotifyFd < 0 || gWatchUsers.empty()) return;
   alignas(inotify_event) char buf[16384];
   for (;;) {

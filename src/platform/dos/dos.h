@@ -145,6 +145,25 @@ Status replaceFile(std::string_view dosPath, std::string_view bytes);
 // of the file dosPath names (only those names, and only of saves no longer running).
 void removeSaveLeftovers(std::string_view dosPath);
 
+// --- Changing the tree (the command interpreter's file commands) ------------
+// Nothing written leaves the drive map: a directory or file reached through a
+// symbolic link that points outside every drive is refused with kAccessDenied
+// (reading through such a link is allowed, writing through it is not).
+bool insideDriveMap(std::string_view hostPath);  // by its real path
+// The host path to write a file at (created or replaced): the parent must be
+// an existing directory, the name a valid 8.3 name, and the target (through
+// any link) inside the drive map.
+Status hostForWrite(std::string_view dosPath, std::string& host);
+Status makeDir(std::string_view dosPath);    // kAccessDenied when it exists
+Status removeDir(std::string_view dosPath);  // kAccessDenied when not empty
+Status eraseFile(std::string_view dosPath);  // deleteFile with the drive-map check
+// Renames an entry within its directory; newName is a plain 8.3 name.
+// kAccessDenied when newName is taken (by another entry) or invalid.
+Status renameEntry(std::string_view dosPath, std::string_view newName);
+// The 8.3 form DOS makes of a typed name: the base cut to 8 characters, the
+// extension to 3 ("LONGNAME.TEXT" -> "LONGNAME.TEX"), upper case.
+std::string truncateTo83(std::string_view name);
+
 // A text file written line by line, each line ended by CR LF.
 class TextFile {
  public:

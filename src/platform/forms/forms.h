@@ -301,6 +301,19 @@ class Engine {
   // Wait for any key (mouse clicks do not count); the key is consumed.
   term::KeyEvent waitKey();
 
+  // The program's own use of the terminal around external programs: show the
+  // text screen as it is now (no forms drawn over it); text that follows a
+  // child program's output on the terminal; and a wait for any key that keeps
+  // the terminal as the child left it (no repaint).
+  void presentScreen();
+  void writeThrough(std::string_view text);
+  void waitKeyKeepingTerminal();
+
+  // For long work inside an event (the drive search): the clock in
+  // milliseconds, and an input event already waiting, if any (no wait, no drawing).
+  int64_t nowMs() const;
+  std::optional<term::Event> pollEvent();
+
  private:
   void drawOverBareScreen();
 };

@@ -1,6 +1,8 @@
 #include "platform/shell/batch_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,11 +55,77 @@ struct Text {
   std::string bytes;               // up to the first Ctrl+Z, which ctrlZ marks
   bool ctrlZ = false;
   std::optional<std::unordered_map<std::string, std::size_t>> labels;
+  int fileWatch = -1, dirWatch = -1;  // change notification, when the host gives it
+  bool changed = false;               // an event for either came since the text was read
 };
 
 std::unordered_map<std::string, Text> gTexts;  // by full DOS path
 
-bool stillCurrent(const Text& t) {
+// --- Change notification --------------------------------------------------------
+// With the file and its directory watched, a look at the pending events
+// replaces the two stats of every line. The handle belongs to the process that
+// made it: a forked copy shares its events, so it makes its own.
+int gNotify = -2;  // -2: none made yet, -1: unavailable
+bool gNotifyInherited = false;  // set in a forked copy
+
+void noteFork() { gNotifyInherited = true; }
+
+void forgetWatches() {
+  for (auto& [path, t] : gTexts) t.fileWatch = t.dirWatch = -1;
+}
+
+int notifyFd() {
+  if (gNotify >= 0 && gNotifyInherited) {
+    close(gNotify);
+    gNotify = -2;
+    forgetWatches();
+  }
+  if (gNotify == -2) {
+    gNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (gNotify >= 0 && gNotify <= STDERR_FILENO) {
+      // Keep a closed standard descriptor's number for a redirection's file.
+      int high = fcntl(gNotify, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      close(gNotify);
+      gNotify = high;
+    }
+    static bool hooked = pthread_atfork(nullptr, nullptr, noteFork) == 0;
+    (void)hooked;
+    gNotifyInherited = false;
+  }
+  return gNotify;
+}
+
+void drainEvents() {
+  int fd = notifyFd();
+  if (fd < 0) return;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+    for (ssize_t off = 0; off < n;) {
+      auto* ev = reinterpret_cast<inotify_event*>(buf + off);
+      for (auto& [path, t] : gTexts)
+        if ((ev->mask & IN_Q_OVERFLOW) || ev->wd == t.fileWatch || ev->wd == t.dirWatch) t.changed = true;
+      off += ssize_t(sizeof(inotify_event) + ev->len);
+    }
+  }
+}
+
+void watch(Text& t) {
+  drainEvents();  // what happened before is the old version's
+  int fd = notifyFd();
+  if (fd < 0) return;
+  t.fileWatch = inotify_add_watch(fd, t.hostPath.c_str(),
+                                  IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF);
+  t.dirWatch = inotify_add_watch(fd, parentOf(t.hostPath).c_str(),
+                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
+                                     IN_DELETE_SELF | IN_ONLYDIR);
+  t.changed = false;
+}
+
+bool stillCurrent(Text& t) {
+  if (t.fileWatch >= 0 && t.dirWatch >= 0) {
+    drainEvents();
+    if (t.fileWatch >= 0) return !t.changed;  // (a forked copy has forgotten the watches)
+  }
   if (!t.file || !t.dir) return false;
   std::optional<Stamp> file = settledStamp(t.hostPath);
   return file == t.file && settledStamp(parentOf(t.hostPath)) == t.dir;
@@ -66,8 +134,9 @@ bool stillCurrent(const Text& t) {
 bool load(const std::string& dosPath, Text& t) {
   std::optional<std::string> host = dos::toHost(dosPath);
   if (!host) return false;
-  // Stamps first: a change while reading then makes the next look read again.
+  // Watches and stamps first: a change while reading then makes the next look read again.
   t = Text{*host, settledStamp(*host), settledStamp(parentOf(*host)), {}, false, std::nullopt};
+  watch(t);
   int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buf[65536];
@@ -85,7 +154,11 @@ Text* textOf(const std::string& dosPath) {
   auto it = gTexts.find(dosPath);
   if (it != gTexts.end() && stillCurrent(it->second)) return &it->second;
   if (it == gTexts.end()) {
-    if (gTexts.size() >= kMaxKept) gTexts.clear();
+    if (gTexts.size() >= kMaxKept) {
+      gTexts.clear();
+      if (gNotify >= 0) close(gNotify);  // and every watch with it
+      gNotify = -2;
+    }
     it = gTexts.emplace(dosPath, Text{}).first;
   }
   if (!load(dosPath, it->second)) {

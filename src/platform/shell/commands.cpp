@@ -31,91 +31,55 @@ std::string takeWord(std::string_view& s) {
   return word;
 }
 
-// The text after ECHO or PROMPT: one separator character is not part of it.
-std::string_view dropSeparator(std::string_view rest) {
-  if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '=' ||
-                        rest[0] == ',' || rest[0] == ';' || rest[0] == '/'))
-    rest.remove_prefix(1);
-  return rest;
-}
-
 bool fileExists(const std::string& pattern) {
   std::vector<dos::DirEntry> found;
   return !pattern.empty() && dos::find(pattern, kFileMask, found).ok() && !found.empty();
 }
 
-void unsetAllCases(std::string_view name) {
-  for (;;) {
-    bool removed = false;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-      std::string_view entry(*e);
-      std::size_t eq = entry.find('=');
-      if (eq != std::string_view::npos && equalsNoCase(entry.substr(0, eq), name)) {
-        unsetenv(std::string(entry.substr(0, eq)).c_str());
-        removed = true;
-        break;  // environ changed under us: start over
-      }
-    }
-    if (!removed) return;
-  }
-}
+using Handler = void (Interpreter::*)(std::string_view);
 
-std::string padRight(std::string s, std::size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
-std::string padLeft(const std::string& s, std::size_t width) {
-  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
-}
-
-std::string dirLine(const dos::DirEntry& e) {
-  std::size_t dot = e.name.find('.');
-  bool dotName = e.name == "." || e.name == "..";
-  std::string base = dotName || dot == std::string::npos ? e.name : e.name.substr(0, dot);
-  std::string ext = dotName || dot == std::string::npos ? "" : e.name.substr(dot + 1);
-  std::string size = (e.attr & dos::kDirectory) ? "<DIR>        " : padLeft(std::to_string(e.size), 13);
-  return padRight(base, 8) + " " + padRight(ext, 3) + " " + size;
-}
-
-// The DOS pattern DIR lists for its argument.
-std::string dirPattern(std::string arg) {
-  if (arg.empty()) return "*.*";
-  char last = arg.back();
-  if (last == '\\' || last == ':') return arg + "*.*";
-  // "." and ".." name a directory, also where the entry is not listed (the root's parent is the root).
-  std::size_t cut = arg.find_last_of("\\:");
-  std::string_view lastPart = std::string_view(arg).substr(cut == std::string::npos ? 0 : cut + 1);
-  if (lastPart == "." || lastPart == "..") return arg + "\\*.*";
-  std::vector<dos::DirEntry> found;
-  if (dos::find(arg, dos::kDirectory | dos::kHidden, found).ok() && found.size() == 1 &&
-      (found[0].attr & dos::kDirectory) && arg.find_first_of("*?") == std::string::npos)
-    return arg + "\\*.*";
-  std::size_t sep = arg.find_last_of("\\:");
-  std::string_view name = std::string_view(arg).substr(sep == std::string::npos ? 0 : sep + 1);
-  if (name.find('.') == std::string_view::npos) arg += ".*";
-  return arg;
-}
+struct Command {
+  const char* name;
+  Handler run;
+};
 
 }  // namespace
 
 void Interpreter::runInternal(const Internal& cmd) {
-  const std::string& n = cmd.name;
-  std::string_view rest = cmd.rest;
-  if (n == "CD" || n == "CHDIR") cmdCd(rest);
-  else if (n == "CLS") out("\x1b[H\x1b[2J");
-  else if (n == "ECHO") cmdEcho(rest);
-  else if (n == "REM") return;
-  else if (n == "CALL") dispatch(trimBlanks(rest), true);
-  else if (n == "EXIT") exit_ = true;
-  else if (n == "SET") cmdSet(rest);
-  else if (n == "IF") cmdIf(rest);
-  else if (n == "GOTO") cmdGoto(rest);
-  else if (n == "DIR") cmdDir(rest);
-  else if (n == "TYPE") cmdType(rest);
-  else if (n == "VER") out(std::string("\n") + kVersionText + "\n\n");
-  else if (n == "SHIFT") cmdShift();
-  else if (n == "PROMPT") cmdPrompt(rest);
+  static constexpr Command kCommands[] = {
+      {"CD", &Interpreter::cmdCd},        {"CHDIR", &Interpreter::cmdCd},
+      {"CLS", &Interpreter::cmdCls},      {"ECHO", &Interpreter::cmdEcho},
+      {"REM", &Interpreter::cmdRem},      {"CALL", &Interpreter::cmdCall},
+      {"EXIT", &Interpreter::cmdExit},    {"SET", &Interpreter::cmdSet},
+      {"IF", &Interpreter::cmdIf},        {"GOTO", &Interpreter::cmdGoto},
+      {"DIR", &Interpreter::cmdDir},      {"TYPE", &Interpreter::cmdType},
+      {"VER", &Interpreter::cmdVer},      {"SHIFT", &Interpreter::cmdShift},
+      {"PROMPT", &Interpreter::cmdPrompt}, {"COPY", &Interpreter::cmdCopy},
+      {"DEL", &Interpreter::cmdDel},      {"ERASE", &Interpreter::cmdDel},
+      {"REN", &Interpreter::cmdRen},      {"RENAME", &Interpreter::cmdRen},
+      {"MD", &Interpreter::cmdMd},        {"MKDIR", &Interpreter::cmdMd},
+      {"RD", &Interpreter::cmdRd},        {"RMDIR", &Interpreter::cmdRd},
+      {"FOR", &Interpreter::cmdFor},      {"PATH", &Interpreter::cmdPath},
+      {"PAUSE", &Interpreter::cmdPause},  {"VOL", &Interpreter::cmdVol},
+      {"DATE", &Interpreter::cmdDate},    {"TIME", &Interpreter::cmdTime},
+      {"TRUENAME", &Interpreter::cmdTruename}, {"MORE", &Interpreter::cmdMore},
+      {"SORT", &Interpreter::cmdSort},    {"FIND", &Interpreter::cmdFind},
+  };
+  for (const Command& c : kCommands)
+    if (cmd.name == c.name) {
+      (this->*c.run)(cmd.rest);
+      return;
+    }
+}
+
+void Interpreter::cmdCls(std::string_view) { out("\x1b[H\x1b[2J"); }
+void Interpreter::cmdRem(std::string_view) {}
+void Interpreter::cmdCall(std::string_view rest) { dispatch(trimBlanks(rest), true); }
+void Interpreter::cmdExit(std::string_view) { exit_ = true; }
+void Interpreter::cmdVer(std::string_view) {
+  out(kCrLf);
+  outLine(kVersionText);
+  out(kCrLf);
 }
 
 void Interpreter::cmdCd(std::string_view rest) {
@@ -165,14 +129,15 @@ void Interpreter::cmdSet(std::string_view rest) {
   }
   std::string name = upper(rest.substr(0, eq));
   std::string value(rest.substr(eq + 1));
-  unsetAllCases(name);
+  if (name == "PATH") rememberHostPath();
+  unsetNoCase(name);
   if (!value.empty() && setenv(name.c_str(), value.c_str(), 1) != 0)
     outLine("Out of environment space");
 }
 
 void Interpreter::cmdPrompt(std::string_view rest) {
   std::string text(dropSeparator(rest));
-  unsetAllCases("PROMPT");
+  unsetNoCase("PROMPT");
   if (!trimBlanks(text).empty()) setenv("PROMPT", text.c_str(), 1);
 }
 
@@ -238,43 +203,6 @@ void Interpreter::cmdGoto(std::string_view rest) {
   batches_.pop_back();
 }
 
-void Interpreter::cmdDir(std::string_view rest) {
-  std::string arg;
-  for (std::string_view s = rest; !s.empty();) {
-    std::string word = takeWord(s);
-    if (!word.empty() && word.front() != '/') {
-      arg = word;
-      break;
-    }
-  }
-  std::string pattern = dirPattern(arg);
-  std::vector<dos::DirEntry> entries;
-  dos::Status st = dos::find(pattern, dos::kDirectory, entries);
-  std::optional<std::string> full = dos::fullPath(pattern);
-  if (!st.ok() || !full) {
-    outLine(st.code == dos::kInvalidDrive ? "Invalid drive specification" : "Path not found");
-    return;
-  }
-  std::string dir = full->substr(0, full->find_last_of('\\'));
-  if (dir.size() == 2) dir += '\\';
-  out(std::string("\n Volume in drive ") + (*full)[0] + " has no label\n");
-  out(" Directory of " + dir + "\n\n");
-  if (entries.empty()) {
-    outLine("File not found");
-    return;
-  }
-  uint64_t files = 0, bytes = 0;
-  for (const dos::DirEntry& e : entries) {
-    outLine(dirLine(e));
-    if (!(e.attr & dos::kDirectory)) {
-      ++files;
-      bytes += e.size;
-    }
-  }
-  outLine(padLeft(std::to_string(files), 9) + " file(s)" + padLeft(std::to_string(bytes), 15) +
-          " bytes");
-}
-
 void Interpreter::cmdType(std::string_view rest) {
   std::string_view s = rest;
   std::string name = takeWord(s);
@@ -291,7 +219,7 @@ void Interpreter::cmdType(std::string_view rest) {
   out(std::string_view(bytes).substr(0, end));
 }
 
-void Interpreter::cmdShift() {
+void Interpreter::cmdShift(std::string_view) {
   if (!batches_.empty() && !batches_.back().params.empty())
     batches_.back().params.erase(batches_.back().params.begin());
 }

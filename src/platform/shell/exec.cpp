@@ -1,20 +1,22 @@
-// Programs: a command word resolved to a DOS file (.COM, .EXE, .BAT; PATH too),
-// batch files handed to the batch reader, host executables run with an argument
-// vector through fork/execv (never through a host shell), and QORM.EXE naming
-// the program itself when no such file is on the drive.
-#include <fcntl.h>
-#include <signal.h>
+// Programs: a command word resolved to a DOS file (.COM, .EXE, .BAT; PATH too;
+// an extensionless host program named by its path), batch files handed to the
+// batch reader, host executables run with an argument vector (never through a
+// host shell), DOS executables run in DOSBox, and QORM.EXE naming the program
+// itself when no such file is on the drive.
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/shell/console.h"
+#include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
+#include "platform/shell/program_kind.h"
 #include "platform/shell/shell.h"
+#include "platform/shell/spawn.h"
 
 namespace shell {
 using namespace detail;
@@ -23,12 +25,9 @@ namespace {
 
 constexpr uint8_t kFileMask = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
 
-enum class Kind { kBatch, kHost, kNotRunnable, kSelf };
-
-struct Program {
-  Kind kind = Kind::kNotRunnable;
-  std::string dosPath;   // full DOS path of the file found
-  std::string hostPath;
+// A program file, or the program itself (QORM.EXE with no such file).
+struct Program : ProgramFile {
+  bool self = false;
 };
 
 std::string_view lastComponent(std::string_view path) {
@@ -41,17 +40,6 @@ bool hasExtension(std::string_view path) {
   return name.find('.') != std::string_view::npos && name != "." && name != "..";
 }
 
-bool isHostExecutable(const std::string& hostPath) {
-  if (access(hostPath.c_str(), X_OK) != 0) return false;
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char magic[4] = {};
-  ssize_t n = read(fd, magic, sizeof magic);
-  close(fd);
-  return (n >= 2 && magic[0] == '#' && magic[1] == '!') ||
-         (n == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0);
-}
-
 // The one file a DOS name (no wildcards) names, if it exists and is no directory.
 std::optional<Program> findFile(const std::string& dosName) {
   std::optional<std::string> full = dos::fullPath(dosName);
@@ -60,13 +48,11 @@ std::optional<Program> findFile(const std::string& dosName) {
   Program p;
   p.dosPath = full->substr(0, full->find_last_of('\\') + 1) + found[0].name;
   p.hostPath = found[0].hostPath;
-  std::string ext = upper(lastComponent(p.dosPath));
-  if (ext.size() >= 4 && ext.compare(ext.size() - 4, 4, ".BAT") == 0)
-    p.kind = Kind::kBatch;
-  else
-    p.kind = isHostExecutable(p.hostPath) ? Kind::kHost : Kind::kNotRunnable;
+  p.kind = classifyHostFile(p.dosPath, p.hostPath);
   return p;
 }
+
+bool namesAPath(std::string_view word) { return word.find_first_of("\\:") != std::string_view::npos; }
 
 // name as given, or with .COM, .EXE and .BAT tried in that order.
 std::optional<Program> findWithExtensions(const std::string& name) {
@@ -74,6 +60,15 @@ std::optional<Program> findWithExtensions(const std::string& name) {
   for (const char* ext : {".COM", ".EXE", ".BAT"})
     if (std::optional<Program> p = findFile(name + ext)) return p;
   return std::nullopt;
+}
+
+// A path typed without an extension may name a host program itself
+// (C:\USR\BIN\XMP); DOS would run nothing else without one.
+std::optional<Program> findExtensionlessHostProgram(const std::string& path) {
+  if (hasExtension(path)) return std::nullopt;
+  std::optional<Program> p = findFile(path);
+  if (p && p->kind != ProgramKind::kHost && p->kind != ProgramKind::kNoExecuteBit) return std::nullopt;
+  return p;
 }
 
 std::optional<Program> searchPath(const std::string& name) {
@@ -97,13 +92,24 @@ bool namesTheProgramItself(std::string_view word) {
   return name == "QORM" || name == "QORM.EXE";
 }
 
-std::optional<Program> resolve(const std::string& word, bool nameIsSelf) {
+std::optional<Program> findProgramFile(const std::string& word) {
   if (word.find_first_of("*?") != std::string::npos) return std::nullopt;
-  if (nameIsSelf && word.find_first_of("\\:") == std::string::npos && namesTheProgramItself(word))
-    return Program{Kind::kSelf, word, ""};
   std::optional<Program> p = findWithExtensions(word);
-  if (!p && word.find_first_of("\\:") == std::string::npos) p = searchPath(word);
-  if (!p && namesTheProgramItself(word)) p = Program{Kind::kSelf, word, ""};
+  if (!p) p = namesAPath(word) ? findExtensionlessHostProgram(word) : searchPath(word);
+  return p;
+}
+
+Program theProgramItself(const std::string& word) {
+  Program p;
+  p.self = true;
+  p.dosPath = word;
+  return p;
+}
+
+std::optional<Program> resolve(const std::string& word, bool nameIsSelf) {
+  if (nameIsSelf && !namesAPath(word) && namesTheProgramItself(word)) return theProgramItself(word);
+  std::optional<Program> p = findProgramFile(word);
+  if (!p && namesTheProgramItself(word)) p = theProgramItself(word);
   return p;
 }
 
@@ -134,23 +140,15 @@ bool isAbsoluteDosPath(std::string_view w) {
 }
 
 // A word of the command tail as the program gets it: an absolute DOS path of
-// an existing entry (also after a leading '@', DMP's list-file argument)
+// an existing entry, or of a new one in an existing directory (a file the
+// program is to write), also after a leading '@' (DMP's list-file argument),
 // becomes its host path; anything else is passed as written.
 std::string hostArgument(const std::string& word) {
   std::size_t at = (!word.empty() && word[0] == '@') ? 1 : 0;
   std::string_view body = std::string_view(word).substr(at);
   if (!isAbsoluteDosPath(body)) return word;
-  std::optional<std::string> host = dos::toHost(body);
+  std::optional<std::string> host = dos::toHostForCreate(body);
   return host ? word.substr(0, at) + *host : word;
-}
-
-void resetSignalsForChild() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
-                  SIGCHLD, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    signal(sig, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 }  // namespace
@@ -161,25 +159,45 @@ std::vector<std::string> programArguments(std::string_view tail) {
   return args;
 }
 
+std::optional<ProgramFile> findProgram(const std::string& word) {
+  std::optional<Program> p = findProgramFile(word);
+  if (!p) return std::nullopt;
+  return ProgramFile(*p);
+}
+
 void Interpreter::runProgram(const Split& split, const std::string& commandLine, bool call) {
   std::optional<Program> p = resolve(split.word, options_.programNameIsSelf);
   if (!p) {
-    outLine("Bad command or file name");
+    reportStartFailure("Bad command or file name");
+    return;
+  }
+  if (p->self) {
+    runSelf(split, commandLine);
     return;
   }
   switch (p->kind) {
-    case Kind::kBatch:
+    case ProgramKind::kBatch:
       startBatch(p->dosPath, split.word, split.tail, call);
       return;
-    case Kind::kNotRunnable:
-      outLine("Cannot run " + p->dosPath + ": it is not a program this host can run");
-      return;
-    case Kind::kHost:
+    case ProgramKind::kHost:
       runHost(p->hostPath, split.tail, commandLine, nullptr);
       return;
-    case Kind::kSelf:
-      runSelf(split, commandLine);
+    case ProgramKind::kDos:
+      runDos(p->dosPath, split.tail);
       return;
+    case ProgramKind::kNoExecuteBit:
+    case ProgramKind::kNotRunnable:
+      reportStartFailure(cannotRunText(p->kind, p->dosPath).value_or("Cannot run " + p->dosPath));
+      return;
+  }
+}
+
+void Interpreter::reportStartFailure(const std::string& line, bool pause) {
+  outLine(line);
+  startFailed_ = true;
+  if (pause && options_.pauseAfterStartFailure) {
+    outLine("Press any key to continue");
+    readKey();
   }
 }
 
@@ -189,7 +207,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
   std::optional<int> status;
   if (binary.empty()) {
     std::string why = "Cannot run " + split.word + ": the QORM program is not installed here";
-    outLine(why);
+    reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
     status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
@@ -212,40 +230,34 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
   }
   std::vector<std::string> args{hostPath};
   for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid < 0) {
-    std::string why = "Cannot run " + hostPath + ": " + std::strerror(errno);
-    outLine(why);
+  InterruptsToChild interruptsToChild;
+  SpawnResult r = spawnAndWait(args, [&] {
+    restoreHostPathForChild();
+    setenv("CMDLINE", commandLine.c_str(), 1);
+    if (role != nullptr) putenv(const_cast<char*>(role));
+  });
+  if (!r.started) {
+    std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
+    reportStartFailure(why, role == nullptr);
     if (role != nullptr) process::sayWhyItEnds(("QORM: " + why).c_str());
     errorLevel_ = 255;
     return std::nullopt;
   }
-  if (pid == 0) {
-    resetSignalsForChild();
-    setenv("CMDLINE", commandLine.c_str(), 1);
-    if (role != nullptr) putenv(const_cast<char*>(role));
-    execv(hostPath.c_str(), argv.data());
-    std::string msg = "Cannot run " + hostPath + ": " + std::strerror(errno);
-    if (role != nullptr) {
-      process::sayWhyItEnds(("QORM: " + msg).c_str());
-    } else {
-      msg += "\n";
-      ssize_t ignored = ::write(STDERR_FILENO, msg.data(), msg.size());
-      (void)ignored;
-    }
-    _exit(127);
+  errorLevel_ = process::shellStatus(r.waitStatus) & 0xFF;
+  if (WIFSIGNALED(r.waitStatus) && WTERMSIG(r.waitStatus) == SIGINT) noteInterrupt();  // Ctrl+C ended it
+  return r.waitStatus;
+}
+
+void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
+  if (!options_.runPrograms) {
+    errorLevel_ = 0;
+    return;
   }
-  int status;
-  {
-    process::ChildRun running(pid);
-    status = process::waitFor(pid);
+  if (std::optional<std::string> failure = dosbox::run(dosPath, tail)) {
+    reportStartFailure(*failure);
+    return;
   }
-  errorLevel_ = process::shellStatus(status) & 0xFF;
-  return status;
+  errorLevel_ = 0;  // DOSBox does not hand the program's return code back
 }
 
 }  // namespace shell

@@ -5,10 +5,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard_buffer.h"
 #include "platform/shell/batch_file.h"
+#include "platform/shell/console.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -16,6 +18,8 @@ namespace shell {
 using namespace detail;
 
 namespace {
+
+constexpr char kCtrlZ = 0x1A;
 
 constexpr std::size_t kMaxBatchLine = 64 * 1024;  // longer lines are cut, never split
 // Batch files open at once through CALL; a batch that calls itself ends here
@@ -67,17 +71,59 @@ class FdRedirect {
   int saved_ = -1;
 };
 
+// ">>" onto a DOS text file writes over its closing Ctrl+Z, as DOS does.
+void dropClosingCtrlZ(const std::string& host) {
+  int fd = open(host.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  off_t size = lseek(fd, 0, SEEK_END);
+  char last = 0;
+  if (size > 0 && pread(fd, &last, 1, size - 1) == 1 && last == kCtrlZ) {
+    int ignored = ftruncate(fd, size - 1);
+    (void)ignored;
+  }
+  close(fd);
+}
+
 int openRedirectTarget(const std::string& name, bool output, bool append) {
   std::optional<std::string> host = deviceHostPath(name);
-  if (!host) host = output ? dos::toHostForCreate(name) : dos::toHost(name);
+  bool device = host.has_value();
+  if (!host && !output) host = dos::toHost(name);
+  if (!host && output) {
+    std::string writable;
+    if (dos::hostForWrite(name, writable).ok()) host = writable;
+  }
   if (!host) return -1;
+  if (output && append && !device) dropClosingCtrlZ(*host);
   int flags = output ? (O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)) : O_RDONLY;
   return open(host->c_str(), flags | O_CLOEXEC, 0644);
 }
 
+// An unnamed file for the output of one part of a pipe: made in the host's
+// temporary directory and unlinked at once, so nothing is left behind.
+int pipeFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorm-pipe-XXXXXX";
+  int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(path.c_str());
+  return fd;
+}
+
+// The parts of a line between its '|' signs.
+std::vector<std::string> pipeSegments(std::string_view line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t bar = line.find('|', start);
+    parts.emplace_back(line.substr(start, bar == std::string_view::npos ? bar : bar - start));
+    if (bar == std::string_view::npos) return parts;
+    start = bar + 1;
+  }
+}
+
 }  // namespace
 
-Interpreter::Interpreter(Options options) : options_(options) {}
+Interpreter::Interpreter(Options options) : options_(options) { adoptDosPath(); }
+
 
 bool& Interpreter::currentEcho() { return batches_.empty() ? echo_ : batches_.back().echo; }
 
@@ -88,15 +134,36 @@ std::string Interpreter::promptText() const {
 }
 
 int Interpreter::runLine(std::string_view line) {
+  InterruptCatcher catcher;
   std::size_t base = batches_.size();
-  if (base == 0) linesRun_ = 0;
+  if (base == 0) {
+    linesRun_ = 0;
+    batchTerminated_ = false;
+    clearInterrupt();
+    startFailed_ = false;
+  }
   execute(line);
   runBatches(base);
+  if (base == 0) clearInterrupt();  // a Ctrl+C at the prompt ends only its own line
   return errorLevel_;
+}
+
+// Ctrl+C (or Ctrl+Break) during a batch file: true when the user ends it.
+bool Interpreter::interruptAnswered() {
+  clearInterrupt();
+  out(kCrLf);  // after the ^C shown where the interrupt came
+  char answer = ask("Terminate batch job (Y/N)? ", "YN", 'Y');
+  clearInterrupt();
+  return answer == 'Y';
 }
 
 void Interpreter::runBatches(std::size_t base) {
   while (batches_.size() > base && !exit_) {
+    if (batchTerminated_ || (interrupted() && interruptAnswered())) {
+      batchTerminated_ = true;  // every batch ends, the callers' too
+      batches_.clear();
+      return;
+    }
     if (options_.lineLimit != 0 && ++linesRun_ > options_.lineLimit) {
       batches_.resize(base);
       return;
@@ -137,6 +204,7 @@ void Interpreter::runBatchLine(std::string line) {
   });
   std::string_view shown = skipBlanks(expanded);
   if (currentEcho() && !shown.empty() && shown.front() != '@') {
+    out(kCrLf);
     out(promptText());
     outLine(expanded);
   }
@@ -147,7 +215,12 @@ void Interpreter::execute(std::string_view line) {
   line = skipBlanks(line);
   while (!line.empty() && line.front() == '@') line = skipBlanks(line.substr(1));
   if (line.empty()) return;
-  if (equalsNoCase(splitCommandWord(line).word, "REM")) return;  // may hold < and >
+  if (equalsNoCase(splitCommandWord(line).word, "REM")) return;  // may hold < > and |
+  std::vector<std::string> segments = pipeSegments(line);
+  if (segments.size() > 1) {
+    runPipeline(segments);
+    return;
+  }
   Redirect r = parseRedirections(line);
   if (r.bad) {
     outLine("Syntax error");
@@ -174,6 +247,46 @@ void Interpreter::executeRedirected(const Redirect& r) {
   FdRedirect input(STDIN_FILENO, in);
   FdRedirect output(STDOUT_FILENO, outFd);
   dispatch(r.command, false);
+}
+
+// A pipe as DOS makes one: each part runs to its end with its output in a
+// temporary file, which is the next part's input.
+void Interpreter::runPipeline(const std::vector<std::string>& segments) {
+  int carried = -1;
+  for (std::size_t k = 0; k < segments.size() && !interrupted(); ++k) {
+    Redirect r = parseRedirections(segments[k]);
+    if (r.bad || trimBlanks(r.command).empty()) {
+      outLine("Syntax error");
+      break;
+    }
+    bool last = k + 1 == segments.size();
+    int next = last ? -1 : pipeFile();
+    if (!last && next < 0) {
+      outLine("Intermediate file error during pipe");
+      break;
+    }
+    int in = -1, outFd = -1;
+    if (!r.input.empty()) in = openRedirectTarget(r.input, false, false);
+    else if (carried >= 0) in = dup(carried);
+    if (!r.output.empty()) outFd = openRedirectTarget(r.output, true, r.append);
+    else if (next >= 0) outFd = dup(next);
+    if ((!r.input.empty() && in < 0) || (!r.output.empty() && outFd < 0)) {
+      outLine(in < 0 && !r.input.empty() ? "File not found" : "File creation error");
+      if (in >= 0) close(in);
+      if (outFd >= 0) close(outFd);
+      if (next >= 0) close(next);
+      break;
+    }
+    {
+      FdRedirect input(STDIN_FILENO, in);
+      FdRedirect output(STDOUT_FILENO, outFd);
+      dispatch(r.command, false);
+    }
+    if (carried >= 0) close(carried);
+    carried = next;
+    if (carried >= 0) lseek(carried, 0, SEEK_SET);
+  }
+  if (carried >= 0) close(carried);
 }
 
 void Interpreter::dispatch(std::string_view command, bool call) {
@@ -222,12 +335,18 @@ void Interpreter::startBatch(const std::string& dosPath, const std::string& type
     batches_.back() = std::move(batch);  // a batch run without CALL does not come back
 }
 
-std::optional<std::string> Interpreter::readTypedLine(bool terminalToo) {
+std::optional<std::string> Interpreter::readTypedLine(bool terminalToo, const std::string& prompt) {
+  if (terminalToo && isatty(STDIN_FILENO)) {
+    bool cancelled = false;
+    std::optional<std::string> line = editLine(STDIN_FILENO, prompt, history_, cancelled);
+    if (line && !cancelled) history_.add(*line);
+    return line;
+  }
   std::string line;
   while (std::optional<unsigned char> key = keyboard::pop()) {
     char c = static_cast<char>(*key);
     if (c == '\r' || c == '\n') {
-      out("\n");
+      out(kCrLf);
       return line;
     }
     if (c == '\b') {
@@ -241,7 +360,7 @@ std::optional<std::string> Interpreter::readTypedLine(bool terminalToo) {
     out(std::string_view(&c, 1));
   }
   if (!terminalToo) {
-    out("\n");
+    out(kCrLf);
     return line;
   }
   bool gotAny = !line.empty();
@@ -259,15 +378,17 @@ std::optional<std::string> Interpreter::readTypedLine(bool terminalToo) {
 }
 
 int Interpreter::runInteractive() {
+  InterruptCatcher catcher;
   while (!exit_) {
-    if (echo_) out(promptText());
-    std::optional<std::string> line = readTypedLine(true);
+    std::string prompt = echo_ ? promptText() : "";
+    out(prompt);
+    std::optional<std::string> line = readTypedLine(true, prompt);
     if (!line) {
-      out("\n");
+      out(kCrLf);
       break;
     }
     runLine(*line);
-    if (echo_ && !exit_ && !trimBlanks(*line).empty()) out("\n");
+    if (echo_ && !exit_ && !trimBlanks(*line).empty()) out(kCrLf);
   }
   return errorLevel_;
 }

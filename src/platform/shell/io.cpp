@@ -24,8 +24,9 @@ void out(std::string_view text) {
 }
 
 void outLine(std::string_view text) {
-  out(text);
-  out("\n");
+  std::string line(text);
+  line += kCrLf;
+  out(line);
 }
 
 std::string upper(std::string_view s) {
@@ -56,6 +57,47 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string padLeft(const std::string& s, std::size_t width) {
+  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+std::string padRight(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string withThousands(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string_view dropSeparator(std::string_view rest) {
+  if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '=' ||
+                        rest[0] == ',' || rest[0] == ';' || rest[0] == '/'))
+    rest.remove_prefix(1);
+  return rest;
+}
+
+void unsetNoCase(std::string_view name) {
+  for (;;) {
+    bool removed = false;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+      std::string_view entry(*e);
+      std::size_t eq = entry.find('=');
+      if (eq != std::string_view::npos && equalsNoCase(entry.substr(0, eq), name)) {
+        unsetenv(std::string(entry.substr(0, eq)).c_str());
+        removed = true;
+        break;  // environ changed under us: start over
+      }
+    }
+    if (!removed) return;
+  }
+}
+
 std::optional<std::string> envLookup(std::string_view name) {
   if (name.empty()) return std::nullopt;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
@@ -65,6 +107,44 @@ std::optional<std::string> envLookup(std::string_view name) {
       return std::string(entry.substr(eq + 1));
   }
   return std::nullopt;
+}
+
+namespace {
+constexpr const char* kHostPathVar = "QORM_HOST_PATH";
+constexpr const char* kDosPathVar = "QORM_DOS_PATH";
+}  // namespace
+
+void rememberHostPath() {
+  if (std::getenv(kHostPathVar) != nullptr) return;
+  const char* host = std::getenv("PATH");
+  setenv(kHostPathVar, host ? host : "", 1);
+}
+
+std::string hostSearchPath() {
+  const char* v = std::getenv(kHostPathVar);
+  if (v == nullptr) v = std::getenv("PATH");
+  return v ? v : "";
+}
+
+void restoreHostPathForChild() {
+  const char* host = std::getenv(kHostPathVar);
+  if (host == nullptr) return;
+  std::optional<std::string> dosPath = envLookup("PATH");
+  if (dosPath) setenv(kDosPathVar, dosPath->c_str(), 1);
+  else unsetenv(kDosPathVar);
+  setenv("PATH", host, 1);
+}
+
+void adoptDosPath() {
+  const char* host = std::getenv(kHostPathVar);
+  const char* dosPath = std::getenv(kDosPathVar);
+  if (host == nullptr) return;
+  const char* path = std::getenv("PATH");
+  // Only the PATH a parent interpreter handed down is taken back.
+  if (path != nullptr && std::string_view(path) != host) return;
+  if (dosPath != nullptr) setenv("PATH", dosPath, 1);
+  else unsetenv("PATH");
+  unsetenv(kDosPathVar);
 }
 
 }  // namespace shell::detail

@@ -1,21 +1,49 @@
 #pragma once
 // Small helpers shared by the interpreter's files: output on fd 1 (where
 // redirection points it), case folding, environment lookup.
+#include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace shell::detail {
 
+// Every line the interpreter writes ends in CR LF, on the screen and in files.
+constexpr std::string_view kCrLf = "\r\n";
+
 void out(std::string_view text);
-void outLine(std::string_view text);  // text and a line end
+void outLine(std::string_view text);  // text and CR LF
 
 std::string upper(std::string_view s);
 std::string trimBlanks(std::string_view s);
 std::string trimLeadingBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
+std::string padLeft(const std::string& s, std::size_t width);
+std::string padRight(std::string s, std::size_t width);
+// 1234567 -> "1,234,567", as DOS 6 shows sizes.
+std::string withThousands(uint64_t n);
+
+// The text after ECHO, PROMPT or PATH: one separator character is not part of it.
+std::string_view dropSeparator(std::string_view rest);
+// Removes every variable of that name, whatever its case.
+void unsetNoCase(std::string_view name);
+
+// "Sun 12-20-2026" and "09:04:15.00" (the prompt's $D and $T).
+std::string dateText(const std::tm& t);
+std::string timeText(const std::tm& t);
+std::tm localNow();
 
 // An environment variable by name, case-insensitively (DOS names are).
 std::optional<std::string> envLookup(std::string_view name);
+
+// PATH holds the DOS search path once the user sets one (PATH, SET PATH=); the
+// host's own search path is kept in QORM_HOST_PATH then, and host programs get
+// it back as their PATH, with the DOS one in QORM_DOS_PATH for an interpreter
+// started below them.
+void rememberHostPath();        // before PATH is given a DOS value
+std::string hostSearchPath();   // the host's PATH, whatever PATH holds now
+void restoreHostPathForChild(); // in a forked child, before exec
+void adoptDosPath();            // at an interpreter's start
 
 }  // namespace shell::detail

@@ -10,9 +10,19 @@
 namespace shell {
 namespace {
 
-constexpr std::array<const char*, 15> kInternalNames = {
-    "CD", "CHDIR", "CLS", "ECHO", "REM", "CALL", "EXIT", "SET", "IF",
-    "GOTO", "DIR", "TYPE", "VER", "SHIFT", "PROMPT"};
+struct InternalName {
+  const char* name;
+  // MORE, SORT and FIND are programs on DOS: "MORE.COM" names a file, so
+  // they are known only as whole words.
+  bool wholeWordOnly = false;
+};
+
+constexpr InternalName kInternalNames[] = {
+    {"CD"},   {"CHDIR"}, {"CLS"},   {"ECHO"},  {"REM"},      {"CALL"},        {"EXIT"},
+    {"SET"},  {"IF"},    {"GOTO"},  {"DIR"},   {"TYPE"},     {"VER"},         {"SHIFT"},
+    {"PROMPT"}, {"COPY"}, {"DEL"},  {"ERASE"}, {"REN"},      {"RENAME"},      {"MD"},
+    {"MKDIR"}, {"RD"},   {"RMDIR"}, {"FOR"},   {"PATH"},     {"PAUSE"},       {"VOL"},
+    {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -31,6 +41,10 @@ std::string takeFileName(std::string_view line, std::size_t& pos) {
 std::string twoDigits(int v) {
   return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
 }
+
+}  // namespace
+
+namespace detail {
 
 std::string dateText(const std::tm& t) {
   static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
@@ -51,7 +65,7 @@ std::tm localNow() {
   return t;
 }
 
-}  // namespace
+}  // namespace detail
 
 Split splitCommandWord(std::string_view line) {
   std::size_t start = 0;
@@ -63,10 +77,10 @@ Split splitCommandWord(std::string_view line) {
 
 std::optional<Internal> findInternal(const Split& split) {
   std::string word = detail::upper(split.word);
-  for (const char* name : kInternalNames) {
-    std::string_view n(name);
+  for (const InternalName& entry : kInternalNames) {
+    std::string_view n(entry.name);
     if (word == n) return Internal{std::string(n), split.tail};
-    if (word.size() > n.size() && word.compare(0, n.size(), n) == 0 &&
+    if (!entry.wholeWordOnly && word.size() > n.size() && word.compare(0, n.size(), n) == 0 &&
         (word[n.size()] == '.' || word[n.size()] == '\\'))
       return Internal{std::string(n), split.word.substr(n.size()) + split.tail};
   }
@@ -129,12 +143,12 @@ std::string expandPrompt(std::string_view prompt, std::string_view currentPath) 
       case 'B': out += '|'; break;
       case 'Q': out += '='; break;
       case '$': out += '$'; break;
-      case '_': out += '\n'; break;
+      case '_': out += "\r\n"; break;
       case 'E': out += '\x1b'; break;
       case 'H': if (!out.empty()) out.pop_back(); break;  // rubs out what came before
       case 'S': out += ' '; break;
-      case 'D': out += dateText(localNow()); break;
-      case 'T': out += timeText(localNow()); break;
+      case 'D': out += detail::dateText(detail::localNow()); break;
+      case 'T': out += detail::timeText(detail::localNow()); break;
       case 'V': out += kVersionText; break;
       default: break;  // unknown codes print nothing
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shell/line_editor.h"
+
 namespace shell {
 
 // --- Line parsing (pure; exposed for tests and fuzzing) ----------------------
@@ -54,7 +56,8 @@ std::vector<std::string> splitWords(std::string_view tail);
 
 // The arguments a host program gets for a command tail (after its own path):
 // one per word of splitWords, where a word that is an absolute DOS path of an
-// existing entry (also after a leading '@') is given as its host path.
+// existing entry, or of a new one in an existing directory (also after a
+// leading '@'), is given as its host path.
 std::vector<std::string> programArguments(std::string_view tail);
 
 // The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
@@ -77,6 +80,10 @@ struct Options {
   // even where a DOS file of that name lies in the current directory (the
   // session's own interpreter: its first line and the restart batch's last).
   bool programNameIsSelf = false;
+  // A program that cannot be started leaves its reason and "Press any key to
+  // continue" until a key (the session's interpreter: the restart batch runs
+  // the program again at once, whose screen would cover the reason).
+  bool pauseAfterStartFailure = false;
 };
 
 // How the last run of the program itself (QORM.EXE) ended.
@@ -104,6 +111,9 @@ class Interpreter {
   void runTypedAhead();
 
   bool exitRequested() const { return exit_; }
+  // A program named by the last runLine could not be started (not found, not
+  // runnable here, no DOSBox, exec failed); its reason was printed.
+  bool programFailedToStart() const { return startFailed_; }
   int errorLevel() const { return errorLevel_; }
   bool echoOn() const { return echo_; }
   std::string promptText() const;
@@ -131,8 +141,14 @@ class Interpreter {
   std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
                              const std::string& commandLine, const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
+  void runDos(const std::string& dosPath, std::string_view tail);
+  // pause: false for the program itself, whose reason the session keeps.
+  void reportStartFailure(const std::string& line, bool pause = true);
   void startBatch(const std::string& dosPath, const std::string& typedName,
                   std::string_view tail, bool call);
+
+  void runPipeline(const std::vector<std::string>& segments);
+  bool interruptAnswered();
 
   // Internal commands.
   void cmdCd(std::string_view arg);
@@ -142,18 +158,45 @@ class Interpreter {
   void cmdGoto(std::string_view arg);
   void cmdDir(std::string_view arg);
   void cmdType(std::string_view arg);
-  void cmdShift();
+  void cmdShift(std::string_view rest);
   void cmdPrompt(std::string_view rest);
+  void cmdVer(std::string_view rest);
+  void cmdCls(std::string_view rest);
+  void cmdRem(std::string_view rest);
+  void cmdCall(std::string_view rest);
+  void cmdExit(std::string_view rest);
+  // Files.
+  void cmdCopy(std::string_view rest);
+  void cmdDel(std::string_view rest);
+  void cmdRen(std::string_view rest);
+  void cmdMd(std::string_view rest);
+  void cmdRd(std::string_view rest);
+  // Flow and the system.
+  void cmdFor(std::string_view rest);
+  void cmdPath(std::string_view rest);
+  void cmdPause(std::string_view rest);
+  void cmdVol(std::string_view rest);
+  void cmdDate(std::string_view rest);
+  void cmdTime(std::string_view rest);
+  void cmdTruename(std::string_view rest);
+  // Filters, for pipes.
+  void cmdMore(std::string_view rest);
+  void cmdSort(std::string_view rest);
+  void cmdFind(std::string_view rest);
 
-  std::optional<std::string> readTypedLine(bool terminalToo);
+  std::optional<std::string> readTypedLine(bool terminalToo, const std::string& prompt = "");
   bool& currentEcho();
 
   Options options_;
   std::vector<Batch> batches_;  // innermost last; CALL pushes, a plain .BAT replaces
   bool echo_ = true;            // the prompt's echo state (outside batch files)
   bool exit_ = false;
+  bool startFailed_ = false;
   int errorLevel_ = 0;
   std::size_t linesRun_ = 0;
+  bool inFor_ = false;
+  bool batchTerminated_ = false;  // Ctrl+C answered with Y: every batch ends
+  LineHistory history_;
   std::optional<ProgramEnd> programEnd_;
 };
 

@@ -25,6 +25,11 @@ namespace {
 // process started below a waiting program inherits it.
 constexpr const char* kActiveVar = "QORM_SWAP_ACTIVE";
 
+// The interpreter child's exit status: its command ran, or a program of the
+// command could not be started (its reason is on the screen).
+constexpr int kChildRan = 0;
+constexpr int kChildStartFailed = 1;
+
 struct Kernel {
   std::string programId;
   std::vector<std::string> pendingEnvironment;
@@ -76,9 +81,12 @@ void addEntries(const std::vector<std::string>& entries) {
   markActive(programId);
   addEntries(request.environment);
   shell::Interpreter interpreter;
-  int level = request.command.empty() ? interpreter.runInteractive()
-                                      : interpreter.runLine(request.command);
-  _exit(level & 0xFF);  // no exit handlers: they belong to the waiting program
+  if (request.command.empty()) {
+    interpreter.runInteractive();
+    _exit(kChildRan);  // no exit handlers: they belong to the waiting program
+  }
+  interpreter.runLine(request.command);
+  _exit(interpreter.programFailedToStart() ? kChildStartFailed : kChildRan);
 }
 
 struct DosPlace {
@@ -166,14 +174,18 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
   }
   if (pid == 0) runChild(request, k.programId);
 
+  int status;
   {
     process::ChildRun running(pid);  // a signal that ends the program ends the run too
-    process::waitFor(pid);
+    status = process::waitFor(pid);
   }
 
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();
-  if (request.pauseAfter) {
+  // A program that could not start leaves one line saying why; it stays until
+  // a key, whatever the pause option, instead of flashing past.
+  const bool startFailed = WIFEXITED(status) && WEXITSTATUS(status) == kChildStartFailed;
+  if (request.pauseAfter || startFailed) {
     term::console().writeThrough("\nPress any key to continue");
     waitForKey();
   }

@@ -1,0 +1,308 @@
+#include "platform/shell/dosbox.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/shell/console.h"
+#include "platform/shell/io.h"
+#include "platform/shell/spawn.h"
+
+namespace shell::dosbox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The loader, a .COM of 176 bytes. It shrinks its memory block to 1 KiB, reads
+// X:\QORMRUN.DAT (128 bytes of command tail as it stands in a PSP: count,
+// characters, CR; then the program's ASCIIZ path) to offset 200h, parses the
+// tail's first two words into the FCBs at 5Ch and 6Ch (int 21h/29h), runs the
+// program with int 21h/4B00h and ends with its return code. When the file
+// cannot be read or the program cannot be started it writes the DOS error code
+// as one byte to X:\QORMRUN.ERR and ends with 255. X is patched to the letter
+// the loader's directory is mounted at.
+//
+//   100 mov sp,400h / mov bx,40h / mov ah,4Ah / int 21h       shrink
+//   10A mov ax,3D00h / mov dx,192h / int 21h / jc 160h         open the data
+//   114 mov bx,ax / mov ah,3Fh / mov cx,100h / mov dx,200h / int 21h
+//   120 mov ah,3Eh / int 21h                                   close
+//   124 mov si,201h / mov di,5Ch / mov ax,2901h / int 21h      FCB 1
+//   12F mov di,6Ch / mov ax,2901h / int 21h                    FCB 2
+//   137 mov bx,183h / mov [bx+4],cs / mov [bx+8],cs / mov [bx+12],cs
+//   143 mov dx,280h / mov ax,4B00h / int 21h                   run it
+//   14B mov bx,cs / mov ds,bx / mov es,bx / mov ss,bx / mov sp,400h / jc 160h
+//   158 mov ah,4Dh / int 21h / mov ah,4Ch / int 21h            its return code
+//   160 mov [191h],al / mov ah,3Ch / xor cx,cx / mov dx,1A1h / int 21h / jc 17Eh
+//   16E mov bx,ax / mov ah,40h / mov cx,1 / mov dx,191h / int 21h / mov ah,3Eh / int 21h
+//   17E mov ax,4CFFh / int 21h
+//   183 parameter block: environment 0, tail 200h, FCBs 5Ch and 6Ch (segments filled in)
+//   191 the error byte; 192 "X:\QORMRUN.DAT",0; 1A1 "X:\QORMRUN.ERR",0
+constexpr unsigned char kLoader[] = {
+    0xbc, 0x00, 0x04, 0xbb, 0x40, 0x00, 0xb4, 0x4a, 0xcd, 0x21, 0xb8, 0x00, 0x3d, 0xba, 0x92,
+    0x01, 0xcd, 0x21, 0x72, 0x4c, 0x89, 0xc3, 0xb4, 0x3f, 0xb9, 0x00, 0x01, 0xba, 0x00, 0x02,
+    0xcd, 0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xbe, 0x01, 0x02, 0xbf, 0x5c, 0x00, 0xb8, 0x01, 0x29,
+    0xcd, 0x21, 0xbf, 0x6c, 0x00, 0xb8, 0x01, 0x29, 0xcd, 0x21, 0xbb, 0x83, 0x01, 0x8c, 0x4f,
+    0x04, 0x8c, 0x4f, 0x08, 0x8c, 0x4f, 0x0c, 0xba, 0x80, 0x02, 0xb8, 0x00, 0x4b, 0xcd, 0x21,
+    0x8c, 0xcb, 0x8e, 0xdb, 0x8e, 0xc3, 0x8e, 0xd3, 0xbc, 0x00, 0x04, 0x72, 0x08, 0xb4, 0x4d,
+    0xcd, 0x21, 0xb4, 0x4c, 0xcd, 0x21, 0xa2, 0x91, 0x01, 0xb4, 0x3c, 0x31, 0xc9, 0xba, 0xa1,
+    0x01, 0xcd, 0x21, 0x72, 0x10, 0x89, 0xc3, 0xb4, 0x40, 0xb9, 0x01, 0x00, 0xba, 0x91, 0x01,
+    0xcd, 0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xb8, 0xff, 0x4c, 0xcd, 0x21, 0x00, 0x00, 0x00, 0x02,
+    0x00, 0x00, 0x5c, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00, 0x00, 'X', ':', '\\', 'Q',
+    'O', 'R', 'M', 'R', 'U', 'N', '.', 'D', 'A', 'T', 0x00, 'X', ':', '\\', 'Q', 'O', 'R',
+    'M', 'R', 'U', 'N', '.', 'E', 'R', 'R', 0x00};
+constexpr std::size_t kLoaderLetterAt[] = {0x92, 0xa1};
+constexpr std::size_t kTailBlock = 128;    // the data file's tail part
+constexpr std::size_t kMaxProgramPath = 127;
+
+// Where DOSBox's own shell lives; it cannot be mounted over.
+constexpr char kDosBoxDrive = 'Z';
+
+std::string nonEmptyEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+// `dosbox` in the absolute directories of the host's PATH (kept aside once the
+// user gives PATH a DOS value; a DOS-style PATH names no host directory).
+std::string findOnPath(const std::string& name) {
+  std::string path = detail::hostSearchPath();
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t colon = path.find(':', start);
+    std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    start = colon == std::string::npos ? path.size() + 1 : colon + 1;
+    if (dir.empty() || dir[0] != '/') continue;
+    std::string candidate = dir + "/" + name;
+    struct stat st {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return "";
+}
+
+bool hasDisplay() {
+  return !nonEmptyEnv("DISPLAY").empty() || !nonEmptyEnv("WAYLAND_DISPLAY").empty() ||
+         !nonEmptyEnv("SDL_VIDEODRIVER").empty();
+}
+
+// SDL drivers that draw in the terminal itself; DOSBox then keeps the terminal.
+bool drawsInTerminal() {
+  std::string driver = nonEmptyEnv("SDL_VIDEODRIVER");
+  return driver == "caca" || driver == "aalib";
+}
+
+// A host path that can stand between double quotes in DOSBox's autoexec.
+bool safeInAutoexec(const std::string& path) {
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '%') return false;
+  return !path.empty();
+}
+
+// DOSBox's autoexec is a batch file: a % in a DOS name must be doubled.
+std::string batchLiteral(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
+std::string dosErrorText(int code) {
+  switch (code) {
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "access denied";
+    case 8: return "not enough memory";
+    case 10: return "bad environment";
+    case 11: return "bad format";
+    default: return "error " + std::to_string(code);
+  }
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool writeAll(const fs::path& p, std::string_view bytes) {
+  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return close(fd) == 0 && ok;
+}
+
+// The private directory of one run, removed with everything in it (the drive
+// links themselves, never what they point to).
+class RunDirectory {
+ public:
+  RunDirectory() {
+    std::string base = nonEmptyEnv("TMPDIR");
+    if (base.empty() || base[0] != '/' || !safeInAutoexec(base)) base = "/tmp";
+    std::string tmpl = base + "/qorm-dosbox-XXXXXX";
+    if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+  }
+  ~RunDirectory() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  RunDirectory(const RunDirectory&) = delete;
+  RunDirectory& operator=(const RunDirectory&) = delete;
+  bool ok() const { return !path_.empty(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+char spareLetter() {
+  std::vector<char> mapped = dos::mappedDrives();
+  for (char l = 'Y'; l >= 'D'; --l)
+    if (std::find(mapped.begin(), mapped.end(), l) == mapped.end()) return l;
+  return 0;
+}
+
+// The drives DOSBox gets: every ready drive of the map but DOSBox's own.
+std::vector<char> drivesToMount() {
+  std::vector<char> drives;
+  for (char d : dos::mappedDrives())
+    if (d != kDosBoxDrive && dos::isReady(d)) drives.push_back(d);
+  return drives;
+}
+
+std::string loaderBytes(char letter) {
+  std::string bytes(reinterpret_cast<const char*>(kLoader), sizeof kLoader);
+  for (std::size_t at : kLoaderLetterAt) bytes[at] = letter;
+  return bytes;
+}
+
+// The data the loader reads: the tail as DOS puts it in a PSP, then the path.
+std::string loaderData(const std::string& programDosPath, std::string_view tail) {
+  std::string_view cut = tail.substr(0, std::min(tail.size(), kMaxTail));
+  std::string data(kTailBlock, '\0');
+  data[0] = static_cast<char>(cut.size());
+  data.replace(1, cut.size(), cut);
+  data[1 + cut.size()] = '\r';
+  return data + programDosPath + '\0';
+}
+
+// QORM's settings: the card emulated, the drives mounted through the run
+// directory's links, every drive's current directory set (the current drive's
+// last), the loader run, and DOSBox ended.
+std::string configText(const fs::path& dir, const std::vector<char>& drives, char spare) {
+  std::string text = "[gus]\ngus=true\n\n[autoexec]\n@echo off\n";
+  for (char d : drives)
+    text += std::string("mount ") + d + " \"" + (dir / std::string(1, d)).string() + "\"\n";
+  text += std::string("mount ") + spare + " \"" + (dir / "RUN").string() + "\"\n";
+  const char current = dos::currentDrive();
+  auto enter = [&](char d) {
+    text += std::string(1, d) + ":\n";
+    if (std::optional<std::string> cwd = dos::currentDir(d)) text += "cd " + batchLiteral(*cwd) + "\n";
+  };
+  for (char d : drives)
+    if (d != current) enter(d);
+  if (std::find(drives.begin(), drives.end(), current) != drives.end()) enter(current);
+  text += std::string("cls\n") + spare + ":\\QORMRUN.COM\nexit\n";
+  return text;
+}
+
+// The reason DOSBox gave for stopping before it ran anything.
+std::optional<std::string> dosboxError(const std::string& log) {
+  constexpr std::string_view kMark = "Exit to error: ";
+  std::size_t at = log.find(kMark);
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t from = at + kMark.size();
+  std::string reason = log.substr(from, log.find('\n', from) - from);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
+  return reason;
+}
+
+struct Binary {
+  std::string path;
+  std::optional<std::string> problem;
+};
+
+Binary dosboxBinary(const std::string& program) {
+  std::string named = nonEmptyEnv("QORM_DOSBOX");
+  if (!named.empty()) {
+    if (access(named.c_str(), X_OK) == 0) return {named, std::nullopt};
+    return {"", program + " is a DOS program; QORM_DOSBOX names " + named + ", which cannot be run"};
+  }
+  std::string found = findOnPath("dosbox");
+  if (found.empty()) return {"", program + " is a DOS program; install dosbox to run it"};
+  return {found, std::nullopt};
+}
+
+void redirectOutput(const fs::path& log) {
+  int in = open("/dev/null", O_RDONLY);
+  int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (out >= 0) {
+    dup2(out, STDERR_FILENO);
+    if (!drawsInTerminal()) dup2(out, STDOUT_FILENO);
+  }
+  if (in >= 0 && !drawsInTerminal()) dup2(in, STDIN_FILENO);
+}
+
+}  // namespace
+
+std::optional<std::string> run(const std::string& programDosPath, std::string_view tail) {
+  Binary binary = dosboxBinary(programDosPath);
+  if (binary.problem) return binary.problem;
+  if (!hasDisplay())
+    return programDosPath + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)";
+  std::string userConf = nonEmptyEnv("QORM_DOSBOX_CONF");
+  if (!userConf.empty() && access(userConf.c_str(), R_OK) != 0)
+    return "QORM_DOSBOX_CONF names " + userConf + ", which cannot be read";
+  if (programDosPath.size() > kMaxProgramPath)
+    return "Cannot run " + programDosPath + " in DOSBox: the path is too long for DOS";
+  const char spare = spareLetter();
+  if (spare == 0) return "Cannot run " + programDosPath + " in DOSBox: no drive letter is left for its loader";
+
+  RunDirectory dir;
+  const std::vector<char> drives = drivesToMount();
+  bool prepared = dir.ok() && fs::create_directory(dir.path() / "RUN");
+  for (char d : drives)
+    prepared = prepared && symlink(dos::driveRoot(d).c_str(), (dir.path() / std::string(1, d)).c_str()) == 0;
+  const fs::path conf = dir.path() / "dosbox.conf";
+  prepared = prepared && writeAll(dir.path() / "RUN" / "QORMRUN.COM", loaderBytes(spare)) &&
+             writeAll(dir.path() / "RUN" / "QORMRUN.DAT", loaderData(programDosPath, tail)) &&
+             writeAll(conf, configText(dir.path(), drives, spare));
+  if (!prepared)
+    return "Cannot run " + programDosPath + " in DOSBox: its temporary files cannot be written (" +
+           std::strerror(errno) + ")";
+
+  std::vector<std::string> args{binary.path};
+  if (!userConf.empty()) args.insert(args.end(), {"-conf", userConf});
+  args.insert(args.end(), {"-conf", conf.string()});
+  const fs::path log = dir.path() / "dosbox.log";
+  detail::outLine(programDosPath + " runs in DOSBox");
+  detail::InterruptsToChild interruptsToChild;
+  detail::SpawnResult r = detail::spawnAndWait(args, [&] {
+    detail::restoreHostPathForChild();
+    redirectOutput(log);
+  });
+  if (!r.started) return "Cannot run DOSBox (" + binary.path + "): " + std::strerror(r.error);
+  if (std::optional<std::string> reason = dosboxError(readAll(log)))
+    return "DOSBox could not run " + programDosPath + ": " + *reason;
+  const std::string err = readAll(dir.path() / "RUN" / "QORMRUN.ERR");
+  if (!err.empty())
+    return "DOSBox could not start " + programDosPath + ": " +
+           dosErrorText(static_cast<unsigned char>(err[0]));
+  if (WIFSIGNALED(r.waitStatus)) return "DOSBox ended abnormally while running " + programDosPath;
+  return std::nullopt;
+}
+
+}  // namespace shell::dosbox

@@ -1,0 +1,195 @@
+#include "platform/shell/line_editor.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/keyboard/keyboard_buffer.h"
+#include "platform/shell/console.h"
+#include "platform/shell/io.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/key_decoder.h"
+
+namespace shell {
+
+void LineHistory::add(const std::string& line) {
+  last = line;
+  if (detail::trimBlanks(line).empty() || (!lines.empty() && lines.back() == line)) return;
+  lines.push_back(line);
+  if (lines.size() > kMaxLines) lines.erase(lines.begin());
+}
+
+namespace detail {
+
+namespace {
+
+bool isCtrlC(const term::KeyEvent& k) {
+  return k.ch == kCtrlC || (k.keyCode == 'C' && (k.shift & term::kCtrl) && !(k.shift & term::kAlt));
+}
+
+int64_t nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Draws the prompt's last line and the text, rows wrapped at the terminal's
+// width, and keeps track of the row the cursor is on below the first one.
+class LineView {
+ public:
+  LineView(int fd, const std::string& prompt) : fd_(fd) {
+    std::size_t nl = prompt.find_last_of('\n');
+    promptLine_ = nl == std::string::npos ? prompt : prompt.substr(nl + 1);
+    promptWidth_ = 0;
+    for (unsigned char c : promptLine_)
+      if (c >= 0x20) ++promptWidth_;
+  }
+
+  void draw(const LineEdit& edit) {
+    int cols = terminalCols(fd_);
+    std::string s;
+    if (row_ > 0) s += "\x1b[" + std::to_string(row_) + "A";
+    s += "\r" + promptLine_;
+    for (char c : edit.text()) s += term::cp437ToUtf8(static_cast<uint8_t>(c));
+    s += "\x1b[J";
+    std::size_t total = promptWidth_ + edit.text().size();
+    int endRow = static_cast<int>(total / static_cast<std::size_t>(cols));
+    if (total > 0 && total % static_cast<std::size_t>(cols) == 0) s += "\r\n";  // leave the pending wrap
+    std::size_t at = promptWidth_ + edit.cursor();
+    int wantRow = static_cast<int>(at / static_cast<std::size_t>(cols));
+    int wantCol = static_cast<int>(at % static_cast<std::size_t>(cols));
+    if (endRow > wantRow) s += "\x1b[" + std::to_string(endRow - wantRow) + "A";
+    s += "\r";
+    if (wantCol > 0) s += "\x1b[" + std::to_string(wantCol) + "C";
+    s += edit.insertMode() ? "\x1b[2 q" : "\x1b[4 q";  // block for insert, underline for overwrite
+    row_ = wantRow;
+    out(s);
+  }
+
+ private:
+  int fd_;
+  std::string promptLine_;
+  std::size_t promptWidth_;
+  int row_ = 0;
+};
+
+}  // namespace
+
+void LineEdit::put(char c) {
+  if (cursor_ < text_.size() && !insert_) {
+    text_[cursor_++] = c;
+    return;
+  }
+  if (text_.size() >= kMaxLength) return;
+  text_.insert(cursor_++, 1, c);
+}
+
+void LineEdit::copyFromTemplate(std::size_t count) {
+  const std::string& tmpl = history_.last;
+  for (std::size_t n = 0; n < count && cursor_ < tmpl.size(); ++n) {
+    // The template's character at the cursor replaces the one typed there.
+    char c = tmpl[cursor_];
+    if (cursor_ < text_.size()) text_[cursor_] = c;
+    else if (text_.size() < kMaxLength) text_ += c;
+    else return;
+    ++cursor_;
+  }
+}
+
+void LineEdit::recall(int step) {
+  const std::vector<std::string>& lines = history_.lines;
+  if (step < 0 && recall_ == 0) return;
+  if (step > 0 && recall_ >= lines.size()) return;
+  recall_ = step < 0 ? recall_ - 1 : recall_ + 1;
+  text_ = recall_ < lines.size() ? lines[recall_] : std::string();
+  cursor_ = text_.size();
+}
+
+LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
+  if (isCtrlC(key)) return Outcome::kCancelled;
+  switch (key.keyCode) {
+    case term::kKeyReturn: return Outcome::kEntered;
+    case term::kKeyEscape: text_.clear(); cursor_ = 0; return Outcome::kEditing;
+    case term::kKeyBack:
+      if (cursor_ > 0) text_.erase(--cursor_, 1);
+      return Outcome::kEditing;
+    case term::kKeyDelete:
+      if (cursor_ < text_.size()) text_.erase(cursor_, 1);
+      return Outcome::kEditing;
+    case term::kKeyLeft:
+      if (cursor_ > 0) --cursor_;
+      return Outcome::kEditing;
+    case term::kKeyRight:
+      if (cursor_ < text_.size()) ++cursor_;
+      else copyFromTemplate(1);  // as F1 at the end of the line
+      return Outcome::kEditing;
+    case term::kKeyHome: cursor_ = 0; return Outcome::kEditing;
+    case term::kKeyEnd: cursor_ = text_.size(); return Outcome::kEditing;
+    case term::kKeyInsert: insert_ = !insert_; return Outcome::kEditing;
+    case term::kKeyUp: recall(-1); return Outcome::kEditing;
+    case term::kKeyDown: recall(+1); return Outcome::kEditing;
+    case term::kKeyF1: copyFromTemplate(1); return Outcome::kEditing;
+    case term::kKeyF1 + 2: copyFromTemplate(LineEdit::kMaxLength); return Outcome::kEditing;  // F3
+    default: break;
+  }
+  if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)))
+    put(static_cast<char>(key.ch));
+  return Outcome::kEditing;
+}
+
+std::optional<std::string> editLine(int fd, const std::string& prompt, const LineHistory& history,
+                                    bool& cancelled) {
+  cancelled = false;
+  RawInput raw(fd);
+  LineEdit edit(history);
+  LineView view(fd, prompt);
+  term::KeyDecoder decoder;
+  auto finish = [&](LineEdit::Outcome outcome) -> std::optional<std::string> {
+    LineEdit atEnd = edit;
+    atEnd.apply(term::KeyEvent{term::kKeyEnd, 0, 0});
+    view.draw(atEnd);
+    cancelled = outcome == LineEdit::Outcome::kCancelled;
+    // A cancelled line is left as typed, with ^C after it and a blank line.
+    out(cancelled ? "^C\r\n\r\n\x1b[0 q" : "\r\n\x1b[0 q");
+    return cancelled ? std::string() : edit.text();
+  };
+  // Keys left in the keyboard buffer come first, as typed.
+  while (std::optional<unsigned char> k = keyboard::pop()) {
+    LineEdit::Outcome o = edit.apply(term::keyForByte(*k));
+    if (o != LineEdit::Outcome::kEditing) return finish(o);
+  }
+  view.draw(edit);
+  for (;;) {
+    while (std::optional<term::Event> e = decoder.next()) {
+      const term::KeyEvent* key = std::get_if<term::KeyEvent>(&*e);
+      if (key == nullptr) continue;
+      LineEdit::Outcome o = edit.apply(*key);
+      if (o != LineEdit::Outcome::kEditing) return finish(o);
+      view.draw(edit);
+    }
+    int timeout = -1;
+    if (std::optional<int64_t> deadline = decoder.pollDeadline())
+      timeout = static_cast<int>(std::max<int64_t>(0, *deadline - nowMs()));
+    pollfd p{fd, POLLIN, 0};
+    int n = poll(&p, 1, timeout);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      decoder.tick(nowMs());
+      continue;
+    }
+    char buf[256];
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      out("\x1b[0 q");
+      return std::nullopt;
+    }
+    decoder.feed(std::string_view(buf, static_cast<std::size_t>(got)), nowMs());
+  }
+}
+
+}  // namespace detail
+}  // namespace shell

@@ -1,0 +1,59 @@
+#pragma once
+// The line typed at the prompt, edited as DOS users know it: Left and Right,
+// Home and End, Insert (overwrite is the default, as in DOS) and Delete,
+// Backspace, F1 and F3 copying from the last line entered (the template), Up
+// and Down recalling earlier lines as DOSKEY does, Esc clearing the line,
+// Ctrl+C cancelling it.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/events.h"
+
+namespace shell {
+
+// The lines entered at the prompt, oldest first, and the last one (the template).
+struct LineHistory {
+  static constexpr std::size_t kMaxLines = 100;
+  std::vector<std::string> lines;
+  std::string last;
+  void add(const std::string& line);
+};
+
+namespace detail {
+
+// The editing itself, without a terminal.
+class LineEdit {
+ public:
+  static constexpr std::size_t kMaxLength = 127;  // DOS's line buffer
+  enum class Outcome { kEditing, kEntered, kCancelled };
+
+  explicit LineEdit(const LineHistory& history) : history_(history), recall_(history.lines.size()) {}
+  Outcome apply(const term::KeyEvent& key);
+
+  const std::string& text() const { return text_; }
+  std::size_t cursor() const { return cursor_; }
+  bool insertMode() const { return insert_; }
+
+ private:
+  void put(char c);
+  void copyFromTemplate(std::size_t count);
+  void recall(int step);
+
+  const LineHistory& history_;
+  std::size_t recall_;  // index into history_.lines; size() is the new line
+  std::string text_;
+  std::size_t cursor_ = 0;
+  bool insert_ = false;
+};
+
+// Reads a line on the terminal fd (keys left in the keyboard buffer first),
+// drawn after the prompt already shown (its last line is what `prompt` ends
+// with). Nothing at the end of the terminal's input; a line cancelled with
+// Ctrl+C is "" with cancelled set.
+std::optional<std::string> editLine(int fd, const std::string& prompt, const LineHistory& history,
+                                    bool& cancelled);
+
+}  // namespace detail
+}  // namespace shell

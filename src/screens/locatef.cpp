@@ -1,0 +1,154 @@
+#include "screens/locatef.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "config/config.h"
+#include "core/qormbas.h"
+#include "screens/drive_search.h"
+#include "screens/manualt.h"
+#include "util/util.h"
+
+namespace screens {
+
+std::string SavedDirectory;
+
+namespace {
+
+using forms::Align;
+using forms::Array;
+using forms::Kind;
+using forms::LayoutRow;
+
+constexpr int kFormFg = 15, kFormBg = 3;  // bright white on cyan
+constexpr int kTextFg = 0;                // black
+constexpr char kCheckMark = '\xFB';
+constexpr const char* kResultTitle = " QORM will be using the following files: ";
+
+// Elements first .. first + count - 1 of a control array, one row apart.
+constexpr forms::Elements Elements(int first, int count) {
+  forms::Elements e(first);
+  e.count = count;
+  return e;
+}
+
+constexpr const char* kLeftNames[] = {"   MEGAEM.EXE", "   EMUSET.EXE", "   ULTRAMID.EXE",
+                                      "   SBOS.BAT",   "   DMP.EXE",    "   P669.EXE",
+                                      "   METAL.EXE",  "   PLAYMIDI.EXE", "   ULTRINIT.EXE"};
+constexpr const char* kRightNames[] = {"   GUSDRAM.COM", "   FARPLAY.EXE", "   GUSMOD.EXE "};
+constexpr const char* kBlank = "   ";
+
+// Inside the border; the Label2 elements inside their frame.
+const std::vector<LayoutRow> kLayout = {
+    // kind                name        index           container col row  w   h  caption          tab
+    {Kind::Label,         "Label1",   -1,              nullptr,   5,  1, 52,  3,
+     "QORM will be searching for the following files:", 0, kTextFg, -1, Align::Center},
+    {Kind::Frame,         "Frame2",   -1,              nullptr,   5,  4, 25, 12, "",               0, kTextFg},
+    {Kind::Frame,         "Frame1",   -1,              nullptr,  32,  4, 25, 12, "",               0, kTextFg},
+    {Kind::Label,         "Label2",   Array(9),        "Frame2",  1,  0, 21,  1, kLeftNames,       0, kTextFg},
+    {Kind::Label,         "Label2",   19,              "Frame2",  1,  9, 21,  1, kBlank,           0, kTextFg},
+    {Kind::Label,         "Label2",   Elements(9, 3),  "Frame1",  1,  0, 21,  1, kRightNames,      0, kTextFg},
+    {Kind::Label,         "Label2",   Elements(12, 7), "Frame1",  1,  3, 21,  1, kBlank,           0, kTextFg},
+    {Kind::Label,         "Label3",   -1,              nullptr,   8, 16, 47,  1, "Status:",        0, kTextFg,
+     -1, Align::Center},
+    {Kind::Label,         "Label4",   -1,              nullptr,   9, 17, 46,  1, "",               0},
+    {Kind::CommandButton, "Command1", -1,              nullptr,   5, 18, 19,  3, "&Start Searching", 1, kTextFg},
+    {Kind::CommandButton, "Command2", -1,              nullptr,  25, 18, 13,  3, "&Cancel",        2, kTextFg},
+    {Kind::CommandButton, "Command3", -1,              nullptr,  39, 18, 18,  3, "&Enter Manually", 3, kTextFg},
+};
+
+// Keeps the status line and the check marks on screen while the walk runs,
+// redrawing at most every kStatusIntervalMs and looking for Esc as often.
+class StatusLine : public SearchObserver {
+ public:
+  explicit StatusLine(Locatef& form) : form_(form), lastDraw_(forms::Engine::instance().nowMs()) {}
+
+  void Entering(std::string_view dosDir) override {
+    const int64_t now = forms::Engine::instance().nowMs();
+    if (now - lastDraw_ < kStatusIntervalMs) return;
+    lastDraw_ = now;
+    form_.Label4().SetCaption(std::string(dosDir));
+    forms::Engine::instance().refresh();
+    TakeKeys();
+  }
+  void Found(int slot) override { form_.MarkFound(slot); }
+  bool StopRequested() override { return stop_; }
+
+ private:
+  // Keys typed meanwhile: Esc stops the walk, the others before it are
+  // dropped (the dialog has nothing to press while it searches); what comes
+  // after Esc is left for the result's message box.
+  void TakeKeys() {
+    while (!stop_) {
+      const auto e = forms::Engine::instance().pollEvent();
+      if (!e) return;
+      const auto* key = std::get_if<term::KeyEvent>(&*e);
+      if (key && key->keyCode == term::kKeyEscape) stop_ = true;
+    }
+  }
+
+  Locatef& form_;
+  int64_t lastDraw_;
+  bool stop_ = false;
+};
+
+}  // namespace
+
+Locatef::Locatef() : forms::Form("Locatef", "Locate Emulators/Players") {
+  SetWidth(63);
+  SetHeight(23);
+  SetForeColor(kFormFg);
+  SetBackColor(kFormBg);
+  declare(kLayout);
+  onClick("Command1", &Locatef::Command1_Click);
+  onClick("Command2", &Locatef::Command2_Click);
+  onClick("Command3", &Locatef::Command3_Click);
+}
+
+void Locatef::Form_Load() {
+  core::CentreForm(*this);
+  SavedDirectory = dos::currentPath();
+}
+
+void Locatef::MarkFound(int slot) {
+  forms::Label& label = Label2(slot - 1);
+  std::string caption = label.Caption();
+  if (caption.size() >= 2) caption[1] = kCheckMark;
+  label.SetCaption(caption);
+}
+
+void Locatef::RestoreSavedDirectory() {
+  util::SetDrive(SavedDirectory);
+  util::ChangeDir(SavedDirectory);
+}
+
+void Locatef::SearchAllDrives() {
+  Command1().SetVisible(false);
+  Command2().SetVisible(false);
+  Command3().SetVisible(false);
+  StatusLine status(*this);
+  SearchTables& tables = LocateTables();
+  screens::SearchAllDrives(tables, status);
+  RestoreSavedDirectory();
+  StoreSearchResults(tables, config::Config());
+  core::SaveConfigOrReport();
+}
+
+void Locatef::Command1_Click() {
+  SearchAllDrives();
+  forms::MsgBox(FoundPathsMessage(LocateTables()), kResultTitle);
+  Unload();
+}
+
+void Locatef::Command2_Click() {
+  RestoreSavedDirectory();
+  Unload();
+}
+
+void Locatef::Command3_Click() {
+  forms::Get<ManualSearch>().Show(true);
+  core::LoadConfigOrReport();
+  Unload();
+}
+
+}  // namespace screens

@@ -1,0 +1,42 @@
+#pragma once
+// The locate dialog: searches every drive for the twelve programs, or hands
+// over to the manual path entry.
+#include <string>
+
+#include "platform/forms/forms.h"
+
+namespace screens {
+
+// The drive and directory current when the locate dialog was loaded.
+extern std::string SavedDirectory;
+
+// The status line is redrawn (and Esc looked for) at most this often.
+constexpr int kStatusIntervalMs = 33;
+
+class Locatef : public forms::Form {
+ public:
+  Locatef();
+
+  void Form_Load() override;
+  void Command1_Click();  // &Start Searching
+  void Command2_Click();  // &Cancel
+  void Command3_Click();  // &Enter Manually
+
+  // Searches the drives with the status line and the check marks kept up to
+  // date (Esc stops the walk), then stores and writes what was found.
+  void SearchAllDrives();
+
+  forms::Label& Label2(int i) const { return get<forms::Label>("Label2", i); }
+  forms::Label& Label4() const { return get<forms::Label>("Label4"); }
+  forms::CommandButton& Command1() const { return get<forms::CommandButton>("Command1"); }
+  forms::CommandButton& Command2() const { return get<forms::CommandButton>("Command2"); }
+  forms::CommandButton& Command3() const { return get<forms::CommandButton>("Command3"); }
+
+  // Puts the check mark on slot g's label.
+  void MarkFound(int slot);
+
+ private:
+  void RestoreSavedDirectory();
+};
+
+}  // namespace screens

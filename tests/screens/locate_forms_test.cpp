@@ -1,0 +1,435 @@
+// The locate dialog and the manual path entry dialog, headless on a small
+// drive tree: what they show, how the keys move, what they store in QORM.DAT.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../dos/drive_tree.h"
+#include "config/config.h"
+#include "core/qormbas.h"
+#include "platform/forms/headless.h"
+#include "screens/drive_search.h"
+#include "screens/locatef.h"
+#include "screens/manualt.h"
+
+namespace {
+
+using screens::Locatef;
+using screens::ManualSearch;
+using term::kKeyDown;
+using term::kKeyEscape;
+using term::kKeyReturn;
+using term::kKeyTab;
+using term::kKeyUp;
+
+std::string Padded(const std::string& value) {
+  std::string s = value.substr(0, config::kFieldLength);
+  s.resize(config::kFieldLength, ' ');
+  return s;
+}
+
+// A terminal whose clock moves on 10 ms each time it is read, as if every
+// directory of a walk took that long.
+class Ticking : public forms::HeadlessConsole {
+ public:
+  Ticking() { term::setConsole(this); }
+  int64_t nowMs() override { return HeadlessConsole::nowMs() + (elapsed_ += 10); }
+  bool shows(std::string_view text) const {
+    for (int r = 0; r < screen::kRows; ++r)
+      if (frame().rowText(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  int64_t elapsed_ = 0;
+};
+
+class LocateForms : public DriveTree {
+ protected:
+  void SetUp() override {
+    DriveTree::SetUp();
+    dir("c/QORM");
+    ASSERT_TRUE(dos::setCurrentDrive('C').ok());
+    ASSERT_TRUE(dos::changeDir("C:\\QORM").ok());
+    config::resetConfig();
+    screens::LocateTables() = {};
+  }
+
+  std::string record() const { return slurp(c() + "/QORM/QORM.DAT"); }
+  std::string storedField(config::Field f) const {
+    return record().substr(static_cast<size_t>(f) * config::kFieldLength, config::kFieldLength);
+  }
+  void writeRecord(const config::ConfigRecord& r) const {
+    file("c/QORM/QORM.DAT", std::string(reinterpret_cast<const char*>(r.bytes), config::kRecordLength));
+  }
+  std::string memory() const {
+    return std::string(reinterpret_cast<const char*>(config::Config().bytes), config::kRecordLength);
+  }
+
+  forms::HeadlessSession session;
+  forms::HeadlessConsole& script = session.console;
+};
+
+// --- The row test -----------------------------------------------------------
+
+TEST_F(LocateForms, RowTest) {
+  file("c/DMP/DMP.EXE");
+  file("c/MYDIR/DMP.EXE");
+  const std::string junk = core::JunkChars;
+  struct Case {
+    const char* text;
+    std::string removed;
+    std::optional<std::string> missing;
+  };
+  const std::vector<Case> cases = {
+      {"", junk, std::nullopt},
+      {"      ", junk, std::nullopt},
+      {"      ", " ", std::nullopt},
+      {"C:\\DMP\\DMP.EXE", junk, std::nullopt},
+      {"c:\\dmp\\dmp.exe", junk, std::nullopt},
+      {"C:\\DMP", junk, "C:\\DMP"},                         // a directory is no file
+      {"C:\\MY DIR\\DMP.EXE", junk, std::nullopt},          // tested as C:\MYDIR\DMP.EXE
+      {"C:\\MY DIR\\DMP.EXE", " ", std::nullopt},
+      {"C:\\DMP\\*.EXE", junk, std::nullopt},
+      {"C:\\DMP\\*.COM", junk, "C:\\DMP\\*.COM"},
+      {"C:\\DMP\\DMP.EXE\\", junk, std::nullopt},           // one trailing backslash
+      {"C:\\NOPE\\DMP.EXE", junk, "C:\\NOPE\\DMP.EXE"},
+      {"Q:\\DMP.EXE", junk, "Q:\\DMP.EXE"},                 // no such drive
+      {"F:\\DMP.EXE", junk, "F:\\DMP.EXE"},                 // a drive that is not ready
+      {"C:\\DMP\\DMP.EXE\xFF", junk, std::nullopt},         // character 255 is junk on a row...
+      {"C:\\DMP\\DMP.EXE\xFF", " ", "C:\\DMP\\DMP.EXE\xFF"},  // ...but not on Accept
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(screens::MissingRowPath(k.text, k.removed), k.missing);
+  }
+}
+
+// --- ManualSearch -------------------------------------------------------------
+
+TEST_F(LocateForms, ManualSearchShowsTheRowsOfTheStoredRecord) {
+  config::ConfigRecord stored;
+  stored.store(config::DmpPath, "C:\\DMP\\DMP.EXE");
+  stored.store(config::Spare4, "  C:\\X.EXE");
+  writeRecord(stored);
+  config::Config().store(config::MegaEmPath, "C:\\IN\\MEMORY.EXE");  // replaced by the file's
+  script.then([&] {
+    ManualSearch& m = forms::Get<ManualSearch>();
+    EXPECT_EQ(m.Left(), 6);
+    EXPECT_EQ(m.Top(), 0);
+    EXPECT_EQ(m.Text1(4).Text(), "C:\\DMP\\DMP.EXE");
+    EXPECT_EQ(m.Text1(18).Text(), "C:\\X.EXE");
+    EXPECT_EQ(m.Text1(0).Text(), "");
+    EXPECT_EQ(memory(), record());
+    EXPECT_TRUE(m.Text1(0).hasFocus());
+    EXPECT_NE(session.row(0).find("Manual Input"), std::string::npos);
+    // Labels right-aligned in columns 3..16 inside the border; boxes from 18.
+    EXPECT_EQ(session.text(6 + 1 + 3, 1 + 1, 14), "  MEGAEM Path:");
+    EXPECT_EQ(session.text(6 + 1 + 3, 1 + 19, 14), "     NOT USED:");
+    EXPECT_EQ(session.text(6 + 1 + 18, 1 + 5, 14), "C:\\DMP\\DMP.EXE");
+    EXPECT_EQ(session.cell(6 + 1 + 18, 1 + 5).attr, 0x1F);  // bright white on blue
+    EXPECT_TRUE(session.contains("Accept"));
+  });
+  script.key(kKeyEscape);
+  forms::Get<ManualSearch>().Show(true);
+  EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
+}
+
+TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
+  file("c/DMP/DMP.EXE");
+  struct Case {
+    const char* what;
+    int row;
+    int key;
+    const char* text;
+    int focusRow;        // -1 Accept, -2 Cancel
+    bool message;
+  };
+  const std::vector<Case> cases = {
+      {"Enter on a good row", 0, kKeyReturn, "C:\\DMP\\DMP.EXE", 1, false},
+      {"Down on an empty row", 5, kKeyDown, "", 6, false},
+      {"Up on a good row", 3, kKeyUp, "C:\\DMP\\DMP.EXE", 2, false},
+      {"Enter on row 18 goes to Accept", 18, kKeyReturn, "", -1, false},
+      {"Up on row 0 goes to Cancel", 0, kKeyUp, "", -2, false},
+      {"Enter on a bad row stays", 2, kKeyReturn, "C:\\DMP", 2, true},
+      {"Down on a bad row stays", 7, kKeyDown, "C:\\NOPE.EXE", 7, true},
+      {"Up on a bad row stays", 0, kKeyUp, "C:\\NOPE.EXE", 0, true},
+      {"Tab moves without a test", 2, kKeyTab, "C:\\NOPE.EXE", 3, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    bool messageShown = false;
+    script.then([&] {
+      ManualSearch& m = forms::Get<ManualSearch>();
+      m.Text1(k.row).SetFocus();
+      m.Text1(k.row).SetText(k.text);
+    });
+    script.key(k.key);
+    if (k.message) {
+      script.then([&] { messageShown = session.contains(std::string(k.text) + " does not exist!"); });
+      script.key(kKeyReturn);
+    }
+    script.then([&] {
+      ManualSearch& m = forms::Get<ManualSearch>();
+      forms::Control* expected = &m.Command1();
+      if (k.focusRow == -2) expected = &m.Command2();
+      if (k.focusRow >= 0) expected = &m.Text1(k.focusRow);
+      EXPECT_EQ(m.focused(), expected);
+      EXPECT_TRUE(m.loaded());
+    });
+    script.key(kKeyEscape);
+    forms::Get<ManualSearch>().Show(true);
+    EXPECT_EQ(messageShown, k.message);
+    EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
+    EXPECT_EQ(record(), "") << "nothing is stored by moving";
+  }
+}
+
+TEST_F(LocateForms, ManualSearchEscOnABadRowClosesWithoutStoring) {
+  config::ConfigRecord stored;
+  stored.store(config::DmpPath, "C:\\OLD.EXE");
+  writeRecord(stored);
+  const std::string before = record();
+  script.then([&] { forms::Get<ManualSearch>().Text1(4).SetText("C:\\NOPE.EXE"); });
+  script.key(kKeyEscape);
+  forms::Get<ManualSearch>().Show(true);
+  EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
+  EXPECT_EQ(record(), before);
+}
+
+TEST_F(LocateForms, ManualSearchAcceptStoresEveryRowAsTyped) {
+  file("c/MYDIR/DMP.EXE");
+  // A 70-character path of an existing file.
+  const std::string longDir = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+  file(longDir + "HH/GGGGGG.EXE");
+  const std::string longPath = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\HH\\GGGGGG.EXE";
+  ASSERT_EQ(longPath.size(), 70u);
+  config::ConfigRecord stored;
+  stored.store(config::DmpDefaultDir, "C:\\MODS");
+  stored.store(config::GusModPath, "C:\\OLD\\GUSMOD.EXE");
+  stored.setChosenPlayer(3);
+  writeRecord(stored);
+  script.then([&] {
+    ManualSearch& m = forms::Get<ManualSearch>();
+    m.Text1(4).SetText("C:\\MY DIR\\DMP.EXE");
+    m.Text1(10).SetText("   ");
+    m.Text1(14).SetText("");
+    m.Text1(18).SetText(longPath);
+  });
+  script.alt('A');
+  forms::Get<ManualSearch>().Show(true);
+  EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
+  EXPECT_EQ(record().size(), config::kRecordLength);
+  EXPECT_EQ(storedField(config::DmpPath), Padded("C:\\MY DIR\\DMP.EXE"));
+  EXPECT_EQ(storedField(config::Custom1Path), Padded("   "));
+  EXPECT_EQ(storedField(config::GusModPath), Padded(""));
+  EXPECT_EQ(storedField(config::Spare4), longPath.substr(0, 64));
+  EXPECT_EQ(storedField(config::MegaEmPath), Padded(""));
+  EXPECT_EQ(storedField(config::DmpDefaultDir), Padded("C:\\MODS"));  // not a row: kept
+  EXPECT_EQ(record().substr(2304), std::string("\x03\x00", 2));
+  EXPECT_EQ(memory(), record());
+}
+
+TEST_F(LocateForms, ManualSearchAcceptStopsAtTheFirstBadRow) {
+  file("c/DMP/DMP.EXE");
+  config::ConfigRecord stored;
+  stored.store(config::DmpPath, "C:\\DMP\\DMP.EXE");
+  writeRecord(stored);
+  const std::string before = record();
+  bool firstNamed = false, secondNamed = true;
+  script.then([&] {
+    ManualSearch& m = forms::Get<ManualSearch>();
+    m.Text1(0).SetText("C:\\DMP\\DMP.EXE");
+    m.Text1(3).SetText("C:\\NO PE.BAT");  // blanks removed in the message
+    m.Text1(7).SetText("C:\\ALSO\\NOT.EXE");
+  });
+  script.alt('A');
+  script.then([&] {
+    firstNamed = session.contains("C:\\NOPE.BAT does not exist!");
+    secondNamed = session.contains("C:\\ALSO\\NOT.EXE");
+  });
+  script.key(kKeyReturn);
+  script.then([&] {
+    ManualSearch& m = forms::Get<ManualSearch>();
+    EXPECT_EQ(m.focused(), &m.Text1(3));
+    EXPECT_TRUE(m.loaded());
+    EXPECT_EQ(record(), before);
+  });
+  script.key(kKeyEscape);
+  forms::Get<ManualSearch>().Show(true);
+  EXPECT_TRUE(firstNamed);
+  EXPECT_FALSE(secondNamed);
+  EXPECT_EQ(record(), before);
+}
+
+TEST_F(LocateForms, ManualSearchCancelStoresNothing) {
+  config::ConfigRecord stored;
+  stored.store(config::DmpPath, "C:\\OLD.EXE");
+  writeRecord(stored);
+  const std::string before = record();
+  script.then([&] { forms::Get<ManualSearch>().Text1(4).SetText(""); });
+  script.alt('C');
+  forms::Get<ManualSearch>().Show(true);
+  EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
+  EXPECT_EQ(record(), before);
+  EXPECT_EQ(memory(), before);
+}
+
+// --- Locatef ------------------------------------------------------------------
+
+TEST_F(LocateForms, LocateShowsItsLayoutAndOnlyTheButtonsTakeTheFocus) {
+  script.then([&] {
+    Locatef& l = forms::Get<Locatef>();
+    EXPECT_EQ(l.Left(), 8);
+    EXPECT_EQ(l.Top(), 1);
+    EXPECT_NE(session.row(1).find("Locate Emulators/Players"), std::string::npos);
+    // Label2(0) at column 1 of Frame2 (5, 4): screen column 8 + 1 + 5 + 1 + 1.
+    EXPECT_EQ(session.text(16, 1 + 1 + 4 + 1, 13), "   MEGAEM.EXE");
+    EXPECT_EQ(session.text(16 + 27, 1 + 1 + 4 + 1 + 2, 14), "   GUSMOD.EXE ");
+    EXPECT_EQ(l.Label2(11).Caption(), "   GUSMOD.EXE ");
+    EXPECT_EQ(l.Label2(19).Caption(), "   ");
+    EXPECT_TRUE(session.contains("Status:"));
+    EXPECT_TRUE(session.contains("QORM will be searching for the following files:"));
+    EXPECT_TRUE(l.Command1().hasFocus());
+  });
+  script.key(kKeyTab);
+  script.then([&] { EXPECT_TRUE(forms::Get<Locatef>().Command2().hasFocus()); });
+  script.key(kKeyTab);
+  script.then([&] { EXPECT_TRUE(forms::Get<Locatef>().Command3().hasFocus()); });
+  script.key(kKeyTab);
+  script.then([&] { EXPECT_TRUE(forms::Get<Locatef>().Command1().hasFocus()); });
+  script.key(kKeyEscape);  // does nothing
+  script.then([&] { EXPECT_TRUE(forms::Get<Locatef>().shown()); });
+  script.alt('C');
+  forms::Get<Locatef>().Show(true);
+  EXPECT_FALSE(forms::Get<Locatef>().loaded());
+}
+
+TEST_F(LocateForms, SearchReportsStoresAndMarksWhatItFound) {
+  file("c/DMP/DMP.EXE");
+  file("c/MEGAEM.EXE");
+  config::ConfigRecord stored;
+  stored.store(config::Custom1Path, "C:\\MINE\\PLAYER.EXE");
+  stored.store(config::GusModPath, "C:\\GONE\\GUSMOD.EXE");
+  stored.store(config::DmpDefaultDir, "C:\\MODS");
+  writeRecord(stored);
+  ASSERT_TRUE(config::LoadConfig().ok());
+  std::string box;
+  script.alt('S');
+  script.then([&] {
+    Locatef& l = forms::Get<Locatef>();
+    box = session.dump();
+    EXPECT_TRUE(session.contains(" QORM will be using the following files: "));
+    EXPECT_EQ(l.Label2(0).Caption(), " \xFB MEGAEM.EXE");
+    EXPECT_EQ(l.Label2(4).Caption(), " \xFB DMP.EXE");
+    EXPECT_EQ(l.Label2(1).Caption(), "   EMUSET.EXE");
+    EXPECT_FALSE(l.Command1().Visible());
+    EXPECT_FALSE(l.Command2().Visible());
+    EXPECT_FALSE(l.Command3().Visible());
+  });
+  script.key(kKeyReturn);
+  forms::Get<Locatef>().Show(true);
+  EXPECT_FALSE(forms::Get<Locatef>().loaded());
+
+  const size_t mega = box.find("C:\\MEGAEM.EXE"), dmp = box.find("C:\\DMP\\DMP.EXE");
+  ASSERT_NE(mega, std::string::npos) << session.dump();
+  ASSERT_NE(dmp, std::string::npos);
+  EXPECT_LT(mega, dmp);
+  EXPECT_EQ(storedField(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
+  EXPECT_EQ(storedField(config::DmpPath), Padded("C:\\DMP\\DMP.EXE"));
+  for (config::Field f : {config::EmuSetPath, config::UltraMidPath, config::SbosPath, config::P669Path,
+                          config::MetalPath, config::PlayMidiPath, config::UltrinitPath, config::GusDramPath,
+                          config::FarPlayPath, config::GusModPath})
+    EXPECT_EQ(storedField(f), Padded("")) << f;
+  EXPECT_EQ(storedField(config::Custom1Path), Padded("C:\\MINE\\PLAYER.EXE"));
+  EXPECT_EQ(storedField(config::DmpDefaultDir), Padded("C:\\MODS"));
+  EXPECT_EQ(dos::currentPath(), "C:\\QORM");
+}
+
+TEST_F(LocateForms, ASecondSearchMarksOnlyWhatIsNewlyFound) {
+  file("c/MEGAEM.EXE");
+  script.alt('S').key(kKeyReturn);
+  forms::Get<Locatef>().Show(true);
+  file("c/A/DMP.EXE");
+  script.alt('S');
+  script.then([&] {
+    Locatef& l = forms::Get<Locatef>();
+    EXPECT_EQ(l.Label2(0).Caption(), "   MEGAEM.EXE");  // found before: no new mark
+    EXPECT_EQ(l.Label2(4).Caption(), " \xFB DMP.EXE");
+    EXPECT_TRUE(session.contains("C:\\MEGAEM.EXE"));  // still reported
+  });
+  script.key(kKeyReturn);
+  forms::Get<Locatef>().Show(true);
+  EXPECT_EQ(storedField(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
+  EXPECT_EQ(storedField(config::DmpPath), Padded("C:\\A\\DMP.EXE"));
+}
+
+TEST_F(LocateForms, TheStatusLineIsDrawnAtMostAboutThirtyTimesASecond) {
+  for (int i = 0; i < 60; ++i) dir("c/D" + std::to_string(i));
+  Ticking ticking;
+  Locatef& dialog = forms::Get<Locatef>();
+  dialog.Show();
+  const int before = ticking.frames();
+  dialog.SearchAllDrives();
+  // 62 directories at 10 ms each: 620 ms, so about 19 draws.
+  EXPECT_LE(ticking.frames() - before, 21);
+  EXPECT_GE(ticking.frames() - before, 10);
+  EXPECT_EQ(dialog.Label4().Caption().substr(0, 4), "C:\\D");
+  dialog.Unload();
+}
+
+TEST_F(LocateForms, EscStopsTheSearchAndWhatWasFoundIsStored) {
+  file("c/MEGAEM.EXE");
+  for (const char* d : {"A", "B", "C", "D", "E", "F"}) dir(std::string("c/") + d);
+  file("c/Z/DMP.EXE");
+  Ticking ticking;
+  bool reported = false, notFound = false;
+  ticking.alt('S').key(kKeyEscape);
+  ticking.then([&] {
+    reported = ticking.shows("C:\\MEGAEM.EXE");
+    notFound = !ticking.shows("DMP.EXE");
+  });
+  ticking.key(kKeyReturn);
+  forms::Get<Locatef>().Show(true);
+  EXPECT_TRUE(reported);
+  EXPECT_TRUE(notFound);
+  EXPECT_EQ(storedField(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
+  EXPECT_EQ(storedField(config::DmpPath), Padded(""));
+}
+
+TEST_F(LocateForms, CancelRestoresTheSavedDirectory) {
+  script.then([] { dos::changeDir("C:\\"); });
+  script.alt('C');
+  forms::Get<Locatef>().Show(true);
+  EXPECT_EQ(screens::SavedDirectory, "C:\\QORM");
+  EXPECT_EQ(dos::currentPath(), "C:\\QORM");
+  EXPECT_FALSE(std::filesystem::exists(top / "c/QORM/QORM.DAT"));
+}
+
+TEST_F(LocateForms, EnterManuallyThenCancelLeavesTheRecordEqualToTheFile) {
+  struct Case {
+    const char* what;
+    bool withFile;
+  };
+  for (const Case& k : {Case{"QORM.DAT present", true}, Case{"QORM.DAT missing", false}}) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove(top / "c/QORM/QORM.DAT");
+    config::resetConfig();
+    if (k.withFile) {
+      config::ConfigRecord stored;
+      stored.store(config::DmpPath, "C:\\DMP.EXE");
+      writeRecord(stored);
+    }
+    config::Config().store(config::MetalPath, "C:\\ONLY\\IN\\MEMORY.EXE");
+    script.alt('E');
+    script.then([&] { EXPECT_TRUE(forms::Get<ManualSearch>().shown()); });
+    script.alt('C');
+    forms::Get<Locatef>().Show(true);
+    EXPECT_FALSE(forms::Get<Locatef>().loaded());
+    EXPECT_EQ(memory(), k.withFile ? record() : std::string(config::kRecordLength, '\0'));
+    EXPECT_EQ(record().size(), k.withFile ? config::kRecordLength : 0u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// DOS programs in DOSBox, with a stand-in DOSBox (QORM_DOSBOX) that records
+// what it was given: the argument vector, the configuration (drives, current
+// directories, the loader), the command tail handed over, that the private
+// files are gone afterwards, and every reason a run cannot happen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+
+#include "platform/shell/shell.h"
+#include "shell/temp_drive.h"
+#include "support/dos_programs.h"
+#include "support/e2e_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_drive::CaptureStdout;
+using testing_drive::TempDrives;
+using e2e::Slurp;
+
+// The stand-in keeps its arguments, a copy of the last configuration and of
+// the loader's files, and where each drive link points; FAKE_MODE makes it fail
+// as DOSBox does when SDL cannot start, or as the loader does when DOS refuses
+// the program.
+constexpr const char* kFakeDosBox = R"SH(#!/bin/sh
+out=$FAKE_OUT
+for a in "$@"; do echo "$a"; done > "$out/args"
+conf=
+while [ $# -gt 0 ]; do [ "$1" = -conf ] && conf=$2; shift; done
+dir=$(dirname "$conf")
+cp "$conf" "$out/conf"
+cp "$dir/RUN/QORMRUN.DAT" "$out/data"
+cp "$dir/RUN/QORMRUN.COM" "$out/loader"
+for l in "$dir"/?; do echo "$(basename "$l") $(readlink "$l")"; done > "$out/links"
+echo "$dir" > "$out/dir"
+case "$FAKE_MODE" in
+  sdl) echo "DOSBox version 0.74-3"; echo "Exit to error: Can't init SDL No available video device" ;;
+  dos) printf '\013' > "$dir/RUN/QORMRUN.ERR" ;;
+esac
+echo "ALSA lib noise" >&2
+)SH";
+
+class DosBoxRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = drives_.host('C').parent_path() / "fake";
+    fs::create_directories(out_);
+    drives_.write('D', "BIN/DOSBOX", kFakeDosBox, true);
+    setenv("QORM_DOSBOX", drives_.host('D', "BIN/DOSBOX").c_str(), 1);
+    setenv("FAKE_OUT", out_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("QORM_DOSBOX_CONF");
+    unsetenv("FAKE_MODE");
+    drives_.write('C', "GUS/DMP.EXE", "MZ\x90\x00");
+    drives_.mkdir('C', "QORM");
+    drives_.mkdir('D', "MODS");
+  }
+  void TearDown() override {
+    for (const char* v : {"QORM_DOSBOX", "FAKE_OUT", "SDL_VIDEODRIVER", "QORM_DOSBOX_CONF", "FAKE_MODE"})
+      unsetenv(v);
+  }
+  // Runs the line in C:\QORM (D: in \MODS); returns what the interpreter printed.
+  std::string run(const std::string& line) {
+    dos::changeDir("D:\\MODS");
+    dos::changeDir("C:\\QORM");
+    dos::setCurrentDrive('C');
+    CaptureStdout capture;
+    interpreter_.runLine(line);
+    return capture.text();
+  }
+  std::string fake(const char* name) { return Slurp(out_ / name); }
+  bool fakeRan() { return fs::exists(out_ / "args"); }
+
+  TempDrives drives_;
+  fs::path out_;
+  shell::Interpreter interpreter_;
+};
+
+TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBehind) {
+  const std::string user = (out_ / "mine.conf").string();
+  std::ofstream(user) << "[cpu]\ncycles=max\n";
+  setenv("QORM_DOSBOX_CONF", user.c_str(), 1);
+  // E: is mapped but its directory is missing: not ready, so not mounted.
+  const std::string map = std::string(std::getenv("QORM_DRIVES")) + ";E=/nonexistent/qorm";
+  setenv("QORM_DRIVES", map.c_str(), 1);
+  dos::configureFromEnvironment();
+
+  EXPECT_EQ(run("C:\\GUS\\DMP.EXE -L  C:\\MODS\\A.MOD       "), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n");
+  EXPECT_FALSE(interpreter_.programFailedToStart());
+
+  const fs::path dir = fs::path(fake("dir").substr(0, fake("dir").size() - 1));
+  EXPECT_FALSE(fs::exists(dir)) << "the private directory is removed";
+  EXPECT_EQ(fake("args"), "-conf\n" + user + "\n-conf\n" + (dir / "dosbox.conf").string() + "\n")
+      << "the user's configuration comes first, so QORM's settings win";
+  EXPECT_EQ(fake("conf"), "[gus]\ngus=true\n\n[autoexec]\n@echo off\n"
+                          "mount C \"" + (dir / "C").string() + "\"\n"
+                          "mount D \"" + (dir / "D").string() + "\"\n"
+                          "mount Y \"" + (dir / "RUN").string() + "\"\n"
+                          "D:\ncd \\MODS\nC:\ncd \\QORM\ncls\nY:\\QORMRUN.COM\nexit\n");
+  EXPECT_EQ(fake("links"), "C " + dos::driveRoot('C') + "\nD " + dos::driveRoot('D') + "\n");
+
+  const std::string tail = " -L  C:\\MODS\\A.MOD       ";
+  std::string data(128, '\0');
+  data[0] = static_cast<char>(tail.size());
+  data.replace(1, tail.size(), tail);
+  data[1 + tail.size()] = '\r';
+  EXPECT_EQ(fake("data"), data + "C:\\GUS\\DMP.EXE" + '\0');
+  const std::string loader = fake("loader");
+  EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0", 30)), std::string::npos)
+      << "the loader reads and reports on its own drive";
+}
+
+TEST_F(DosBoxRun, ATailLongerThanDosTakesIsCut) {
+  const std::string arg = " " + std::string(200, 'A');
+  run("C:\\GUS\\DMP.EXE" + arg);
+  const std::string data = fake("data");
+  ASSERT_GE(data.size(), 128u);
+  EXPECT_EQ(static_cast<unsigned char>(data[0]), 126);
+  EXPECT_EQ(data.substr(1, 127), arg.substr(0, 126) + "\r");
+}
+
+TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string out;
+    bool dosboxRuns;
+  };
+  const std::string program = "C:\\GUS\\DMP.EXE";
+  const Case cases[] = {
+      {"no dosbox", [] { setenv("QORM_DOSBOX", "", 1); setenv("PATH", "/nonexistent", 1); },
+       program + " is a DOS program; install dosbox to run it\r\n", false},
+      {"QORM_DOSBOX names nothing", [] { setenv("QORM_DOSBOX", "/nonexistent/dosbox", 1); },
+       program + " is a DOS program; QORM_DOSBOX names /nonexistent/dosbox, which cannot be run\r\n", false},
+      {"no display", [] { unsetenv("SDL_VIDEODRIVER"); unsetenv("DISPLAY"); unsetenv("WAYLAND_DISPLAY"); },
+       program + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)\r\n", false},
+      {"unreadable configuration", [] { setenv("QORM_DOSBOX_CONF", "/nonexistent/my.conf", 1); },
+       "QORM_DOSBOX_CONF names /nonexistent/my.conf, which cannot be read\r\n", false},
+      {"SDL fails", [] { setenv("FAKE_MODE", "sdl", 1); },
+       program + " runs in DOSBox\r\nDOSBox could not run " + program +
+           ": Can't init SDL No available video device\r\n",
+       true},
+      {"DOS refuses the program", [] { setenv("FAKE_MODE", "dos", 1); },
+       program + " runs in DOSBox\r\nDOSBox could not start " + program + ": bad format\r\n", true},
+  };
+  const std::string hostPath = std::getenv("PATH");
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  for (const Case& c : cases) {
+    SetUp();
+    fs::remove(out_ / "args");
+    c.arrange();
+    EXPECT_EQ(run(program + " C:\\MODS\\A.MOD"), c.out) << c.name;
+    EXPECT_TRUE(interpreter_.programFailedToStart()) << c.name;
+    EXPECT_EQ(fakeRan(), c.dosboxRuns) << c.name;
+    setenv("PATH", hostPath.c_str(), 1);
+    if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  }
+}
+
+// --- The real DOSBox, headless -----------------------------------------------
+
+TEST(RealDosBox, ComAndExeProgramsGetTheirExactTailInTheCurrentDirectory) {
+  if (!e2e::Installed("dosbox"))
+    GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+  TempDrives drives;
+  drives.write('C', "GUS/TAIL.COM", e2e::kTailCom);
+  drives.write('C', "GUS/TAILEXE.EXE", e2e::kTailExe);
+  drives.mkdir('C', "QORM");
+  drives.mkdir('D', "MODS");
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("QORM_DOSBOX");
+  unsetenv("QORM_DOSBOX_CONF");
+  shell::Interpreter interpreter;
+  ASSERT_TRUE(dos::changeDir("C:\\QORM").ok());
+  const std::string comTail = " C:\\MODS\\SONG.MOD       ";
+  {
+    CaptureStdout capture;
+    interpreter.runLine("C:\\GUS\\TAIL.COM" + comTail);
+    EXPECT_EQ(capture.text(), "C:\\GUS\\TAIL.COM runs in DOSBox\r\n");
+  }
+  EXPECT_FALSE(interpreter.programFailedToStart());
+  EXPECT_EQ(drives.read('C', "QORM/TAIL.TXT"), comTail);
+
+  ASSERT_TRUE(dos::changeDir("D:\\MODS").ok());
+  ASSERT_TRUE(dos::setCurrentDrive('D').ok());
+  {
+    CaptureStdout capture;
+    interpreter.runLine("C:\\GUS\\TAILEXE /x  50%");
+  }
+  EXPECT_FALSE(interpreter.programFailedToStart());
+  EXPECT_EQ(drives.read('D', "MODS/TAIL.TXT"), " /x  50%");
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

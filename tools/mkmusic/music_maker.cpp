@@ -1,0 +1,194 @@
+#include "mkmusic/music_maker.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace music {
+namespace {
+
+// The tune: four bars of four beats, a chord each bar (C, Am, F, G), played
+// twice; MIDI note numbers.
+constexpr std::array<int, 4> kBassNotes = {36, 33, 29, 31};
+constexpr std::array<std::array<int, 4>, 4> kArpeggios = {{
+    {60, 64, 67, 72},
+    {57, 60, 64, 69},
+    {53, 57, 60, 65},
+    {55, 59, 62, 67},
+}};
+constexpr int kRepeats = 2;
+
+// --- The module ---------------------------------------------------------------
+
+// ProTracker periods of octaves 1 to 3 (C-1 is MIDI note 36 here).
+constexpr std::array<uint16_t, 36> kPeriods = {
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+
+uint16_t periodOf(int midiNote) {
+  int i = std::clamp(midiNote - 36, 0, static_cast<int>(kPeriods.size()) - 1);
+  return kPeriods[static_cast<std::size_t>(i)];
+}
+
+struct Sample {
+  std::string name;
+  std::string data;  // signed 8-bit, an even number of bytes
+  uint8_t volume;
+  bool looped;
+};
+
+void put16be(std::string& out, std::size_t value) {
+  out += static_cast<char>((value >> 8) & 0xFF);
+  out += static_cast<char>(value & 0xFF);
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  std::string s = text.substr(0, width);
+  s.resize(width, '\0');
+  return s;
+}
+
+// One cycle of a square wave and of a triangle, looped; a burst of decaying
+// noise (a fixed generator, so the file is the same every time) for the drum.
+std::vector<Sample> samples() {
+  std::string square, triangle, noise;
+  for (int i = 0; i < 64; ++i) square += static_cast<char>(i < 32 ? 60 : -60);
+  for (int i = 0; i < 32; ++i) triangle += static_cast<char>(i < 16 ? -112 + i * 14 : 112 - (i - 16) * 14);
+  uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int amplitude = 120 * (3000 - i) / 3000;
+    noise += static_cast<char>(static_cast<int>((seed >> 16) % 255) * amplitude / 255 - amplitude / 2);
+  }
+  return {{"square lead", square, 40, true}, {"triangle bass", triangle, 64, true},
+          {"noise drum", noise, 48, false}};
+}
+
+struct Note {
+  int sample = 0;  // 1-based; 0 = none
+  int midiNote = 0;
+};
+
+std::string cell(const Note& n) {
+  std::string c(4, '\0');
+  if (n.sample == 0) return c;
+  uint16_t period = periodOf(n.midiNote);
+  c[0] = static_cast<char>((n.sample & 0xF0) | (period >> 8));
+  c[1] = static_cast<char>(period & 0xFF);
+  c[2] = static_cast<char>((n.sample & 0x0F) << 4);
+  return c;
+}
+
+// One pattern: 64 rows, a beat every four rows; the lead plays the bar's
+// arpeggio (an octave up in the second pattern), the bass the root, the drum
+// the first and third beat.
+std::string pattern(int octaveUp) {
+  std::string p;
+  for (int row = 0; row < 64; ++row) {
+    const std::size_t bar = static_cast<std::size_t>(row / 16);
+    const int beat = (row / 4) % 4;
+    const bool onBeat = row % 4 == 0;
+    Note lead, bass, drum;
+    if (onBeat) lead = {1, kArpeggios[bar][static_cast<std::size_t>(beat)] + 12 * octaveUp - 12};
+    if (row % 16 == 0) bass = {2, kBassNotes[bar] + 12};
+    if (onBeat && beat % 2 == 0) drum = {3, 48};
+    p += cell(lead) + cell(bass) + cell(drum) + cell({});
+  }
+  return p;
+}
+
+// --- The MIDI file ------------------------------------------------------------------
+
+constexpr int kTicksPerBeat = 96;
+
+struct Event {
+  uint32_t tick;
+  std::string bytes;
+};
+
+void putVariable(std::string& out, uint32_t value) {
+  std::string bytes(1, static_cast<char>(value & 0x7F));
+  while ((value >>= 7) != 0) bytes.insert(bytes.begin(), static_cast<char>((value & 0x7F) | 0x80));
+  out += bytes;
+}
+
+void put32be(std::string& out, std::size_t value) {
+  put16be(out, (value >> 16) & 0xFFFF);
+  put16be(out, value & 0xFFFF);
+}
+
+void addNote(std::vector<Event>& events, int channel, int note, uint32_t start, uint32_t length) {
+  const char on = static_cast<char>(0x90 | channel), off = static_cast<char>(0x80 | channel);
+  events.push_back({start, {on, static_cast<char>(note), 100}});
+  events.push_back({start + length, {off, static_cast<char>(note), 64}});
+}
+
+}  // namespace
+
+std::string makeMod() {
+  const std::vector<Sample> all = samples();
+  std::string mod = padded("QORM demo tune", 20);
+  for (std::size_t i = 0; i < 31; ++i) {
+    if (i >= all.size()) {
+      mod += std::string(22, '\0') + std::string("\0\0\0\0\0\0\0\x01", 8);
+      continue;
+    }
+    const Sample& s = all[i];
+    const std::size_t words = s.data.size() / 2;
+    mod += padded(s.name, 22);
+    put16be(mod, words);
+    mod += '\0';  // finetune
+    mod += static_cast<char>(s.volume);
+    put16be(mod, 0);                      // loop start
+    put16be(mod, s.looped ? words : 1);   // loop length (1 word: no loop)
+  }
+  mod += static_cast<char>(2 * kRepeats);  // song length in orders
+  mod += static_cast<char>(127);
+  std::string orders(128, '\0');
+  for (int i = 0; i < 2 * kRepeats; ++i) orders[static_cast<std::size_t>(i)] = static_cast<char>(i % 2);
+  mod += orders + "M.K.";
+  mod += pattern(0) + pattern(1);
+  for (const Sample& s : all) mod += s.data;
+  return mod;
+}
+
+std::string makeMidi() {
+  std::vector<Event> events;
+  events.push_back({0, "\xFF\x51\x03\x07\xA1\x20"});  // 120 beats a minute
+  events.push_back({0, std::string("\xC0\x00", 2)});  // channel 1: piano
+  events.push_back({0, "\xC1\x21"});                   // channel 2: electric bass
+  for (int r = 0; r < kRepeats; ++r)
+    for (std::size_t bar = 0; bar < kArpeggios.size(); ++bar) {
+      const uint32_t barStart = static_cast<uint32_t>((r * 4 + static_cast<int>(bar)) * 4 * kTicksPerBeat);
+      addNote(events, 1, kBassNotes[bar], barStart, 4 * kTicksPerBeat - 8);
+      for (std::size_t beat = 0; beat < 4; ++beat)
+        addNote(events, 0, kArpeggios[bar][beat] + 12 * r,
+                barStart + static_cast<uint32_t>(beat) * kTicksPerBeat, kTicksPerBeat - 8);
+    }
+  // Note-offs before note-ons at the same tick, so no note is cut short.
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    if (a.tick != b.tick) return a.tick < b.tick;
+    return (a.bytes[0] & 0xF0) == 0x80 && (b.bytes[0] & 0xF0) != 0x80;
+  });
+  std::string track;
+  uint32_t now = 0;
+  for (const Event& e : events) {
+    putVariable(track, e.tick - now);
+    now = e.tick;
+    track += e.bytes;
+  }
+  track += std::string("\x00\xFF\x2F\x00", 4);  // end of track
+
+  std::string midi = "MThd";
+  put32be(midi, 6);
+  put16be(midi, 0);  // format 0
+  put16be(midi, 1);  // one track
+  put16be(midi, kTicksPerBeat);
+  midi += "MTrk";
+  put32be(midi, track.size());
+  return midi + track;
+}
+
+}  // namespace music
