@@ -88,12 +88,19 @@ EOF
 chmod +x "$T/session.sh"
 
 # --- the X server and the xterm ------------------------------------------------
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# Two servers started at once (other test runs) can pick the same free
+# display; the one that loses gives up, so it is started again.
 display=
-for ((i = 0; i < 100; i++)); do
-  read -r -t 0.1 display <&3 && break
+for attempt in 1 2 3 4 5; do
+  [ -n "$display" ] && break
+  exec 3<> <(:)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for ((i = 0; i < 100; i++)); do
+    read -r -t 0.1 display <&3 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+  done
+  exec 3<&-
 done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 export DISPLAY=:$display
