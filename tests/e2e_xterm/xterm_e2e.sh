@@ -78,6 +78,7 @@ chmod +x "$T/modes.sh"
 
 cat >"$T/session.sh" <<EOF
 #!/usr/bin/env bash
+tty >"$T/tty"
 "$T/modes.sh" "$T/before"
 cd "$C/QORM" && QORM_DRIVES="C=$C" "$qorm"
 echo \$? >"$T/status"
@@ -129,6 +130,16 @@ wait_runs() {
   fail "expected $1 runs: $2"
 }
 last_run() { tail -n 1 "$T/runs.log"; }
+# After a run QORM takes the terminal back (raw again, then its key modes);
+# a key sent before that arrives as the plain terminal sends it (Ctrl+I as Tab).
+wait_taken_back() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    stty -F "$(cat "$T/tty")" -a 2>/dev/null | grep -q -- '-icanon' && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
 
 # Tab through the option group and the nine Set buttons, the drive and the
 # directory list to the file list; Down highlights its first module; Alt+P
@@ -141,6 +152,7 @@ case "$(last_run)" in
   'DMP|C:\GUS\DMP.EXE '*' C:\MODS\A.MOD'*) ;;
   *) fail "Alt+P ran: $(last_run)" ;;
 esac
+wait_taken_back
 
 key ctrl+i
 wait_runs 2 "Ctrl+I did not run ULTRINIT"
