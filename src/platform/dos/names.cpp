@@ -139,24 +139,39 @@ class AliasNumbers {
   explicit AliasNumbers(Taken taken) : taken_(taken) {}
 
   ShortName next(std::string_view base, std::string_view ext) {
-    for (size_t digits = 1; digits <= 7; ++digits) {
-      AliasKey key;
-      std::memcpy(key.bytes.data(), base.data(), std::min(base.size(), 7 - digits));
-      std::memcpy(key.bytes.data() + 7, ext.data(), std::min<size_t>(ext.size(), 3));
-      key.bytes[10] = char(digits);
-      auto [it, fresh] = counters_.try_emplace(key, firstWithDigits(digits) - 1);
+    // A counter that reached its limit stays there: the names of one base
+    // start where the last one found a free number.
+    Counter& first = counter(base, ext, 1);
+    for (size_t digits = first.startDigits; digits <= 7; ++digits) {
+      Counter& c = digits == 1 ? first : counter(base, ext, digits);
       unsigned limit = firstWithDigits(digits + 1) - 1;
-      while (it->second < limit) {
-        ShortName candidate = aliasName(base, ext, ++it->second, digits);
-        if (!taken_(candidate)) return candidate;
+      while (c.last < limit) {
+        ShortName candidate = aliasName(base, ext, ++c.last, digits);
+        if (!taken_(candidate)) {
+          first.startDigits = static_cast<uint8_t>(digits);
+          return candidate;
+        }
       }
     }
     return {};  // unreachable below ten million names sharing a prefix
   }
 
  private:
+  struct Counter {
+    unsigned last = 0;         // the last number tried
+    uint8_t startDigits = 1;   // (kept on the one-digit counter of a base)
+  };
+  Counter& counter(std::string_view base, std::string_view ext, size_t digits) {
+    AliasKey key;
+    std::memcpy(key.bytes.data(), base.data(), std::min(base.size(), 7 - digits));
+    std::memcpy(key.bytes.data() + 7, ext.data(), std::min<size_t>(ext.size(), 3));
+    key.bytes[10] = char(digits);
+    auto [it, fresh] = counters_.try_emplace(key, Counter{firstWithDigits(digits) - 1, 1});
+    return it->second;
+  }
+
   Taken taken_;
-  std::unordered_map<AliasKey, unsigned, AliasKeyHash> counters_;
+  std::unordered_map<AliasKey, Counter, AliasKeyHash> counters_;
 };
 
 bool isAllUpper(std::string_view s) {
