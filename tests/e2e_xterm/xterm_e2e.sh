@@ -92,22 +92,30 @@ exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 300; i++)); do
   read -r -t 0.1 display <&3 && break
 done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 export DISPLAY=:$display
 
-xterm -geometry 80x25 -e "$T/session.sh" &
+# xterm logs what it is sent, so the test can tell when the main screen is up.
+xterm -geometry 80x25 -l -lf "$T/xterm.log" -e "$T/session.sh" &
 xterm_pid=$!
 window=
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 300; i++)); do
   window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1)
   [ -n "$window" ] && [ -f "$T/before" ] && break
   sleep 0.1
 done
-[ -n "$window" ] || fail "the xterm window never appeared"
-sleep 1  # QORM's start-up: the splash, then the main screen
+[ -n "$window" ] || fail "the xterm window never appeared on :$display: $(cat "$T/xvfb.log")"
+# The main screen is up once its file list is out (the splash has no module
+# names).
+for ((i = 0; i < 300; i++)); do
+  grep -aq "C\.MOD" "$T/xterm.log" 2>/dev/null && break
+  sleep 0.1
+done
+grep -aq "C\.MOD" "$T/xterm.log" || fail "the main screen never showed (display :$display)"
+sleep 0.3
 
 key() {
   xdotool windowfocus --sync "$window" 2>/dev/null
@@ -115,7 +123,7 @@ key() {
 }
 wait_runs() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 300; i++)); do
     [ -f "$T/runs.log" ] && [ "$(wc -l <"$T/runs.log")" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -150,7 +158,7 @@ key space
 sleep 0.5
 
 key alt+x
-for ((i = 0; i < 100; i++)); do [ -f "$T/done" ] && break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do [ -f "$T/done" ] && break; sleep 0.1; done
 [ -f "$T/done" ] || fail "Alt+X did not end QORM"
 [ "$(cat "$T/status")" = 0 ] || fail "QORM ended with status $(cat "$T/status")"
 [ "$(wc -l <"$T/runs.log")" = 3 ] || fail "more runs than asked for"
