@@ -224,11 +224,9 @@ void Players::FillFileList() {
   ++gFileListFills;
   List1().Clear();
   // One search gives every pattern's names, grouped in the table's order.
-  std::vector<std::vector<std::string>> groups;
-  const int total = util::FileListEach(Dir1PathWithBackslash(), PatternsFor(config::Config().chosenPlayer()), groups);
+  const int total = util::FileListEach(Dir1PathWithBackslash(), PatternsFor(config::Config().chosenPlayer()),
+                                       [this](std::string_view name) { List1().AddItem(PadName(std::string(name))); });
   if (total < 0) forms::MsgBox(kBrowserFiles);
-  for (std::vector<std::string>& names : groups)
-    for (std::string& name : names) List1().AddItem(PadName(std::move(name)));
   Label1().SetCaption(" " + std::to_string(std::max(total, 0)) + " Files");
 }
 
