@@ -354,8 +354,9 @@ void MakeLoop(const fs::path& dir, int lines, fs::path& bat, fs::path& sh) {
       << " ]; then C=" << k << "; fi\n:\n";
   }
   b << ":L" << blocks << "\r\n";
-  bat = dir / ("L" + std::to_string(lines) + ".BAT");
-  sh = dir / ("loop" + std::to_string(lines) + ".sh");
+  const std::string count = std::to_string(lines);
+  bat = dir / ("L" + count + ".BAT");
+  sh = dir / ("loop" + count + ".sh");
   Write(bat, b.str());
   Write(sh, s.str());
 }

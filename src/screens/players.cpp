@@ -189,7 +189,7 @@ void Players::Form_Load() {
     d = ApplyPlayerChoice(k);
     Option1(k).SetValue(-1);
   } else {
-    core::PlayerPath = " ";
+    core::PlayerPath.assign(1, ' ');
     d = CleanField(config::ModuleDirectory);
   }
   if (d.empty()) d = dos::currentPath();
@@ -227,7 +227,10 @@ void Players::FillFileList() {
   const int total = util::FileListEach(Dir1PathWithBackslash(), PatternsFor(config::Config().chosenPlayer()),
                                        [this](std::string_view name) { List1().AddItem(PadName(std::string(name))); });
   if (total < 0) forms::MsgBox(kBrowserFiles);
-  Label1().SetCaption(" " + std::to_string(std::max(total, 0)) + " Files");
+  std::string count(" ");
+  count += std::to_string(std::max(total, 0));
+  count += " Files";
+  Label1().SetCaption(count);
 }
 
 void Players::Dir1_Change() {
@@ -315,7 +318,10 @@ void Players::PlayQueueWithDmp() {
     lines.push_back(core::PlayQueue[i]);
   }
   core::ReportWriteFailure(core::WriteTextLines(core::kQueueListFile, lines), core::kQueueListFile);
-  core::RunPlayer(core::PlayerPath, "@" + WithBackslash(dos::currentPath()) + core::kQueueListFile);
+  std::string listArgument("@");
+  listArgument += WithBackslash(dos::currentPath());
+  listArgument += core::kQueueListFile;
+  core::RunPlayer(core::PlayerPath, listArgument);
 }
 
 void Players::Command2_Click() {
