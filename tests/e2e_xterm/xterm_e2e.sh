@@ -88,12 +88,24 @@ EOF
 chmod +x "$T/session.sh"
 
 # --- the X server and the xterm ------------------------------------------------
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for ((i = 0; i < 300; i++)); do
-  read -r -t 0.1 display <&3 && break
+# Xvfb picks a free display and writes its number to fd 3; two starting at
+# once can both lose the race for a display, so a failed start is tried again.
+start_xvfb() {
+  exec 3<> <(:)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display=
+  local i
+  for ((i = 0; i < 100; i++)); do
+    read -r -t 0.1 display <&3 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+  done
+  kill "$xvfb_pid" 2>/dev/null
+  return 1
+}
+for attempt in 1 2 3 4 5; do
+  start_xvfb && break
+  sleep "0.$RANDOM"
 done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 export DISPLAY=:$display
@@ -130,32 +142,47 @@ wait_runs() {
   fail "expected $1 runs: $2"
 }
 last_run() { tail -n 1 "$T/runs.log"; }
+# How often the main screen has been drawn whole (each time its file list goes
+# out), so a key is sent only once QORM has the terminal again after a run.
+draws() { grep -ao "C\.MOD" "$T/xterm.log" 2>/dev/null | wc -l; }
+wait_redrawn() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    [ "$(draws)" -gt "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the main screen did not come back after $2"
+}
 
 # Tab through the option group and the nine Set buttons, the drive and the
 # directory list to the file list; Down highlights its first module; Alt+P
 # plays it. Had Tab not moved, Down would have chosen P669 instead.
 for ((i = 0; i < 12; i++)); do key Tab; done
 key Down
+drawn=$(draws)
 key alt+p
 wait_runs 1 "Alt+P did not play the highlighted module"
+wait_redrawn "$drawn" "the player"
 case "$(last_run)" in
   'DMP|C:\GUS\DMP.EXE '*' C:\MODS\A.MOD'*) ;;
   *) fail "Alt+P ran: $(last_run)" ;;
 esac
 
+drawn=$(draws)
 key ctrl+i
 wait_runs 2 "Ctrl+I did not run ULTRINIT"
 [ "$(last_run)" = 'ULTRINIT|C:\ULTRASND\ULTRINIT.EXE -l -o -m' ] || fail "Ctrl+I ran: $(last_run)"
 sleep 0.3
 key space  # the utility's "press any key"
-sleep 0.5
+wait_redrawn "$drawn" "ULTRINIT"
 
+drawn=$(draws)
 key ctrl+c
 wait_runs 3 "Ctrl+C did not run GUSDRAM"
 [ "$(last_run)" = 'GUSDRAM|C:\ULTRASND\GUSDRAM.COM' ] || fail "Ctrl+C ran: $(last_run)"
 sleep 0.3
 key space
-sleep 0.5
+wait_redrawn "$drawn" "GUSDRAM"
 
 key alt+x
 for ((i = 0; i < 300; i++)); do [ -f "$T/done" ] && break; sleep 0.1; done
