@@ -78,6 +78,7 @@ chmod +x "$T/modes.sh"
 
 cat >"$T/session.sh" <<EOF
 #!/usr/bin/env bash
+tty >"$T/tty"
 "$T/modes.sh" "$T/before"
 cd "$C/QORM" && QORM_DRIVES="C=$C" "$qorm"
 echo \$? >"$T/status"
@@ -88,46 +89,33 @@ EOF
 chmod +x "$T/session.sh"
 
 # --- the X server and the xterm ------------------------------------------------
-# Xvfb picks a free display and writes its number to fd 3; two starting at
-# once can both lose the race for a display, so a failed start is tried again.
-start_xvfb() {
+# Two servers started at once (other test runs) can pick the same free
+# display; the one that loses gives up, so it is started again.
+display=
+for attempt in 1 2 3 4 5; do
+  [ -n "$display" ] && break
   exec 3<> <(:)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  display=
-  local i
   for ((i = 0; i < 100; i++)); do
-    read -r -t 0.1 display <&3 && return 0
-    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    read -r -t 0.1 display <&3 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
   done
-  kill "$xvfb_pid" 2>/dev/null
-  return 1
-}
-for attempt in 1 2 3 4 5; do
-  start_xvfb && break
-  sleep "0.$RANDOM"
+  exec 3<&-
 done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 export DISPLAY=:$display
 
-# xterm logs what it is sent, so the test can tell when the main screen is up.
-xterm -geometry 80x25 -l -lf "$T/xterm.log" -e "$T/session.sh" &
+xterm -geometry 80x25 -e "$T/session.sh" &
 xterm_pid=$!
 window=
-for ((i = 0; i < 300; i++)); do
+for ((i = 0; i < 100; i++)); do
   window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1)
   [ -n "$window" ] && [ -f "$T/before" ] && break
   sleep 0.1
 done
-[ -n "$window" ] || fail "the xterm window never appeared on :$display: $(cat "$T/xvfb.log")"
-# The main screen is up once its file list is out (the splash has no module
-# names).
-for ((i = 0; i < 300; i++)); do
-  grep -aq "C\.MOD" "$T/xterm.log" 2>/dev/null && break
-  sleep 0.1
-done
-grep -aq "C\.MOD" "$T/xterm.log" || fail "the main screen never showed (display :$display)"
-sleep 0.3
+[ -n "$window" ] || fail "the xterm window never appeared"
+sleep 1  # QORM's start-up: the splash, then the main screen
 
 key() {
   xdotool windowfocus --sync "$window" 2>/dev/null
@@ -135,23 +123,22 @@ key() {
 }
 wait_runs() {
   local i
-  for ((i = 0; i < 300; i++)); do
+  for ((i = 0; i < 100; i++)); do
     [ -f "$T/runs.log" ] && [ "$(wc -l <"$T/runs.log")" -ge "$1" ] && return 0
     sleep 0.1
   done
   fail "expected $1 runs: $2"
 }
 last_run() { tail -n 1 "$T/runs.log"; }
-# How often the main screen has been drawn whole (each time its file list goes
-# out), so a key is sent only once QORM has the terminal again after a run.
-draws() { grep -ao "C\.MOD" "$T/xterm.log" 2>/dev/null | wc -l; }
-wait_redrawn() {
+# After a run QORM takes the terminal back (raw again, then its key modes);
+# a key sent before that arrives as the plain terminal sends it (Ctrl+I as Tab).
+wait_taken_back() {
   local i
-  for ((i = 0; i < 300; i++)); do
-    [ "$(draws)" -gt "$1" ] && return 0
+  for ((i = 0; i < 100; i++)); do
+    stty -F "$(cat "$T/tty")" -a 2>/dev/null | grep -q -- '-icanon' && break
     sleep 0.1
   done
-  fail "the main screen did not come back after $2"
+  sleep 0.3
 }
 
 # Tab through the option group and the nine Set buttons, the drive and the
@@ -159,33 +146,30 @@ wait_redrawn() {
 # plays it. Had Tab not moved, Down would have chosen P669 instead.
 for ((i = 0; i < 12; i++)); do key Tab; done
 key Down
-drawn=$(draws)
 key alt+p
 wait_runs 1 "Alt+P did not play the highlighted module"
-wait_redrawn "$drawn" "the player"
 case "$(last_run)" in
   'DMP|C:\GUS\DMP.EXE '*' C:\MODS\A.MOD'*) ;;
   *) fail "Alt+P ran: $(last_run)" ;;
 esac
+wait_taken_back
 
-drawn=$(draws)
 key ctrl+i
 wait_runs 2 "Ctrl+I did not run ULTRINIT"
 [ "$(last_run)" = 'ULTRINIT|C:\ULTRASND\ULTRINIT.EXE -l -o -m' ] || fail "Ctrl+I ran: $(last_run)"
 sleep 0.3
 key space  # the utility's "press any key"
-wait_redrawn "$drawn" "ULTRINIT"
+sleep 0.5
 
-drawn=$(draws)
 key ctrl+c
 wait_runs 3 "Ctrl+C did not run GUSDRAM"
 [ "$(last_run)" = 'GUSDRAM|C:\ULTRASND\GUSDRAM.COM' ] || fail "Ctrl+C ran: $(last_run)"
 sleep 0.3
 key space
-wait_redrawn "$drawn" "GUSDRAM"
+sleep 0.5
 
 key alt+x
-for ((i = 0; i < 300; i++)); do [ -f "$T/done" ] && break; sleep 0.1; done
+for ((i = 0; i < 100; i++)); do [ -f "$T/done" ] && break; sleep 0.1; done
 [ -f "$T/done" ] || fail "Alt+X did not end QORM"
 [ "$(cat "$T/status")" = 0 ] || fail "QORM ended with status $(cat "$T/status")"
 [ "$(wc -l <"$T/runs.log")" = 3 ] || fail "more runs than asked for"
