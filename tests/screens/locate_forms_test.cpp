@@ -231,6 +231,25 @@ TEST_F(LocateForms, ManualSearchAcceptStoresEveryRowAsTyped) {
   EXPECT_EQ(memory(), record());
 }
 
+// Typed past its field, a row would be tested whole and stored cut: a path
+// other than the one that passed. So a row takes no more than 64 characters,
+// and the row test sees what Accept stores.
+TEST_F(LocateForms, ManualSearchRowTakesNoMoreThanItsFieldHolds) {
+  const std::string longDir = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+  file(longDir + "HH/GGGGGG.EXE");
+  const std::string longPath = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\HH\\GGGGGG.EXE";
+  bool refused = false;
+  script.type(longPath).then([&] {
+    EXPECT_EQ(forms::Get<ManualSearch>().Text1(0).Text(), longPath.substr(0, 64));
+  });
+  script.key(kKeyReturn).then([&] {
+    refused = session.contains(longPath.substr(0, 64) + " does not");  // the box wraps the rest
+  });
+  script.key(kKeyReturn).key(kKeyEscape);
+  forms::Get<ManualSearch>().Show(true);
+  EXPECT_TRUE(refused) << session.dump();
+}
+
 TEST_F(LocateForms, ManualSearchAcceptStopsAtTheFirstBadRow) {
   file("c/DMP/DMP.EXE");
   config::ConfigRecord stored;
