@@ -398,10 +398,17 @@ TEST_F(LocateForms, TheStatusLineIsDrawnAtMostAboutThirtyTimesASecond) {
   dialog.Unload();
 }
 
+// A stopped walk never looked for what it did not find: the paths stored for
+// those programs stay.
 TEST_F(LocateForms, EscStopsTheSearchAndWhatWasFoundIsStored) {
   file("c/MEGAEM.EXE");
   for (const char* d : {"A", "B", "C", "D", "E", "F"}) dir(std::string("c/") + d);
   file("c/Z/DMP.EXE");
+  config::ConfigRecord stored;
+  stored.store(config::MegaEmPath, "C:\\OLD\\MEGAEM.EXE");
+  stored.store(config::DmpPath, "C:\\OLD\\DMP.EXE");
+  writeRecord(stored);
+  ASSERT_TRUE(config::LoadConfig().ok());
   Ticking ticking;
   bool reported = false, notFound = false;
   ticking.alt('S').key(kKeyEscape);
@@ -414,7 +421,8 @@ TEST_F(LocateForms, EscStopsTheSearchAndWhatWasFoundIsStored) {
   EXPECT_TRUE(reported);
   EXPECT_TRUE(notFound);
   EXPECT_EQ(storedField(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
-  EXPECT_EQ(storedField(config::DmpPath), Padded(""));
+  EXPECT_EQ(storedField(config::DmpPath), Padded("C:\\OLD\\DMP.EXE"));
+  EXPECT_EQ(storedField(config::GusModPath), std::string(config::kFieldLength, '\0'));
 }
 
 TEST_F(LocateForms, CancelRestoresTheSavedDirectory) {
