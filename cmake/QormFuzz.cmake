@@ -1,9 +1,10 @@
-# qorm_add_fuzz(name SOURCE file.cpp LIBS lib...)
+# qorm_add_fuzz(name SOURCE file.cpp LIBS lib... [SEEDS file...] [RUNS n])
 #
 # A fuzz target defines LLVMFuzzerTestOneInput. With QORM_FUZZ=ON and clang it
 # becomes a libFuzzer binary. Otherwise it is linked with a small replay driver
 # and registered as a test that feeds it its seed inputs and a few thousand
-# pseudo-random inputs, so every build at least runs the target.
+# pseudo-random inputs (RUNS of them, 20000 by default), so every build at
+# least runs the target.
 set(QORM_FUZZ_DRIVER ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 
 # Under libFuzzer every library is instrumented too, so the fuzzer sees coverage
@@ -14,7 +15,7 @@ if(QORM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 function(qorm_add_fuzz name)
-  cmake_parse_arguments(F "" "SOURCE" "LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "SOURCE;RUNS" "LIBS;SEEDS" ${ARGN})
   add_executable(${name} ${F_SOURCE})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   if(QORM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -23,7 +24,11 @@ function(qorm_add_fuzz name)
   else()
     target_sources(${name} PRIVATE ${QORM_FUZZ_DRIVER})
     if(QORM_TESTS)
-      add_test(NAME ${name} COMMAND ${name} ${F_SEEDS})
+      set(runs)
+      if(F_RUNS)
+        set(runs -runs=${F_RUNS})
+      endif()
+      add_test(NAME ${name} COMMAND ${name} ${runs} ${F_SEEDS})
     endif()
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)

@@ -1,6 +1,7 @@
 // Replay driver for fuzz targets built without libFuzzer: runs every file named
 // on the command line, then a fixed number of pseudo-random inputs (mutations of
-// the seeds and plain noise). A crash or sanitizer report fails the test.
+// the seeds and plain noise; -runs=N sets how many, as libFuzzer's option
+// does). A crash or sanitizer report fails the test.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -13,7 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
   std::vector<std::string> seeds;
+  int rounds = 20000;
   for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("-runs=", 0) == 0) {
+      rounds = std::stoi(arg.substr(6));
+      continue;
+    }
     std::ifstream in(argv[i], std::ios::binary);
     seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -22,7 +29,7 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 
   std::mt19937 rng(12345);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     std::string input = seeds[rng() % seeds.size()];
     int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; ++e) {

@@ -6,6 +6,7 @@
 #   C:\QORM       the program's directory: QORM1.DAT, QORM4.DAT, QORM.DAT
 #   C:\MODS       module files of several kinds (and a subdirectory)
 #   C:\MIDI       MIDI files
+#   C:\TUNES      the demo tune alone, where the real players start
 #   C:\GUS        stand-in players (DMP.EXE, P669.EXE, ... GUSMOD.EXE)
 #   C:\ULTRASND   stand-in card utilities and emulators (SBOS.BAT is a DOS
 #                 batch file that runs the stand-in SBOSLOAD.EXE)
@@ -43,11 +44,11 @@ for made in QORM1.DAT QORM4.DAT mkmusic; do
   fi
 done
 
-mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND"
+mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND" "$demo/TUNES"
 cp "$build/QORM1.DAT" "$build/QORM4.DAT" "$demo/QORM/"
 
 # The real tune, as a 4-channel module and as a MIDI file, under several names.
-"$build/mkmusic" "$demo/MODS/DEMOTUNE.MOD" "$demo/MIDI/DEMOTUNE.MID"
+"$build/mkmusic" "$demo/MODS/DEMOTUNE.MOD" "$demo/MIDI/DEMOTUNE.MID" "$demo/TUNES/DEMOTUNE.MOD"
 for name in SPACEDEB ELYSIUM KNULAKUK; do cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/$name.MOD"; done
 cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/MORE/AXELF.MOD"
 for name in CANYON PASSPORT TOCCATA; do cp "$demo/MIDI/DEMOTUNE.MID" "$demo/MIDI/$name.MID"; done
@@ -118,12 +119,12 @@ printf '%s\r\n' '@ECHO OFF' 'REM SBOS (stand-in): loads or, with -F, unloads the
 # as a little-endian 16-bit number (0 DMP; 6 custom player 1).
 # Custom player 1 is a stand-in named Tracker, unless the real players are here.
 custom=('C:\GUS\TRACKER.EXE' 'Tracker' '-v' 'C:\MODS' '' '' '' '' '' '' '' '')  # path, name, switches, directory; x3
-chosen=0
+chosen=0 browsed='C:\MODS'
 if [ "$have_xmp" = 1 ]; then
-  custom[0]='C:\USR\BIN\XMP' custom[1]='XMP' custom[2]='' custom[3]='C:\MODS'
+  custom[0]='C:\USR\BIN\XMP' custom[1]='XMP' custom[2]='' custom[3]='C:\TUNES'
   custom[8]='C:\USR\BIN\XMP' custom[9]='XMP to WAV file' custom[10]='--nocmd -o C:\QORM\SONG.WAV'
-  custom[11]='C:\MODS'
-  chosen=6
+  custom[11]='C:\TUNES'
+  chosen=6 browsed='C:\TUNES'  # Play's first file is then the tune
 fi
 if [ "$have_timidity" = 1 ]; then
   custom[4]='C:\USR\BIN\TIMIDITY' custom[5]='TiMidity (MIDI)' custom[6]='-in' custom[7]='C:\MIDI'
@@ -137,7 +138,7 @@ elif [ ! -f "$config" ]; then
     'C:\ULTRASND\SBOS.BAT' 'C:\GUS\DMP.EXE' 'C:\MODS' ' -L' 'C:\GUS\P669.EXE' ''
     'C:\GUS\METAL.EXE' '' 'C:\GUS\PLAYMIDI.EXE' 'C:\MIDI' 'C:\ULTRASND\ULTRINIT.EXE'
     'C:\ULTRASND\GUSDRAM.COM' "${custom[@]}"
-    'C:\GUS\FARPLAY.EXE' '' 'C:\GUS\GUSMOD.EXE' '' '' '' '' '' 'C:\MODS'
+    'C:\GUS\FARPLAY.EXE' '' 'C:\GUS\GUSMOD.EXE' '' '' '' '' '' "$browsed"
   )
   [ ${#fields[@]} -eq 36 ] || { echo "make-demo: field table is wrong" >&2; exit 1; }
   {

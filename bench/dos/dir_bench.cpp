@@ -65,8 +65,8 @@ double ours(const std::string& dir, size_t& listed) {
   auto start = Clock::now();
   dos::configureDrives("C=" + dir);  // drops every cached listing
   dos::changeDir("C:\\");
-  std::vector<std::vector<std::string>> names;
-  int n = util::FileListEach("C:\\", kPatterns, names);
+  std::vector<std::string> names;
+  int n = util::FileListEach("C:\\", kPatterns, [&](std::string_view name) { names.emplace_back(name); });
   listed = n > 0 ? size_t(n) : 0;
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   forms::HeadlessSession session;
   MainShape form;
   auto& list = form.get<forms::ListBox>("List1");
-  for (int i = 0; i < 10000; ++i) list.AddItem("S" + std::to_string(1000000 + i) + ".MOD");
+  for (int i = 0; i < 10000; ++i) list.AddItem(std::to_string(1000000 + i).insert(0, 1, 'S').append(".MOD"));
   form.Show();
   list.SetFocus();
 

@@ -1,8 +1,9 @@
 // The whole session against the usual tools, side by side in one run (medians
 // of several runs; every ratio is ours over the anchor measured just before):
 //
-//   cmake --build build --target session_bench && build/bench/session_bench [files] [runs]
+//   cmake --build build --target session_bench && build/bench/session_bench [files] [runs] [parts]
 //
+// parts: the digits of the parts to run (all four by default, "1234").
 // 1. Start-up of build/qorm in an 80 x 25 pseudo-terminal until its first full
 //    frame (the output then stays quiet), the main screen showing DMP's list
 //    of a directory of [files] files, against Midnight Commander (`mc -u`)
@@ -57,7 +58,9 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double MsSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 int64_t RealNanos() {
   timespec now{};
@@ -75,9 +78,9 @@ bool OnPath(const char* tool) {
 // --- The fixture ------------------------------------------------------------------
 
 struct Fixture {
-  fs::path root;   // drive C:
-  fs::path big;    // C:\BIG, the module directory
-  fs::path player; // C:\GUS\DMP.EXE, the stand-in
+  fs::path root;    // drive C:
+  fs::path big;     // C:\BIG, the module directory
+  fs::path player;  // C:\GUS\DMP.EXE, the stand-in
   std::string firstModule = "s0000000.mod";
 };
 
@@ -94,8 +97,10 @@ void MakeBigDirectory(const fs::path& dir, int files) {
   fs::create_directories(dir);
   char name[64];
   for (int i = 0; i < files; ++i) {
-    if (i % 10 == 9) std::snprintf(name, sizeof name, "Long module name %d.mod", i);
-    else std::snprintf(name, sizeof name, "s%07d.%s", i, kinds[i % 8]);
+    if (i % 10 == 9)
+      std::snprintf(name, sizeof name, "Long module name %d.mod", i);
+    else
+      std::snprintf(name, sizeof name, "s%07d.%s", i, kinds[i % 8]);
     int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) close(fd);
   }
@@ -201,12 +206,17 @@ double UntilQuiet(int master, Clock::time_point start, int quietMs) {
   return last;
 }
 
-// The peak resident memory of a process and everything below it, in KiB.
-long TreePeakKib(pid_t pid) {
-  long kib = 0;
+// The peak resident memory of a process, in KiB.
+long PeakKib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) kib += std::atol(line.c_str() + 6);
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The same for a process and everything below it.
+long TreePeakKib(pid_t pid) {
+  long kib = PeakKib(pid);
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
   for (pid_t child; children >> child;) kib += TreePeakKib(child);
   return kib;
@@ -221,19 +231,24 @@ void Stop(PtyChild& c) {
 
 struct StartUp {
   double ms = 0;
-  long peakKib = 0;
+  long peakKib = 0;     // the process and all below it
+  long topPeakKib = 0;  // the process alone (QORM's session)
 };
 
 StartUp QormStartUp(const Fixture& f, bool leaveRunning, PtyChild* running) {
   auto start = Clock::now();
-  PtyChild c = SpawnInPty({QORM_BINARY}, {"QORM_DRIVES=C=" + f.root.string(), "TERM=xterm-256color",
-                                          "BENCH_STAMP=" + (f.root / "STAMP").string()},
+  PtyChild c = SpawnInPty({QORM_BINARY},
+                          {"QORM_DRIVES=C=" + f.root.string(), "TERM=xterm-256color",
+                           "BENCH_STAMP=" + (f.root / "STAMP").string()},
                           f.root / "QORM");
   StartUp s;
   s.ms = UntilQuiet(c.master, start, 400);
   s.peakKib = TreePeakKib(c.pid);
-  if (leaveRunning) *running = c;
-  else Stop(c);
+  s.topPeakKib = PeakKib(c.pid);
+  if (leaveRunning)
+    *running = c;
+  else
+    Stop(c);
   return s;
 }
 
@@ -295,7 +310,8 @@ std::vector<double> ForkExec(const Fixture& f, int runs) {
       _exit(127);
     }
     waitpid(pid, nullptr, 0);
-    if (std::optional<int64_t> started = WaitForStamp(stamp, -1, 5000)) ms.push_back(double(*started - t0) / 1e6);
+    if (std::optional<int64_t> started = WaitForStamp(stamp, -1, 5000))
+      ms.push_back(double(*started - t0) / 1e6);
   }
   unsetenv("BENCH_STAMP");
   return ms;
@@ -303,7 +319,8 @@ std::vector<double> ForkExec(const Fixture& f, int runs) {
 
 // --- Commands run to their end ---------------------------------------------------
 
-double RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd) {
+double RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const fs::path& cwd) {
   CommandLine line(argv, env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -319,7 +336,8 @@ double RunToEnd(const std::vector<std::string>& argv, const std::vector<std::str
   double ms = MsSince(start);
   fs::current_path(saved);
   posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  (%s ended with status %d)\n", argv[0].c_str(), status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::printf("  (%s ended with status %d)\n", argv[0].c_str(), status);
   return ms;
 }
 
@@ -336,8 +354,9 @@ void MakeLoop(const fs::path& dir, int lines, fs::path& bat, fs::path& sh) {
       << " ]; then C=" << k << "; fi\n:\n";
   }
   b << ":L" << blocks << "\r\n";
-  bat = dir / ("L" + std::to_string(lines) + ".BAT");
-  sh = dir / ("loop" + std::to_string(lines) + ".sh");
+  const std::string count = std::to_string(lines);
+  bat = dir / ("L" + count + ".BAT");
+  sh = dir / ("loop" + count + ".sh");
   Write(bat, b.str());
   Write(sh, s.str());
 }
@@ -347,54 +366,70 @@ void MakeLoop(const fs::path& dir, int lines, fs::path& bat, fs::path& sh) {
 int main(int argc, char** argv) {
   const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  const std::string parts = argc > 3 ? argv[3] : "1234";
+  auto part = [&](char n) { return parts.find(n) != std::string::npos; };
   Fixture f = MakeFixture(files);
   const std::string drives = "QORM_DRIVES=C=" + f.root.string();
   std::printf("%d files in C:\\BIG, %d runs, medians\n\n", files, runs);
 
   // 1. Start-up and memory.
-  const bool haveMc = OnPath("mc");
-  std::vector<double> qormMs, mcMs;
-  long qormKib = 0, mcKib = 0;
-  for (int r = 0; r < runs; ++r) {
-    if (haveMc) {
-      StartUp m = McStartUp(f);
-      mcMs.push_back(m.ms);
-      mcKib = std::max(mcKib, m.peakKib);
+  if (part('1')) {
+    const bool haveMc = OnPath("mc");
+    std::vector<double> qormMs, mcMs;
+    long qormKib = 0, sessionKib = 0, mcKib = 0;
+    for (int r = 0; r < runs; ++r) {
+      if (haveMc) {
+        StartUp m = McStartUp(f);
+        mcMs.push_back(m.ms);
+        mcKib = std::max(mcKib, m.peakKib);
+      }
+      StartUp q = QormStartUp(f, false, nullptr);
+      qormMs.push_back(q.ms);
+      qormKib = std::max(qormKib, q.peakKib);
+      sessionKib = std::max(sessionKib, q.topPeakKib);
     }
-    StartUp q = QormStartUp(f, false, nullptr);
-    qormMs.push_back(q.ms);
-    qormKib = std::max(qormKib, q.peakKib);
+    std::printf("start-up to the first full frame: qorm %.1f ms", Median(qormMs));
+    if (haveMc)
+      std::printf(", mc -u %.1f ms, ratio %.2f (goal <= 0.5)\n", Median(mcMs), Median(qormMs) / Median(mcMs));
+    else
+      std::printf("; mc is not installed (sudo apt-get install mc), no anchor\n");
+    std::printf("peak memory, session and program: qorm %.1f MiB (session %.1f, program %.1f)",
+                qormKib / 1024.0, sessionKib / 1024.0, (qormKib - sessionKib) / 1024.0);
+    if (haveMc)
+      std::printf(", mc %.1f MiB (goal <= 16 MiB)\n", mcKib / 1024.0);
+    else
+      std::printf(" (goal <= 16 MiB)\n");
   }
-  std::printf("start-up to the first full frame: qorm %.1f ms", Median(qormMs));
-  if (haveMc) std::printf(", mc -u %.1f ms, ratio %.2f (goal <= 0.5)\n", Median(mcMs), Median(qormMs) / Median(mcMs));
-  else std::printf("; mc is not installed (sudo apt-get install mc), no anchor\n");
-  std::printf("peak memory, session and program: qorm %.1f MiB", qormKib / 1024.0);
-  if (haveMc) std::printf(", mc %.1f MiB (goal <= 16 MiB)\n", mcKib / 1024.0);
-  else std::printf(" (goal <= 16 MiB)\n");
 
   // 2. Alt+P against fork and exec.
-  PtyChild qorm;
-  QormStartUp(f, true, &qorm);
-  std::vector<double> anchor = ForkExec(f, runs);
-  std::vector<double> altP = AltP(f, qorm, runs);
-  Stop(qorm);
-  std::printf("Alt+P to the player's first instruction: %.2f ms, fork+exec %.2f ms, ratio %.2f (goal <= 3)\n",
-              Median(altP), Median(anchor), Median(altP) / Median(anchor));
+  if (part('2')) {
+    PtyChild qorm;
+    QormStartUp(f, true, &qorm);
+    std::vector<double> anchor = ForkExec(f, runs);
+    std::vector<double> altP = AltP(f, qorm, runs);
+    Stop(qorm);
+    std::printf(
+        "Alt+P to the player's first instruction: %.2f ms, fork+exec %.2f ms, ratio %.2f (goal <= 3)\n",
+        Median(altP), Median(anchor), Median(altP) / Median(anchor));
+  }
 
   // 3. dosshell /C against sh -c.
-  std::vector<double> shMs, dosMs;
-  const std::string module = (f.big / f.firstModule).string();
-  const std::string shLine = "'" + f.player.string() + "' '" + module + "'";
-  for (int r = 0; r < runs * 3; ++r) {
-    shMs.push_back(RunToEnd({"sh", "-c", shLine}, {}, f.root / "QORM"));
-    dosMs.push_back(RunToEnd({DOSSHELL_BINARY, "/C", "C:\\GUS\\DMP.EXE", "C:\\BIG\\S0000000.MOD"}, {drives},
-                             f.root / "QORM"));
+  if (part('3')) {
+    std::vector<double> shMs, dosMs;
+    const std::string module = (f.big / f.firstModule).string();
+    const std::string shLine = "'" + f.player.string() + "' '" + module + "'";
+    for (int r = 0; r < runs * 3; ++r) {
+      shMs.push_back(RunToEnd({"sh", "-c", shLine}, {}, f.root / "QORM"));
+      dosMs.push_back(RunToEnd({DOSSHELL_BINARY, "/C", "C:\\GUS\\DMP.EXE", "C:\\BIG\\S0000000.MOD"}, {drives},
+                               f.root / "QORM"));
+    }
+    std::printf("dosshell /C with a module path: %.2f ms, sh -c %.2f ms, ratio %.2f (goal <= 2)\n",
+                Median(dosMs), Median(shMs), Median(shMs) > 0 ? Median(dosMs) / Median(shMs) : 0);
   }
-  std::printf("dosshell /C with a module path: %.2f ms, sh -c %.2f ms, ratio %.2f (goal <= 2)\n", Median(dosMs),
-              Median(shMs), Median(shMs) > 0 ? Median(dosMs) / Median(shMs) : 0);
 
   // 4. Batch files with GOTO against bash; the time a line takes beyond the
   // start-up (a batch file of one line) at each length.
+  if (!part('4')) return 0;
   std::printf("batch file with a GOTO every 6th line (dosshell /C) against bash on the same statements:\n");
   auto batchRun = [&](int lines, std::vector<double>& ours, std::vector<double>& bash) {
     fs::path bat, sh;
@@ -416,10 +451,11 @@ int main(int argc, char** argv) {
     batchRun(lines, ours, bash);
     double perLine = (Median(ours) - startOurs) * 1000 / lines;
     if (lines == 1000) perLineAtFirst = perLine;
-    std::printf("  %5d lines: %8.2f ms, bash %8.2f ms, ratio %.2f%s; %.2f us a line beyond the start-up"
-                " (%.2f times the 1,000-line figure)\n",
-                lines, Median(ours), Median(bash), Median(ours) / Median(bash), lines == 10000 ? " (goal <= 2)" : "",
-                perLine, perLine / perLineAtFirst);
+    std::printf(
+        "  %5d lines: %8.2f ms, bash %8.2f ms, ratio %.2f%s; %.2f us a line beyond the start-up"
+        " (%.2f times the 1,000-line figure)\n",
+        lines, Median(ours), Median(bash), Median(ours) / Median(bash), lines == 10000 ? " (goal <= 2)" : "",
+        perLine, perLine / perLineAtFirst);
   }
   return 0;
 }

@@ -45,7 +45,10 @@ std::string MajorErrorText(int major) {
 }
 
 std::string PrintedNumber(int value) {
-  return (value < 0 ? "" : " ") + std::to_string(value) + " ";
+  std::string text(value < 0 ? "" : " ");
+  text += std::to_string(value);
+  text += ' ';
+  return text;
 }
 
 std::string CommandWithSwitches(const std::string& program, const std::string& switches,

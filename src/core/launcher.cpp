@@ -3,7 +3,6 @@
 // program ends and the interpreter runs Q$$.BAT, whose last line starts it
 // again).
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "config/config.h"
@@ -12,7 +11,6 @@
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
 #include "platform/swap/swap.h"
-#include "platform/terminal/console.h"
 #include "util/util.h"
 
 namespace core {
@@ -22,17 +20,9 @@ using detail::Screen;
 
 enum class SwapOutcome { kRan, kRefused, kFailed };
 
-void PresentScreen() { term::console().present(Screen()); }
+forms::Engine& Engine() { return forms::Engine::instance(); }
 
-// After a child ran, the terminal still shows its output; waiting through the
-// forms engine would repaint the text screen over it. So this wait reads the
-// console directly.
-void WaitKeyKeepingChildOutput() {
-  for (;;) {
-    auto event = term::console().waitEvent(-1);
-    if (event && std::holds_alternative<term::KeyEvent>(*event)) return;
-  }
-}
+void PresentScreen() { Engine().presentScreen(); }
 
 void SetSwapOptions(bool pause) {
   swap::SwapUseEms(1);
@@ -154,8 +144,10 @@ void RunFromEmulators(std::string program, std::string arguments, bool wait) {
     screen.printLine(kReturnPrompt);
     if (outcome == SwapOutcome::kRan) {
       // The prompt follows the program's output on the terminal, as on DOS.
-      term::console().writeThrough(std::string("\n") + kReturnPrompt + "\n");
-      WaitKeyKeepingChildOutput();
+      Engine().writeThrough(std::string("\n") + kReturnPrompt + "\n");
+      // After a child ran, the terminal still shows its output; a wait through
+      // the forms would repaint the text screen over it.
+      Engine().waitKeyKeepingTerminal();
     } else {
       forms::Engine::instance().waitKey();
     }

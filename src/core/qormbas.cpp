@@ -8,7 +8,6 @@
 #include "core/program_forms.h"
 #include "core/screen_image.h"
 #include "platform/dos/dos.h"
-#include "platform/terminal/console.h"
 #include "util/util.h"
 
 namespace core {
@@ -45,11 +44,21 @@ void ExitProgram() {
   detail::UnloadIfLoaded<screens::Qorm>();
   detail::UnloadIfLoaded<screens::Players>();
   detail::Screen().clear();
-  term::console().present(detail::Screen());
+  forms::Engine::instance().presentScreen();
   EndProgram();
 }
 
+namespace {
+std::function<void()>& EndHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void SetEndProgramHook(std::function<void()> hook) { EndHook() = std::move(hook); }
+
 void EndProgram() {
+  if (EndHook()) EndHook()();
   // The terminal layer restores the terminal from its exit hook.
   std::exit(0);
 }
@@ -85,7 +94,7 @@ void ShowScreenImage(const std::string& fileName) {
   }
   auto& screen = detail::Screen();
   screen.copyBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + kImageHeaderSize, check.n);
-  term::console().present(screen);
+  forms::Engine::instance().presentScreen();
 }
 
 void DeleteIfExists(const std::string& fileName) {

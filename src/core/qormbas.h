@@ -1,6 +1,7 @@
 #pragma once
 // QORMBAS: the routines every screen shares. The program-wide values live here
 // too; they outlive the forms.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ void CheckProgramFile(const std::string& name);
 [[noreturn]] void ExitProgram();
 // Ends the program's process at once (after restoring the terminal).
 [[noreturn]] void EndProgram();
+// For a harness that runs the program in its own process (the forms fuzz
+// target): runs instead of the end; it must not return (it throws). Empty for
+// the real end.
+void SetEndProgramHook(std::function<void()> hook);
 
 // Copies a screen image's data bytes (the program file of that name) to the text screen. An invalid image gives
 // a message naming the file and the fault, then the program ends.

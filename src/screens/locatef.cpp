@@ -5,7 +5,6 @@
 
 #include "config/config.h"
 #include "core/qormbas.h"
-#include "platform/terminal/console.h"
 #include "screens/drive_search.h"
 #include "screens/manualt.h"
 #include "util/util.h"
@@ -16,10 +15,7 @@ std::string SavedDirectory;
 
 namespace {
 
-using forms::Align;
-using forms::Array;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kFormFg = 15, kFormBg = 3;  // bright white on cyan
 constexpr int kTextFg = 0;                // black
@@ -62,10 +58,10 @@ const std::vector<LayoutRow> kLayout = {
 // redrawing at most every kStatusIntervalMs and looking for Esc as often.
 class StatusLine : public SearchObserver {
  public:
-  explicit StatusLine(Locatef& form) : form_(form), lastDraw_(term::console().nowMs()) {}
+  explicit StatusLine(Locatef& form) : form_(form), lastDraw_(forms::Engine::instance().nowMs()) {}
 
   void Entering(std::string_view dosDir) override {
-    const int64_t now = term::console().nowMs();
+    const int64_t now = forms::Engine::instance().nowMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
     form_.Label4().SetCaption(std::string(dosDir));
@@ -81,7 +77,7 @@ class StatusLine : public SearchObserver {
   // after Esc is left for the result's message box.
   void TakeKeys() {
     while (!stop_) {
-      const auto e = term::console().waitEvent(0);
+      const auto e = forms::Engine::instance().pollEvent();
       if (!e) return;
       const auto* key = std::get_if<term::KeyEvent>(&*e);
       if (key && key->keyCode == term::kKeyEscape) stop_ = true;

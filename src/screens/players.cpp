@@ -16,10 +16,7 @@
 namespace screens {
 namespace {
 
-using forms::Align;
-using forms::Array;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kFormFg = 0, kFormBg = 3;   // black on cyan
 constexpr int kDriveFg = 15, kDriveBg = 1;  // bright white on blue
@@ -189,7 +186,7 @@ void Players::Form_Load() {
     d = ApplyPlayerChoice(k);
     Option1(k).SetValue(-1);
   } else {
-    core::PlayerPath = " ";
+    core::PlayerPath.assign(1, ' ');
     d = CleanField(config::ModuleDirectory);
   }
   if (d.empty()) d = dos::currentPath();
@@ -224,12 +221,13 @@ void Players::FillFileList() {
   ++gFileListFills;
   List1().Clear();
   // One search gives every pattern's names, grouped in the table's order.
-  std::vector<std::vector<std::string>> groups;
-  const int total = util::FileListEach(Dir1PathWithBackslash(), PatternsFor(config::Config().chosenPlayer()), groups);
+  const int total = util::FileListEach(Dir1PathWithBackslash(), PatternsFor(config::Config().chosenPlayer()),
+                                       [this](std::string_view name) { List1().AddItem(PadName(std::string(name))); });
   if (total < 0) forms::MsgBox(kBrowserFiles);
-  for (std::vector<std::string>& names : groups)
-    for (std::string& name : names) List1().AddItem(PadName(std::move(name)));
-  Label1().SetCaption(" " + std::to_string(std::max(total, 0)) + " Files");
+  std::string count(" ");
+  count += std::to_string(std::max(total, 0));
+  count += " Files";
+  Label1().SetCaption(count);
 }
 
 void Players::Dir1_Change() {
@@ -317,7 +315,10 @@ void Players::PlayQueueWithDmp() {
     lines.push_back(core::PlayQueue[i]);
   }
   core::ReportWriteFailure(core::WriteTextLines(core::kQueueListFile, lines), core::kQueueListFile);
-  core::RunPlayer(core::PlayerPath, "@" + WithBackslash(dos::currentPath()) + core::kQueueListFile);
+  std::string listArgument("@");
+  listArgument += WithBackslash(dos::currentPath());
+  listArgument += core::kQueueListFile;
+  core::RunPlayer(core::PlayerPath, listArgument);
 }
 
 void Players::Command2_Click() {

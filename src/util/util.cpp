@@ -99,11 +99,13 @@ int FileList(std::string_view pattern, std::vector<std::string>& names) {
 }
 
 int FileListEach(std::string_view dir, std::span<const char* const> patterns,
-                 std::vector<std::vector<std::string>>& names) {
+                 const std::function<void(std::string_view)>& add) {
   std::vector<std::string_view> views(patterns.begin(), patterns.end());
-  dos::Status st = dos::findNamesEach(dir, views, kFilesOfAnyKind, names);
   size_t total = 0;
-  for (const auto& group : names) total += group.size();
+  dos::Status st = dos::findNamesEach(dir, views, kFilesOfAnyKind, [&](size_t, std::string_view name) {
+    ++total;
+    add(name);
+  });
   return countOrError(st, total);
 }
 

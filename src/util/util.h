@@ -2,6 +2,7 @@
 // The small helpers every screen uses: string cleaning, existence tests and
 // the drive and directory helpers, on top of the DOS file services. Truth
 // values are -1 (true) and 0 (false), as the screens compare them.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,10 +45,10 @@ int FileCount(std::string_view pattern);
 // same directory read.
 int FileList(std::string_view pattern, std::vector<std::string>& names);
 // FileList for each of several patterns in the directory dir ("C:\MODS\"),
-// from one search: names[i] for patterns[i]. The total count, or a negative
-// DOS error code when the search failed.
+// from one search: add gets the first pattern's names, then the second's, and
+// so on. The total count, or a negative DOS error code when the search failed.
 int FileListEach(std::string_view dir, std::span<const char* const> patterns,
-                 std::vector<std::vector<std::string>>& names);
+                 const std::function<void(std::string_view)>& add);
 // Subdirectories matching pattern, hidden ones included, names beginning
 // with "." left out. With skipLinks, directories reached through a symbolic
 // link are left out too (a walk over a drive must not loop through them).

@@ -665,15 +665,19 @@ TEST_F(DosDrives, SeveralPatternsInOnePassMatchOneSearchEach) {
   }
   const std::string_view patterns[] = {"*.MOD", "*.669", "*.*", "NONE.*", "A.MOD"};
   for (uint8_t mask : {uint8_t(0), uint8_t(dos::kHidden | dos::kDirectory)}) {
-    std::vector<std::vector<std::string>> each;
-    ASSERT_TRUE(dos::findNamesEach("C:\\MODS\\", patterns, mask, each).ok());
-    ASSERT_EQ(each.size(), std::size(patterns));
+    std::vector<std::vector<std::string>> each(std::size(patterns));
+    size_t last = 0;
+    ASSERT_TRUE(dos::findNamesEach("C:\\MODS\\", patterns, mask, [&](size_t i, std::string_view name) {
+                  EXPECT_GE(i, last) << "pattern by pattern";
+                  last = i;
+                  each[i].emplace_back(name);
+                }).ok());
     for (size_t i = 0; i < each.size(); ++i) {
       std::vector<std::string> alone;
       ASSERT_TRUE(dos::findNames("C:\\MODS\\" + std::string(patterns[i]), mask, alone).ok());
       EXPECT_EQ(each[i], alone) << patterns[i] << " mask " << int(mask);
     }
   }
-  std::vector<std::vector<std::string>> each;
-  EXPECT_EQ(dos::findNamesEach("C:\\NOWHERE\\", patterns, 0, each).code, dos::kPathNotFound);
+  EXPECT_EQ(dos::findNamesEach("C:\\NOWHERE\\", patterns, 0, [](size_t, std::string_view) {}).code,
+            dos::kPathNotFound);
 }

@@ -128,7 +128,9 @@ TEST_F(SettingsSession, SetButtonsStoreSettingsThatPlayingAndTheNextStartUse) {
   keys("Tab");
   literal("C:\\MODS");
   keys("M-a");
-  ASSERT_TRUE(gone("Custom Player 1"));
+  // The title already changed as the name box was left: the dialog is gone
+  // with its labels.
+  ASSERT_TRUE(gone("Name of Custom Player"));
   EXPECT_EQ(field(kCustom1Name), Padded("My Player"));
   EXPECT_EQ(field(kCustom1Switches), Padded("-V  -Q"));
   EXPECT_EQ(field(kCustom1Path), Padded("C:\\GUS\\MYPLAY.EXE"));

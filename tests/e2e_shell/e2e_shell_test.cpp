@@ -201,6 +201,23 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+TEST_F(Tmux, TypedTextEndsAtCtrlZWithoutStoppingTheInterpreter) {
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  keys("copy con typed.txt");
+  keys("hello there");
+  press("C-z Enter");
+  ASSERT_TRUE(paneShows("1 file(s) copied")) << pane();
+  EXPECT_EQ(Slurp(c("TYPED.TXT")), "hello there\r\n");
+  keys("sort");
+  keys("b");
+  keys("a");
+  press("C-z Enter");
+  ASSERT_TRUE(paneShows("^Z\na\nb\n")) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 TEST_F(Tmux, SessionRunsTheRestartBatchAndEndsWhenNothingIsLeft) {
   fs::create_directories(d("QORM"));
   fs::path emuLog = root_ / "emu.log";

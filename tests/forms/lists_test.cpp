@@ -183,18 +183,7 @@ class DriveTree : public FormsTest {
                         }, 30, 12, forms::Border::None) {
     tree_ = {{"C:\\", {"GAMES", "MODS"}}, {"C:\\MODS", {"669", "S3M"}}, {"C:\\MODS\\669", {}},
              {"C:\\MODS\\S3M", {}}, {"C:\\GAMES", {}}, {"D:\\", {"MUSIC"}}, {"D:\\MUSIC", {}}};
-    forms::FileSystem& fs = session.engine().fileSystem;
-    fs.drives = [] { return std::vector<char>{'C', 'D'}; };
-    fs.isReady = [](char d) { return d == 'C' || d == 'D'; };
-    fs.fullPath = [](const std::string& p) -> std::optional<std::string> {
-      std::string up;
-      for (char c : p) up.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-      if (up.size() == 2 && up[1] == ':') return up + "\\";
-      if (up.size() > 3 && up.back() == '\\') up.pop_back();
-      return up;
-    };
-    fs.subdirs = [this](const std::string& p) { return tree_.count(p) ? tree_.at(p) : std::vector<std::string>{}; };
-    fs.dirExists = [this](const std::string& p) { return tree_.count(p) > 0; };
+    UseFakeDrives(session.engine().fileSystem, {'C', 'D'}, tree_);
     dir().Change = [this] { changes.push_back(dir().Path()); };
     drive().Change = [this] { driveChanges.push_back(drive().Drive()); };
     form.Show();

@@ -2,6 +2,10 @@
 // Small forms made for the tests, and a fixture with a fresh headless session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +43,23 @@ class TestForm : public forms::Form {
   std::vector<std::string> clicks;
   int loads = 0;
 };
+
+// A fake drive tree for drive and directory lists: the drives, and each
+// directory's subdirectories by its full upper-case DOS path ("C:\MODS").
+using DirTree = std::map<std::string, std::vector<std::string>>;
+inline void UseFakeDrives(forms::FileSystem& fs, std::vector<char> drives, const DirTree& tree) {
+  fs.drives = [drives] { return drives; };
+  fs.isReady = [drives](char d) { return std::find(drives.begin(), drives.end(), d) != drives.end(); };
+  fs.fullPath = [](const std::string& p) -> std::optional<std::string> {
+    std::string up;
+    for (char c : p) up.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (up.size() == 2 && up[1] == ':') return up + "\\";
+    if (up.size() > 3 && up.back() == '\\') up.pop_back();
+    return up;
+  };
+  fs.subdirs = [&tree](const std::string& p) { return tree.count(p) ? tree.at(p) : std::vector<std::string>{}; };
+  fs.dirExists = [&tree](const std::string& p) { return tree.count(p) > 0; };
+}
 
 class FormsTest : public ::testing::Test {
  protected:

@@ -129,11 +129,13 @@ TEST(MakeImage, DecodeRefusesWhatIsNotAFullScreenImage) {
   CharGrid attrs;
   const auto good = mkscreen::encodeImage(CharGrid{}, AttrGrid{});
   std::string bytes(good.begin(), good.end());
+  std::string noSignature = bytes;
+  noSignature[0] = '\xFE';
   struct Case { const char* name; std::string bytes; const char* fault; } cases[] = {
       {"empty", "", "header"},
-      {"no signature", "\xFE" + bytes.substr(1), "signature"},
+      {"no signature", noSignature, "signature"},
       {"short", bytes.substr(0, 4006), "shorter than its header"},
-      {"not 4000", bytes.substr(0, 5) + std::string("\xA0\x00", 2) + bytes.substr(7, 160), "160"},
+      {"not 4000", bytes.substr(0, 167).replace(5, 2, std::string("\xA0\x00", 2)), "160"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,7 +149,9 @@ TEST(MakeImage, DecodeRefusesWhatIsNotAFullScreenImage) {
 TEST(ShippedImages, SplashAndAboutHoldTheirTexts) {
   struct Case { const char* file; std::vector<std::string> texts; } cases[] = {
       {"QORM1.DAT", {"QORM v1.00 - Wavernook"}},
-      {"QORM4.DAT", {"QORM v1.00 - Wavernook", "Press any key", "Ctrl+I", "Esc"}},
+      {"QORM4.DAT",
+       {"QORM v1.00 - Wavernook", "Press any key", "Ctrl+I", "Esc",
+        "Runs DMP, P669, Metal, PlayMIDI, FarPlay, GusMOD and 3 of your own."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -164,6 +164,23 @@ TEST_F(PlayTest, AboutShowsItsImageUntilAKey) {
   EXPECT_EQ(session.dump(), before);
 }
 
+TEST_F(PlayTest, AShortImageChosenFromTheMenuLeavesNoStaleDropDownBelowIt) {
+  PlayCase c{"", 0, {}, {}, "MODS", {"A.MOD"}, {}, {}};
+  Arrange(c);
+  // An image of one row: the rest of the screen is what was there before.
+  std::string image = ScreenImageBytes("ONE-ROW-ABOUT").substr(0, 7 + 160);
+  image[5] = '\xA0';
+  image[6] = '\x00';
+  WriteHost(C("QORM/QORM4.DAT"), image);
+  Start();
+  std::string shown;
+  session.console.alt('h').type("a").then([&] { shown = session.dump(); }).key(term::kKeyF1);
+  session.runScript();
+  EXPECT_EQ(shown.find("|ONE-ROW-ABOUT"), 0u) << shown;
+  EXPECT_EQ(shown.find("About"), std::string::npos) << "the Help menu's drop-down is still drawn:\n" << shown;
+  EXPECT_NE(shown.find("Choose Player"), std::string::npos) << "the form as it was, without its menu:\n" << shown;
+}
+
 // --- The ways out: each ends the process; the files are checked afterwards. ---
 
 class ExitTest : public PlayTest {

@@ -139,6 +139,9 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
        program + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)\r\n", false},
       {"unreadable configuration", [] { setenv("QORM_DOSBOX_CONF", "/nonexistent/my.conf", 1); },
        "QORM_DOSBOX_CONF names /nonexistent/my.conf, which cannot be read\r\n", false},
+      {"no room for its files", [] { setenv("TMPDIR", "/nonexistent/tmp", 1); },
+       "Cannot run " + program + " in DOSBox: its temporary files cannot be written (No such file or directory)\r\n",
+       false},
       {"SDL fails", [] { setenv("FAKE_MODE", "sdl", 1); },
        program + " runs in DOSBox\r\nDOSBox could not run " + program +
            ": Can't init SDL No available video device\r\n",
@@ -157,6 +160,7 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
     EXPECT_TRUE(interpreter_.programFailedToStart()) << c.name;
     EXPECT_EQ(fakeRan(), c.dosboxRuns) << c.name;
     setenv("PATH", hostPath.c_str(), 1);
+    unsetenv("TMPDIR");
     if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
   }
 }

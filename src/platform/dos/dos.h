@@ -9,6 +9,7 @@
 // host paths (QORM.DAT, Q$$.BAT) land in the same place.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -123,10 +124,11 @@ Status findSubdirs(std::string_view pattern, bool skipLinks, std::vector<std::st
 
 // The names matching each of several patterns (wildcards in the last part
 // only) in the one directory dosDir names ("C:\MODS\", "" for the current
-// one), from one pass over its listing: names[i] holds patterns[i]'s matches
-// in DOS name order, as findNames would give them.
+// one), from one pass over its listing: visit(i, name) gets patterns[0]'s
+// matches in DOS name order (as findNames gives them), then patterns[1]'s, and
+// so on; a name two patterns match comes twice.
 Status findNamesEach(std::string_view dosDir, std::span<const std::string_view> patterns, uint8_t attrMask,
-                     std::vector<std::vector<std::string>>& names);
+                     const std::function<void(size_t, std::string_view)>& visit);
 
 // How many times a directory was read from the host (for tests and benchmarks).
 uint64_t hostDirectoryReads();

@@ -187,7 +187,7 @@ void aliasParts(std::string_view hostName, std::string& base, std::string& ext) 
   ext = dot == std::string::npos ? std::string() : clean.substr(dot + 1, 3);
   base.clear();
   for (char c : rawBase) if (c != '.') base += c;
-  if (base.empty()) base = "_";
+  if (base.empty()) base.assign(1, '_');
 }
 
 ShortName toShortName(std::string_view dosName) {

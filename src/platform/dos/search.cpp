@@ -38,10 +38,10 @@ std::string exactName(std::string_view pattern) {
   return name;
 }
 
-// Calls visit for each match in DOS name order with the host directory and
-// the listing's matches for each of patterns (several patterns: in one pass
-// over the listing, the index of the pattern given too). A single name
-// without wildcards is looked up on its own, with no listing read.
+// Calls visit with the host directory, each match in DOS name order and the
+// index of the pattern it matched. Several patterns are matched in one pass
+// over the listing, and their matches visited pattern by pattern. A single
+// name without wildcards is looked up on its own, with no listing read.
 template <class Visit>
 Status search(std::string_view dosDir, std::span<const std::string_view> patterns, uint8_t mask,
               Visit visit) {
@@ -73,21 +73,33 @@ Status search(std::string_view dosDir, std::span<const std::string_view> pattern
 
   std::vector<names::FcbMatcher> matchers;
   for (const std::string& part : lastParts) matchers.emplace_back(names::patternToFcb(part));
-  for (size_t p = 0; p < lastParts.size(); ++p) {
-    if (n > 1 && (mask & kDirectory)) {
+  // "." and ".." come first in their pattern's group.
+  auto visitDots = [&](size_t p) {
+    if (n > 1 && (mask & kDirectory))
       for (const char* dots : {".", ".."})
         if (matchers[p](names::toFcb(dots))) visit(dir.host, Match{dots, {}, kDirectory, false}, p);
-    }
-  }
-  char scratch[13];
+  };
   const names::NameTable& table = listing->entries;
+  auto match = [&](const cache::Entry& e, char (&scratch)[13]) {
+    return Match{table.dosName(e), table.hostName(e, scratch), e.attr, (e.flags & names::NameTable::kLink) != 0};
+  };
+  char scratch[13];
+  if (matchers.size() == 1) {
+    visitDots(0);
+    for (const cache::Entry& e : table)
+      if (allowed(e.attr, mask) && matchers[0](names::toFcb(e.dos))) visit(dir.host, match(e, scratch), 0);
+    return {};
+  }
+  std::vector<std::vector<const cache::Entry*>> groups(matchers.size());
   for (const cache::Entry& e : table) {
     if (!allowed(e.attr, mask)) continue;
     names::Fcb fcb = names::toFcb(e.dos);
     for (size_t p = 0; p < matchers.size(); ++p)
-      if (matchers[p](fcb))
-        visit(dir.host, Match{table.dosName(e), table.hostName(e, scratch), e.attr,
-                              (e.flags & names::NameTable::kLink) != 0}, p);
+      if (matchers[p](fcb)) groups[p].push_back(&e);
+  }
+  for (size_t p = 0; p < groups.size(); ++p) {
+    visitDots(p);
+    for (const cache::Entry* e : groups[p]) visit(dir.host, match(*e, scratch), p);
   }
   return {};
 }
@@ -164,11 +176,10 @@ Status findSubdirs(std::string_view pattern, bool skipLinks, std::vector<std::st
 }
 
 Status findNamesEach(std::string_view dosDir, std::span<const std::string_view> patterns, uint8_t attrMask,
-                     std::vector<std::vector<std::string>>& names) {
-  names.assign(patterns.size(), {});
+                     const std::function<void(size_t, std::string_view)>& visit) {
   if (patterns.empty()) return {};
   return search(dosDir, patterns, attrMask,
-                [&](const std::string&, const Match& m, size_t p) { names[p].emplace_back(m.dosName); });
+                [&](const std::string&, const Match& m, size_t p) { visit(p, m.dosName); });
 }
 
 Status findFirst(std::string_view pattern, uint8_t attrMask, FindData& data) {

@@ -75,7 +75,7 @@ struct LayoutRow {
 // form is built, put back on every later load, so a reload restores all of it.
 template <class State>
 struct WithDesign {
-  State now;
+  State now{};
   State designed = now;
   void take() { designed = now; }
   void restore() { now = designed; }

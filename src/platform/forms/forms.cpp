@@ -445,6 +445,21 @@ void Engine::run() {
   while (anyShown()) dispatch(nextEvent());
 }
 
+void Engine::presentScreen() { term::console().present(state().screen); }
+
+void Engine::writeThrough(std::string_view text) { term::console().writeThrough(text); }
+
+int64_t Engine::nowMs() const { return term::console().nowMs(); }
+
+std::optional<term::Event> Engine::pollEvent() { return term::console().waitEvent(0); }
+
+void Engine::waitKeyKeepingTerminal() {
+  for (;;) {
+    auto event = term::console().waitEvent(-1);
+    if (event && std::holds_alternative<term::KeyEvent>(*event)) return;
+  }
+}
+
 term::KeyEvent Engine::waitKey() {
   for (;;) {
     term::Event e = nextEvent();

@@ -144,7 +144,11 @@ std::optional<HeadlessSession::Pos> HeadlessSession::find(std::string_view s) {
 std::string HeadlessSession::dump() {
   std::string out;
   const screen::TextScreen& scr = screen();
-  for (int r = 0; r < screen::kRows; ++r) out += "|" + scr.rowText(r) + "|\n";
+  for (int r = 0; r < screen::kRows; ++r) {
+    out += '|';
+    out += scr.rowText(r);
+    out += "|\n";
+  }
   return out;
 }
 

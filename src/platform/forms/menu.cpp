@@ -130,7 +130,10 @@ void runMenu(Form& f, int title, bool dropped) {
     else if (auto* m = std::get_if<MouseEvent>(&e)) loop.mouse(*m);
   }
   view = MenuView{};
-  // The item runs once the menu is closed, so its handler sees the form as usual.
+  // The item runs once the menu is closed and drawn away, so its handler sees
+  // the form as usual, and a message box or image it shows has no stale
+  // drop-down below it.
+  Engine::instance().refresh();
   if (loop.chosen) fire(loop.chosen->Click);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/keyboard/keyboard_buffer.h"
 #include "platform/shell/io.h"
@@ -129,6 +130,31 @@ RawInput::RawInput(int fd) : fd_(fd) {
 
 RawInput::~RawInput() {
   if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+bool readDosText(std::string& bytes) {
+  termios saved{};
+  bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (tty) {
+    termios t = saved;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl+Z is the text's end, as on DOS
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
+  bool complete = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) {
+      if (!interrupted()) continue;
+      complete = false;
+      break;
+    }
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    if (std::memchr(buf, 0x1A, static_cast<std::size_t>(n)) != nullptr) break;
+  }
+  if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return complete;
 }
 
 std::optional<unsigned char> readKey() {

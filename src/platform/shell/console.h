@@ -63,6 +63,12 @@ class RawInput {
   termios saved_{};
 };
 
+// All of standard input up to the end or the first Ctrl+Z (kept in the text),
+// as SORT, FIND, MORE and COPY CON read it. From a terminal, lines are typed
+// and edited as usual and Ctrl+Z then Enter ends the text (Ctrl+Z does not
+// stop the interpreter meanwhile). False when Ctrl+C ended the reading.
+bool readDosText(std::string& bytes);
+
 // --- Keys ---------------------------------------------------------------------
 // One key for a question or a pause: a key left in the keyboard buffer first,
 // then standard input (a terminal key by key without echo, a file or pipe a

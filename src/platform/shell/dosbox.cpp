@@ -273,7 +273,7 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
 
   RunDirectory dir;
   const std::vector<char> drives = drivesToMount();
-  bool prepared = dir.ok() && fs::create_directory(dir.path() / "RUN");
+  bool prepared = dir.ok() && mkdir((dir.path() / "RUN").c_str(), 0700) == 0;
   for (char d : drives)
     prepared = prepared && symlink(dos::driveRoot(d).c_str(), (dir.path() / std::string(1, d)).c_str()) == 0;
   const fs::path conf = dir.path() / "dosbox.conf";

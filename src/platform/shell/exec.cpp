@@ -153,6 +153,12 @@ std::string hostArgument(const std::string& word) {
 
 }  // namespace
 
+std::vector<std::string> programArguments(std::string_view tail) {
+  std::vector<std::string> args;
+  for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
+  return args;
+}
+
 std::optional<ProgramFile> findProgram(const std::string& word) {
   std::optional<Program> p = findProgramFile(word);
   if (!p) return std::nullopt;
@@ -223,7 +229,7 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
     return 0;
   }
   std::vector<std::string> args{hostPath};
-  for (const std::string& w : splitWords(tail)) args.push_back(hostArgument(w));
+  for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
   InterruptsToChild interruptsToChild;
   SpawnResult r = spawnAndWait(args, [&] {
     restoreHostPathForChild();

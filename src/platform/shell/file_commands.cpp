@@ -238,6 +238,15 @@ void keepTimes(const std::string& from, int fd) {
   futimens(fd, times);
 }
 
+bool isConsole(std::string_view name) { return equalsNoCase(name, "CON") || equalsNoCase(name, "CON:"); }
+
+// The full DOS path of a new file as typed, its name cut to 8.3 as DOS cuts it.
+std::string targetPath(const std::string& typed) {
+  FileArg parts = splitFileArg(typed);
+  std::string target = parts.typedDir + dos::truncateTo83(parts.name);
+  return dos::fullPath(target).value_or(target);
+}
+
 bool mayOverwrite(const std::string& dosPath, bool& all) {
   if (all) return true;
   char answer = ask("Overwrite " + dosPath + " (Yes/No/All)?", "YNA", 'N');
@@ -277,10 +286,7 @@ void copyJoined(const std::vector<CopyItem>& sources, std::optional<std::string>
     target = (endsInSeparator(*destText) ? *destText : *destText + "\\") + parts[0].file.entry.name;
   else
     target = *destText;
-  FileArg tparts = splitFileArg(target);
-  target = tparts.typedDir + dos::truncateTo83(tparts.name);
-  std::string targetFull = dos::fullPath(target).value_or(target);
-
+  std::string targetFull = targetPath(target);
   Destination dest;
   if (!dest.open(targetFull)) {
     reportCopied(0);
@@ -321,6 +327,41 @@ void copyJoined(const std::vector<CopyItem>& sources, std::optional<std::string>
   reportCopied(1);
 }
 
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+// COPY CON FILE: the text typed (up to Ctrl+Z) becomes the file.
+void copyFromConsole(const std::string& destText, bool& all) {
+  std::string targetFull = targetPath(destText);
+  Destination dest;
+  if (!dest.open(targetFull) || (dest.exists() && !mayOverwrite(targetFull, all))) {
+    reportCopied(0);
+    return;
+  }
+  std::string bytes;
+  if (!readDosText(bytes)) return;  // Ctrl+C: nothing is written
+  std::size_t end = bytes.find(kCtrlZ);
+  if (end != std::string::npos) bytes.resize(end);
+  if (isatty(STDIN_FILENO)) bytes = withCrLf(bytes);  // the terminal ends typed lines in LF
+  if (!dest.create(false, false)) {
+    reportCopied(0);
+    return;
+  }
+  if (!writeAll(dest.fd(), bytes.data(), bytes.size()) || !dest.finish(false)) {
+    dest.discard();
+    outLine("Insufficient disk space");
+    reportCopied(0);
+    return;
+  }
+  reportCopied(1);
+}
+
 }  // namespace
 
 // --- COPY -----------------------------------------------------------------------
@@ -348,8 +389,13 @@ void Interpreter::cmdCopy(std::string_view rest) {
   bool all = !askFirst;
 
   std::string destText = plan.dest ? plan.dest->name : "";
+  if (plan.sources.size() == 1 && isConsole(plan.sources[0].name)) {
+    if (!plan.dest || isConsole(destText)) outLine("Required parameter missing");
+    else copyFromConsole(destText, all);
+    return;
+  }
   bool destIsDir = !plan.dest || endsInSeparator(destText) ||
-                   (!hasWildcards(destText) && isDirectory(destText));
+                   (!hasWildcards(destText) && !isConsole(destText) && isDirectory(destText));
   bool joined = plan.sources.size() > 1;
   std::string firstPattern = sourcePattern(plan.sources[0].name);
   bool several = hasWildcards(firstPattern);
@@ -381,13 +427,15 @@ void Interpreter::cmdCopy(std::string_view rest) {
   for (const FoundFile& f : found) {
     if (interrupted()) break;
     if (several) outLine(f.shown);
+    if (isConsole(destText)) {  // COPY FILE CON shows it
+      if (appendFile(f.entry.hostPath, STDOUT_FILENO, text) == 0) ++copied;
+      continue;
+    }
     std::string target = destIsDir ? destDir + f.entry.name
                          : hasWildcards(destText)
                              ? destDir + applyTemplate(f.entry.name, splitFileArg(destText).name)
                              : destText;
-    FileArg tparts = splitFileArg(target);
-    target = tparts.typedDir + dos::truncateTo83(tparts.name);
-    std::string targetFull = dos::fullPath(target).value_or(target);
+    std::string targetFull = targetPath(target);
     Destination dest;
     if (!dest.open(targetFull)) break;
     if (sameFile(f.entry.hostPath, dest.host())) {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -21,21 +20,6 @@ using namespace detail;
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-
-// All of standard input; false when Ctrl+C ended the reading.
-bool readStdin(std::string& bytes) {
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) {
-      if (interrupted()) return false;
-      continue;
-    }
-    if (n <= 0) return true;
-    bytes.append(buf, static_cast<std::size_t>(n));
-    if (std::memchr(buf, kCtrlZ, static_cast<std::size_t>(n)) != nullptr) return true;
-  }
-}
 
 std::vector<std::string> textLines(std::string bytes) {
   std::size_t end = bytes.find(kCtrlZ);
@@ -82,7 +66,7 @@ void Interpreter::cmdSort(std::string_view rest) {
       outLine("File not found - " + upper(w.words[0]));
       return;
     }
-  } else if (!readStdin(bytes)) {
+  } else if (!readDosText(bytes)) {
     return;
   }
   std::vector<std::string> lines = textLines(std::move(bytes));
@@ -181,7 +165,7 @@ void Interpreter::cmdFind(std::string_view rest) {
   };
   if (files.empty()) {
     std::string bytes;
-    if (!readStdin(bytes)) return;
+    if (!readDosText(bytes)) return;
     search(bytes, nullptr);
   }
   for (const std::string& name : files) {
@@ -210,7 +194,7 @@ void Interpreter::cmdMore(std::string_view rest) {
       }
       bytes += one;
     }
-  } else if (!readStdin(bytes)) {
+  } else if (!readDosText(bytes)) {
     return;
   }
   // Keys come from the terminal itself: standard input is the text.

@@ -54,6 +54,12 @@ Redirect parseRedirections(std::string_view line);
 // The command tail split at blanks and tabs, as programs get it.
 std::vector<std::string> splitWords(std::string_view tail);
 
+// The arguments a host program gets for a command tail (after its own path):
+// one per word of splitWords, where a word that is an absolute DOS path of an
+// existing entry, or of a new one in an existing directory (also after a
+// leading '@'), is given as its host path.
+std::vector<std::string> programArguments(std::string_view tail);
+
 // The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
 // $V; unknown codes print nothing). currentPath is "C:\QORM" (or "" when the
 // drive is not ready, which $P then shows as nothing).

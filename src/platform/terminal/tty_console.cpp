@@ -38,6 +38,13 @@ constexpr char kInputModesOn[] =
 // Synchronized output supported? Meta as Esc taken, or eight-bit Meta? Kitty
 // flags? Then DA1, which every terminal answers, so its reply tells that the
 // others have come if they ever will.
+// What a program run in between may have left changed (a crashed full-screen
+// program does) and the frames rely on: the alternate screen (a no-op where
+// it is still on), the whole screen as the scroll region, origin mode, insert
+// mode, the ASCII character set, and cursor keys and keypad in normal mode.
+// It homes the cursor, so it goes out with the next (full) frame: text
+// written through after the program still follows the program's output.
+constexpr char kTakeBack[] = "\x1b[?1049h\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[?1l\x1b>";
 constexpr char kQueries[] = "\x1b[?2026$p\x1b[?1036$p\x1b[?1034$p\x1b[?u\x1b[c";
 
 int g_winchWrite = -1;
@@ -186,7 +193,8 @@ void TtyConsole::present(const screen::TextScreen& screen) {
 void TtyConsole::flush() {
   if (!havePending_ || suspended_) return;
   havePending_ = false;
-  send(renderer_.render(pending_));
+  send((takeBackPending_ ? kTakeBack : "") + renderer_.render(pending_));
+  takeBackPending_ = false;
   lastWriteMs_ = nowMs();
 }
 
@@ -302,6 +310,7 @@ void TtyConsole::resume() {
   suspended_ = false;
   enterRawMode();
   send(modesOn());
+  takeBackPending_ = true;
   readSize();
   renderer_.invalidate();
 }

@@ -55,6 +55,7 @@ class TtyConsole : public Console {
   bool ownsFd_ = false;
   bool insideSession_ = false;
   bool suspended_ = false;
+  bool takeBackPending_ = false;  // the next frame first undoes what a program left
   bool answersQueries_ = false;
   bool resizePending_ = false;
   std::unique_ptr<Saved> saved_;

@@ -48,7 +48,9 @@ Box DriveList::dropBox() const {
 }
 
 std::string DriveList::lineText(int i) const {
-  return " " + DriveText(std::string(1, drives_[static_cast<size_t>(i)]));
+  std::string text(" ");
+  text += DriveText(std::string(1, drives_[static_cast<size_t>(i)]));
+  return text;
 }
 
 void DriveList::drawDropDown(screen::TextScreen& s) const {

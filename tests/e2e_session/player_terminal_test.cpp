@@ -1,0 +1,45 @@
+// A player that leaves the terminal changed (a crashed full-screen program
+// does: its scroll region, origin mode, insert mode, line-drawing character
+// set and keypad modes left on, the alternate screen left): QORM takes the
+// terminal back whole, and the main screen comes back drawn where it belongs.
+#include <string>
+
+#include "qorm_files.h"
+#include "tmux_pane.h"
+
+namespace {
+
+constexpr int kDmpPath = 4;
+constexpr int kDmpDefaultDir = 5;
+
+class PlayerTerminal : public e2e::SessionPane {};
+
+TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
+  write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
+  write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
+  write(c("MODS/A.MOD"), "module");
+  write(c("GUS/DMP.EXE"),
+        "#!/bin/sh\n"
+        "printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0'\n"
+        "echo ran >" + e2e::ShellWord(file("ran")) + "\n",
+        true);
+  startSession(c("QORM"), "");
+  ASSERT_TRUE(shows("Choose Player"));
+  keys("M-p");
+  ASSERT_TRUE(exists(file("ran")));
+  ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
+
+  EXPECT_EQ(paneFormat("#{alternate_on}"), "1") << "QORM's screen is not the alternate screen";
+  EXPECT_EQ(paneFormat("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
+  EXPECT_EQ(paneFormat("#{origin_flag}#{insert_flag}#{keypad_cursor_flag}#{keypad_flag}"), "0000");
+  // Every row where the form puts it: the player options from row 3, the
+  // bottom border on row 24, and letters as letters (not line drawing).
+  EXPECT_EQ(cells(3, 9, 16), "DMP (MOD Player)") << pane();
+  EXPECT_EQ(cells(24, 0, 2), "\xE2\x94\x94\xE2\x94\x80") << pane();  // "└─"
+  // Keys still arrive as the main screen knows them: Esc ends QORM.
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+  expectTerminalSane();
+}
+
+}  // namespace
