@@ -11,10 +11,7 @@
 namespace screens {
 namespace {
 
-using forms::Align;
-using forms::Kind;
-using forms::LayoutRow;
-using forms::Wrap;
+using namespace forms::layout;
 
 constexpr int kWidth = 63, kHeight = 21;
 constexpr int kMaxText = static_cast<int>(config::kFieldLength);

@@ -9,10 +9,7 @@
 namespace screens {
 namespace {
 
-using forms::Align;
-using forms::Array;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kWidth = 65, kHeight = 16;
 constexpr int kMaxText = static_cast<int>(config::kFieldLength);

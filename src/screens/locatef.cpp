@@ -15,10 +15,7 @@ std::string SavedDirectory;
 
 namespace {
 
-using forms::Align;
-using forms::Array;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kFormFg = 15, kFormBg = 3;  // bright white on cyan
 constexpr int kTextFg = 0;                // black

@@ -9,10 +9,7 @@
 namespace screens {
 namespace {
 
-using forms::Align;
-using forms::Array;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kFormFg = 0, kFormBg = 3;  // black on cyan
 constexpr int kBoxFg = 15, kBoxBg = 1;   // bright white on blue

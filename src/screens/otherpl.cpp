@@ -10,9 +10,7 @@
 namespace screens {
 namespace {
 
-using forms::Align;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kWidth = 63, kHeight = 10;
 constexpr int kMaxText = static_cast<int>(config::kFieldLength);

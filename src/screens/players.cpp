@@ -16,10 +16,7 @@
 namespace screens {
 namespace {
 
-using forms::Align;
-using forms::Array;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kFormFg = 0, kFormBg = 3;   // black on cyan
 constexpr int kDriveFg = 15, kDriveBg = 1;  // bright white on blue

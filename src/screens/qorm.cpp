@@ -6,9 +6,7 @@
 namespace screens {
 namespace {
 
-using forms::Align;
-using forms::Kind;
-using forms::LayoutRow;
+using namespace forms::layout;
 
 constexpr int kFormFg = 0, kFormBg = 3;       // black on cyan
 constexpr int kVolumeFg = 15, kVolumeBg = 1;  // bright white on blue

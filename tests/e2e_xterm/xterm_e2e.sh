@@ -78,6 +78,7 @@ chmod +x "$T/modes.sh"
 
 cat >"$T/session.sh" <<EOF
 #!/usr/bin/env bash
+tty >"$T/tty"
 "$T/modes.sh" "$T/before"
 cd "$C/QORM" && QORM_DRIVES="C=$C" "$qorm"
 echo \$? >"$T/status"
@@ -88,12 +89,19 @@ EOF
 chmod +x "$T/session.sh"
 
 # --- the X server and the xterm ------------------------------------------------
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# Two servers started at once (other test runs) can pick the same free
+# display; the one that loses gives up, so it is started again.
 display=
-for ((i = 0; i < 100; i++)); do
-  read -r -t 0.1 display <&3 && break
+for attempt in 1 2 3 4 5; do
+  [ -n "$display" ] && break
+  exec 3<> <(:)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for ((i = 0; i < 100; i++)); do
+    read -r -t 0.1 display <&3 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+  done
+  exec 3<&-
 done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 export DISPLAY=:$display
@@ -122,6 +130,16 @@ wait_runs() {
   fail "expected $1 runs: $2"
 }
 last_run() { tail -n 1 "$T/runs.log"; }
+# After a run QORM takes the terminal back (raw again, then its key modes);
+# a key sent before that arrives as the plain terminal sends it (Ctrl+I as Tab).
+wait_taken_back() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    stty -F "$(cat "$T/tty")" -a 2>/dev/null | grep -q -- '-icanon' && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
 
 # Tab through the option group and the nine Set buttons, the drive and the
 # directory list to the file list; Down highlights its first module; Alt+P
@@ -134,6 +152,7 @@ case "$(last_run)" in
   'DMP|C:\GUS\DMP.EXE '*' C:\MODS\A.MOD'*) ;;
   *) fail "Alt+P ran: $(last_run)" ;;
 esac
+wait_taken_back
 
 key ctrl+i
 wait_runs 2 "Ctrl+I did not run ULTRINIT"

@@ -56,6 +56,54 @@ TEST_F(FormsTest, ReloadStartsFromTheDesignState) {
   EXPECT_EQ(f.get<forms::OptionButton>("Option1", 1).Value(), 0);
 }
 
+// Every property the program changes while a form is loaded is back as designed
+// on its next load, for each kind of control and for the form itself.
+TEST_F(FormsTest, ReloadRestoresEveryDesignProperty) {
+  TestForm f("A", {
+      {Kind::CommandButton, "Command1", -1, nullptr, 0, 0, 10, 1, "&OK", 1, -1, -1, Align::Left, {.cancel = true}},
+      {Kind::TextBox, "Text1", -1, nullptr, 0, 1, 10, 1, nullptr, 2, -1, -1, Align::Left, {.maxLength = 5}},
+      {Kind::CheckBox, "Check1", -1, nullptr, 0, 2, 10, 1, "C", 3},
+      {Kind::Label, "Label1", -1, nullptr, 0, 3, 10, 2, "L", 0, -1, -1, Align::Right, {.wrap = forms::Wrap::Chars}},
+      {Kind::DriveList, "Drive1", -1, nullptr, 12, 0, 10, 1, nullptr, 4},
+  }, 30, 10);
+  f.setMenu({{"mnuFile", "&File", "", 0, {}, {{"mnuExit", "E&xit", "", 0, {}, {}}}}});
+  f.Show();
+  auto& button = f.get<forms::CommandButton>("Command1");
+  auto& text = f.get<forms::TextBox>("Text1");
+  auto& check = f.get<forms::CheckBox>("Check1");
+  auto& label = f.get<forms::Label>("Label1");
+  auto& drive = f.get<forms::DriveList>("Drive1");
+  button.SetCancel(false), button.Move(1, 2, 3, 4), button.SetEnabled(false), button.SetVisible(false);
+  text.SetMaxLength(0), text.SetText("typed"), text.SetForeColor(4), text.SetTabIndex(9);
+  check.SetValue(1);
+  label.SetWrapMode(forms::Wrap::Words), label.SetAlignment(Align::Center);
+  drive.SetDrive("d");
+  f.SetBorderStyle(forms::Border::None), f.SetTitleBar(false), f.SetShadow(true), f.SetCaption("Other");
+  f.findMenu("mnuExit")->Enabled = false;
+  f.findMenu("mnuExit")->caption = "Quit";
+  f.Unload();
+  f.Show();
+  EXPECT_TRUE(button.Cancel());
+  EXPECT_EQ(std::vector<int>({button.Left(), button.Top(), button.Width(), button.Height()}),
+            std::vector<int>({0, 0, 10, 1}));
+  EXPECT_TRUE(button.Enabled() && button.Visible());
+  EXPECT_EQ(text.MaxLength(), 5);
+  EXPECT_EQ(text.Text(), "");
+  EXPECT_EQ(text.SelStart(), 0);
+  EXPECT_EQ(text.ForeColor(), 0);
+  EXPECT_EQ(text.TabIndex(), 2);
+  EXPECT_EQ(check.Value(), 0);
+  EXPECT_EQ(label.WrapMode(), forms::Wrap::Chars);
+  EXPECT_EQ(label.Alignment(), Align::Right);
+  EXPECT_EQ(drive.Drive(), "c:");
+  EXPECT_EQ(f.BorderStyle(), forms::Border::Single);
+  EXPECT_TRUE(f.TitleBar());
+  EXPECT_FALSE(f.Shadow());
+  EXPECT_EQ(f.Caption(), "Test");
+  EXPECT_TRUE(f.findMenu("mnuExit")->Enabled);
+  EXPECT_EQ(f.findMenu("mnuExit")->caption, "E&xit");
+}
+
 TEST_F(FormsTest, ModalOverModalReturnsInOrder) {
   TestForm outer("Outer", okCancelRows(), 30, 6);
   TestForm inner("Inner", okCancelRows(), 26, 4);

@@ -359,6 +359,9 @@ TEST(Renderer, PcColoursSwapRedAndBlue) {
       {makeAttr(7, 8), false, "\x1b[0;37;100m"},  // dark grey background
       {makeAttr(14, 1), true, "\x1b[0;1;33;44m"}, // eight colours: yellow is bold brown
       {makeAttr(4, 9), true, "\x1b[0;31;44m"},    // and no bright backgrounds
+      {makeAttr(0, 8), true, "\x1b[0;1;30;40m"},  // black on dark grey: bold, not black on black
+      {makeAttr(7, 15), true, "\x1b[0;1;37;47m"}, // light grey on white: bold, not grey on grey
+      {makeAttr(4, 4), true, "\x1b[0;31;41m"},    // the same colour both ways stays so
   };
   for (const Colour& c : colours) {
     Frame f;

@@ -13,7 +13,8 @@
 //    stop later; its caption column may name one caption per element.
 //
 //      constexpr const char* kSetCaptions[] = {"Set DMP", "Set P669", ...};
-//      const std::vector<forms::LayoutRow> kLayout = {
+//      using namespace forms::layout;   // Kind, Array, Align, Wrap, LayoutRow
+//      const std::vector<LayoutRow> kLayout = {
 //        // kind                 name        index     container col row  w  h  caption          tab
 //        {Kind::Frame,          "Frame2",   -1,        nullptr,   2, 11, 29, 11, "&Setup Players", 11},
 //        {Kind::CommandButton,  "Command1", Array(9),  "Frame2",  1,  0, 25,  1, kSetCaptions,     12},
@@ -64,6 +65,11 @@
 //    not exist!") and ReportMissingFile ("X does not exist!"), both optionally
 //    moving the focus to the offending box after OK, and CentreForm.
 //
+// 6. Screens never use the terminal themselves: long work inside an event uses
+//    Engine::nowMs, pollEvent and refresh; the bare text screen around external
+//    programs uses Engine::textScreen, presentScreen, writeThrough and
+//    waitKeyKeepingTerminal.
+//
 // Tests run forms headless (platform/forms/headless.h): a script of keys and
 // clicks, the text screen's cells read back.
 //
@@ -94,6 +100,17 @@
 #include "platform/terminal/events.h"
 
 namespace forms {
+
+// The names a layout table uses, for a form's source to take in one line:
+// `using namespace forms::layout;`.
+namespace layout {
+using forms::Align;
+using forms::Array;
+using forms::Border;
+using forms::Kind;
+using forms::LayoutRow;
+using forms::Wrap;
+}  // namespace layout
 
 // A menu item or title; a caption of "-" is a separator.
 struct MenuItem {

@@ -51,7 +51,12 @@ struct SgrColours {
 SgrColours sgrFor(uint8_t attr, bool eightColours) {
   int fg = pcToAnsiColour(attr & 0x0F);
   int bg = pcToAnsiColour((attr >> 4) & 0x0F);
-  if (eightColours) return {30 + (fg & 7), 40 + (bg & 7), (fg & 8) != 0};
+  if (eightColours) {
+    // Without bright backgrounds two colours can fall together (black on dark
+    // grey, as the settings dialogs' buttons are): bold keeps the text apart.
+    const bool fallTogether = (fg & 7) == (bg & 7) && fg != bg;
+    return {30 + (fg & 7), 40 + (bg & 7), (fg & 8) != 0 || fallTogether};
+  }
   return {fg < 8 ? 30 + fg : 90 + fg - 8, bg < 8 ? 40 + bg : 100 + bg - 8, false};
 }
 
