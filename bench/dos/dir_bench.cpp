@@ -85,6 +85,7 @@ int memory(int entries) {
   makeDirectory(dir, entries);
   size_t nameBytes = 0, names = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) nameBytes += e.path().filename().string().size(), ++names;
+  std::fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
     dos::configureDrives("C=" + dir);
@@ -97,6 +98,7 @@ int memory(int entries) {
     std::printf("listing of %zu entries: peak %.1f MiB above the start, %.1f bytes an entry\n", n,
                 (peak - before) / 1024.0, perEntry);
     std::printf("the names' own bytes: %.1f an entry; ratio %.2f (goal: at most 3)\n", ownBytes, perEntry / ownBytes);
+    std::fflush(stdout);
     _exit(0);
   }
   waitpid(pid, nullptr, 0);

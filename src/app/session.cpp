@@ -55,6 +55,7 @@ int RunSession() {
   process::leadTree();
   // Standard error is hidden on the alternate screen: reasons wait for its end.
   process::keepEndReasons();
+  shell::keepSessionHistory();  // the DOS prompt's recall, across its openings
   term::enterSessionScreen();
   publishOwnPath();
 

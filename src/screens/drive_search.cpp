@@ -192,8 +192,11 @@ WalkEnd SearchAllDrives(SearchTables& tables, SearchObserver& observer) {
   return end;
 }
 
-void StoreSearchResults(const SearchTables& tables, config::ConfigRecord& record) {
-  for (int g = 1; g <= kProgramSlots; ++g) record.store(SlotField(g), tables.FoundPaths[g]);
+void StoreSearchResults(const SearchTables& tables, config::ConfigRecord& record, WalkEnd end) {
+  for (int g = 1; g <= kProgramSlots; ++g) {
+    if (end == WalkEnd::Stopped && !tables.FoundFlags[g]) continue;
+    record.store(SlotField(g), tables.FoundPaths[g]);
+  }
 }
 
 std::string FoundPathsMessage(const SearchTables& tables) {

@@ -67,7 +67,10 @@ WalkEnd SearchAllDrives(SearchTables& tables, SearchObserver& observer);
 // Stores the program slots' results into the record in memory (the storing
 // rule of the record). The slots without a file name keep their fields: the
 // search never looks for them, so it must not blank what the user entered.
-void StoreSearchResults(const SearchTables& tables, config::ConfigRecord& record);
+// After a stopped walk the programs it did not find keep theirs too: it never
+// finished looking for them.
+void StoreSearchResults(const SearchTables& tables, config::ConfigRecord& record,
+                        WalkEnd end = WalkEnd::Finished);
 
 // The found paths in slot order, each followed by a carriage return.
 std::string FoundPathsMessage(const SearchTables& tables);

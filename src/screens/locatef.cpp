@@ -125,9 +125,9 @@ void Locatef::SearchAllDrives() {
   Command3().SetVisible(false);
   StatusLine status(*this);
   SearchTables& tables = LocateTables();
-  screens::SearchAllDrives(tables, status);
+  const WalkEnd end = screens::SearchAllDrives(tables, status);
   RestoreSavedDirectory();
-  StoreSearchResults(tables, config::Config());
+  StoreSearchResults(tables, config::Config(), end);
   core::SaveConfigOrReport();
 }
 

@@ -13,6 +13,8 @@ using namespace forms::layout;
 
 constexpr int kFormFg = 0, kFormBg = 3;  // black on cyan
 constexpr int kBoxFg = 15, kBoxBg = 1;   // bright white on blue
+// A row takes no more than its field holds, so the path tested is the one stored.
+constexpr int kMaxText = static_cast<int>(config::kFieldLength);
 
 constexpr std::array<config::Field, kManualRows> kRowFields = {
     config::MegaEmPath,   config::EmuSetPath,   config::UltraMidPath, config::SbosPath,
@@ -35,7 +37,7 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::Label,         "Label1",   Array(kManualRows), nullptr,   3,  1, 14,  1, kRowCaptions,    0,
      -1, -1, Align::Right},
     {Kind::TextBox,       "Text1",    Array(kManualRows), nullptr,  18,  1, 42,  1, nullptr,         1,
-     kBoxFg, kBoxBg},
+     kBoxFg, kBoxBg, Align::Left, {.maxLength = kMaxText}},
     {Kind::CommandButton, "Command1", -1,                 nullptr,  21, 20, 12,  3, "&Accept",      20},
     {Kind::CommandButton, "Command2", -1,                 nullptr,  33, 20, 12,  3, "&Cancel",      21,
      -1, -1, Align::Left, {.cancel = true}},

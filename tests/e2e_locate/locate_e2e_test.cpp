@@ -135,7 +135,7 @@ TEST_F(LocateSession, EscStopsTheSearchOfALargeTreeAndKeepsWhatWasFound) {
   keys("Enter");
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_EQ(storedField(0).substr(0, 13), "C:\\MEGAEM.EXE");
-  EXPECT_EQ(storedField(29), std::string(64, ' '));
+  EXPECT_EQ(storedField(29), std::string(64, '\0'));  // not found before the stop: left as it was
 }
 
 }  // namespace

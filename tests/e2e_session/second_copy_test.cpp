@@ -77,6 +77,28 @@ TEST_F(MainScreenSession, DosPromptShowsTheBannerAndPromptAndExitBringsTheMainSc
   expectTerminalSane();
 }
 
+// The prompt's recall (Up) keeps the lines of an earlier opening, as DOSKEY
+// stays resident for the whole session.
+TEST_F(MainScreenSession, DosPromptRecallsLinesFromAnEarlierOpening) {
+  startProgram();
+  openDosPrompt();
+  ASSERT_TRUE(shows("QORM DOS - C:\\QORM>"));
+  type("ECHO first opening");
+  ASSERT_TRUE(shows("\nfirst opening"));
+  type("EXIT");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  openDosPrompt();
+  ASSERT_TRUE(shows("QORM DOS - C:\\QORM>"));
+  keys("Up Up");
+  ASSERT_TRUE(shows("QORM DOS - C:\\QORM>ECHO first opening"));
+  keys("Enter");
+  ASSERT_TRUE(shows("\nfirst opening"));
+  type("EXIT");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+}
+
 TEST_F(MainScreenSession, SecondCopyFromThePromptStartsButRefusesToRunPrograms) {
   startProgram();
   // The first copy runs the utility: its output on the cleared screen, then

@@ -17,7 +17,8 @@ const std::string kB = std::string("three\r\n\x1a") + "junk";
 
 // C:\MODS holds two text files (B.TXT with bytes after its Ctrl+Z), a long host
 // name shown as LONGNA~1.MOD and a lower-case one; C:\EMPTY is empty; C:\OUTSIDE
-// is a link to a directory beside the drive, holding F.TXT.
+// is a link to a directory beside the drive, holding F.TXT; C:\INSIDE a link
+// to C:\EMPTY.
 Tree BaseTree() {
   return {{"c/MODS/A.TXT", kA},     {"c/MODS/B.TXT", kB},  {"c/MODS/Long Name.mod", "LN"},
           {"c/MODS/song.mod", "SONG"}, {"c/EMPTY/", ""}, {"beside/F.TXT", "outside"}};
@@ -52,6 +53,7 @@ class Commands : public ::testing::Test {
       for (const auto& [k, v] : extra) before[k] = v;
       dosshell_run::WriteTree(root_ / "t", before);
       fs::create_directory_symlink(root_ / "t/beside", root_ / "t/c/OUTSIDE");
+      fs::create_directory_symlink(root_ / "t/c/EMPTY", root_ / "t/c/INSIDE");
       fs::create_directories(root_ / "t/tmp");
       std::vector<std::string> fullEnv = env;
       fullEnv.push_back("TMPDIR=" + (root_ / "t/tmp").string());
@@ -60,6 +62,7 @@ class Commands : public ::testing::Test {
       EXPECT_EQ(dosshell_run::Steady(r.out), c.out) << c.line;
       Tree expected = before;
       expected["c/OUTSIDE@"] = (root_ / "t/beside").string();
+      expected["c/INSIDE@"] = (root_ / "t/c/EMPTY").string();
       expected["tmp/"] = "";
       for (const auto& [k, v] : c.changes) {
         if (v) expected[k] = *v;
@@ -111,6 +114,7 @@ TEST_F(Commands, Copy) {
       {"COPY MODS\\A.TXT ..\\..\\UP.TXT", "        1 file(s) copied\r\n", {{"c/UP.TXT", kA}}},
       {"COPY MODS\\A.TXT OUTSIDE", "Access denied\r\n        0 file(s) copied\r\n", {}},
       {"COPY OUTSIDE\\F.TXT EMPTY", "        1 file(s) copied\r\n", {{"c/EMPTY/F.TXT", "outside"}}},
+      {"COPY MODS\\A.TXT INSIDE", "        1 file(s) copied\r\n", {{"c/EMPTY/A.TXT", kA}}},
   });
 }
 
@@ -259,7 +263,7 @@ TEST_F(Commands, DirSwitches) {
       {"DIR /B /A:H MODS", "HIDDEN~1\r\n", {}},
       {"DIR /B /A-D MODS", "A.TXT\r\nB.TXT\r\nHIDDEN~1\r\nLONGNA~1.MOD\r\nSONG.MOD\r\n", {}},
       {"DIR /B /A-D", "File not found\r\n", {}},
-      {"DIR /B /AD", "EMPTY\r\nMANY\r\nMODS\r\nOUTSIDE\r\n", {}},
+      {"DIR /B /AD", "EMPTY\r\nINSIDE\r\nMANY\r\nMODS\r\nOUTSIDE\r\n", {}},
       {"DIR /B /S MODS\\*.MOD", "C:\\MODS\\LONGNA~1.MOD\r\nC:\\MODS\\SONG.MOD\r\n", {}},
       {"DIR /S MODS\\*.TXT", head + " Directory of C:\\MODS\r\n\r\n"
                    "A        TXT            10 <stamp>\r\nB        TXT            12 <stamp>\r\n"

@@ -184,24 +184,34 @@ TEST_F(DriveSearchTest, TheCurrentDirectoryStaysWhereItWas) {
   EXPECT_EQ(dos::currentDir('C'), "\\A");
 }
 
+// A program not found is stored empty after a whole search, and keeps its
+// path after a stopped one (the walk never finished looking for it).
 TEST(DriveSearchStore, ProgramSlotsStoredAndTheOthersKept) {
-  SearchTables t;
-  t.FoundPaths[1] = "C:\\MEGAEM.EXE";
-  t.FoundFlags[1] = true;
-  config::ConfigRecord r;
-  r.store(config::DmpPath, "C:\\OLD\\DMP.EXE");
-  r.store(config::Custom1Path, "C:\\MINE\\PLAY.EXE");
-  r.store(config::Spare4, "C:\\SPARE.EXE");
-  r.store(config::DmpDefaultDir, "C:\\MODS");
-  screens::StoreSearchResults(t, r);
-  auto field = [&](config::Field f) { return r.read(f); };
   auto padded = [](std::string s) { return s.append(64 - s.size(), ' '); };
-  EXPECT_EQ(field(config::MegaEmPath), padded("C:\\MEGAEM.EXE"));
-  EXPECT_EQ(field(config::DmpPath), padded(""));  // not found: stored empty
-  EXPECT_EQ(field(config::Custom1Path), padded("C:\\MINE\\PLAY.EXE"));
-  EXPECT_EQ(field(config::Spare4), padded("C:\\SPARE.EXE"));
-  EXPECT_EQ(field(config::DmpDefaultDir), padded("C:\\MODS"));
-  EXPECT_EQ(field(config::Custom2Path), std::string(64, '\0'));  // never stored into
+  struct Case {
+    WalkEnd end;
+    std::string dmpPath;
+  };
+  for (const Case& k : {Case{WalkEnd::Finished, padded("")}, Case{WalkEnd::Stopped, padded("C:\\OLD\\DMP.EXE")}}) {
+    SCOPED_TRACE(static_cast<int>(k.end));
+    SearchTables t;
+    t.FoundPaths[1] = "C:\\MEGAEM.EXE";
+    t.FoundFlags[1] = true;
+    config::ConfigRecord r;
+    r.store(config::MegaEmPath, "C:\\OLD\\MEGAEM.EXE");
+    r.store(config::DmpPath, "C:\\OLD\\DMP.EXE");
+    r.store(config::Custom1Path, "C:\\MINE\\PLAY.EXE");
+    r.store(config::Spare4, "C:\\SPARE.EXE");
+    r.store(config::DmpDefaultDir, "C:\\MODS");
+    screens::StoreSearchResults(t, r, k.end);
+    auto field = [&](config::Field f) { return r.read(f); };
+    EXPECT_EQ(field(config::MegaEmPath), padded("C:\\MEGAEM.EXE"));
+    EXPECT_EQ(field(config::DmpPath), k.dmpPath);
+    EXPECT_EQ(field(config::Custom1Path), padded("C:\\MINE\\PLAY.EXE"));
+    EXPECT_EQ(field(config::Spare4), padded("C:\\SPARE.EXE"));
+    EXPECT_EQ(field(config::DmpDefaultDir), padded("C:\\MODS"));
+    EXPECT_EQ(field(config::Custom2Path), std::string(64, '\0'));  // never stored into
+  }
 }
 
 }  // namespace

@@ -231,6 +231,25 @@ TEST_F(LocateForms, ManualSearchAcceptStoresEveryRowAsTyped) {
   EXPECT_EQ(memory(), record());
 }
 
+// Typed past its field, a row would be tested whole and stored cut: a path
+// other than the one that passed. So a row takes no more than 64 characters,
+// and the row test sees what Accept stores.
+TEST_F(LocateForms, ManualSearchRowTakesNoMoreThanItsFieldHolds) {
+  const std::string longDir = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+  file(longDir + "HH/GGGGGG.EXE");
+  const std::string longPath = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\HH\\GGGGGG.EXE";
+  bool refused = false;
+  script.type(longPath).then([&] {
+    EXPECT_EQ(forms::Get<ManualSearch>().Text1(0).Text(), longPath.substr(0, 64));
+  });
+  script.key(kKeyReturn).then([&] {
+    refused = session.contains(longPath.substr(0, 64) + " does not");  // the box wraps the rest
+  });
+  script.key(kKeyReturn).key(kKeyEscape);
+  forms::Get<ManualSearch>().Show(true);
+  EXPECT_TRUE(refused) << session.dump();
+}
+
 TEST_F(LocateForms, ManualSearchAcceptStopsAtTheFirstBadRow) {
   file("c/DMP/DMP.EXE");
   config::ConfigRecord stored;
@@ -379,10 +398,17 @@ TEST_F(LocateForms, TheStatusLineIsDrawnAtMostAboutThirtyTimesASecond) {
   dialog.Unload();
 }
 
+// A stopped walk never looked for what it did not find: the paths stored for
+// those programs stay.
 TEST_F(LocateForms, EscStopsTheSearchAndWhatWasFoundIsStored) {
   file("c/MEGAEM.EXE");
   for (const char* d : {"A", "B", "C", "D", "E", "F"}) dir(std::string("c/") + d);
   file("c/Z/DMP.EXE");
+  config::ConfigRecord stored;
+  stored.store(config::MegaEmPath, "C:\\OLD\\MEGAEM.EXE");
+  stored.store(config::DmpPath, "C:\\OLD\\DMP.EXE");
+  writeRecord(stored);
+  ASSERT_TRUE(config::LoadConfig().ok());
   Ticking ticking;
   bool reported = false, notFound = false;
   ticking.alt('S').key(kKeyEscape);
@@ -395,7 +421,8 @@ TEST_F(LocateForms, EscStopsTheSearchAndWhatWasFoundIsStored) {
   EXPECT_TRUE(reported);
   EXPECT_TRUE(notFound);
   EXPECT_EQ(storedField(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
-  EXPECT_EQ(storedField(config::DmpPath), Padded(""));
+  EXPECT_EQ(storedField(config::DmpPath), Padded("C:\\OLD\\DMP.EXE"));
+  EXPECT_EQ(storedField(config::GusModPath), std::string(config::kFieldLength, '\0'));
 }
 
 TEST_F(LocateForms, CancelRestoresTheSavedDirectory) {

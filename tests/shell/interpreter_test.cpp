@@ -230,21 +230,26 @@ TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
   for (int run_ = 0; run_ < 2; ++run_)
     EXPECT_EQ(run({"LABELS"}), "eight characters\r\nfirst twice\r\n") << "run " << run_;
 
-  struct Case { const char* how; const char* command; };
-  const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT"}, {"replaced", "mv NEW.TXT LOOP.BAT"}};
-  const std::string loop = "@echo off\r\ngoto b\r\n:a\r\necho a-%s\r\ngoto end\r\n:b\r\nREWRITE\r\ngoto a\r\n:end\r\n";
-  auto version = [&](const char* v) {
-    std::string text = loop;
-    return text.replace(text.find("%s"), 2, v);
+  // Read long enough (a loop of some thousand lines), a file is watched for
+  // changes rather than looked at line by line; either way a change is seen.
+  struct Case { const char* how; const char* command; int loops; };
+  const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT", 1},
+                        {"replaced", "mv NEW.TXT LOOP.BAT", 1},
+                        {"rewritten after a long loop", "cp NEW.TXT LOOP.BAT", 1500},
+                        {"replaced after a long loop", "mv NEW.TXT LOOP.BAT", 1500}};
+  auto version = [&](const char* v, int loops) {
+    return "@echo off\r\nSET QLOOP=\r\n:loop\r\nSET QLOOP=%QLOOP%x\r\nIF NOT %QLOOP%==" + std::string(loops, 'x') +
+           " GOTO loop\r\ngoto b\r\n:a\r\necho a-" + v + "\r\ngoto end\r\n:b\r\nREWRITE\r\ngoto a\r\n:end\r\n";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     drives_.write('C', "REWRITE.EXE", std::string("#!/bin/sh\n") + c.command + "\n", true);
-    drives_.write('C', "LOOP.BAT", version("old"));
-    drives_.write('C', "NEW.TXT", version("new"));  // the same size
+    drives_.write('C', "LOOP.BAT", version("old", c.loops));
+    drives_.write('C', "NEW.TXT", version("new", c.loops));  // the same size
     settle();
     EXPECT_EQ(run({"LOOP"}), "a-new\r\n");
   }
+  unsetenv("QLOOP");
 }
 
 TEST_F(Interp, EchoShowsLinesAfterThePromptAndEachBatchKeepsItsOwnState) {

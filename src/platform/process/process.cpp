@@ -205,13 +205,7 @@ namespace {
 
 constexpr const char* kReasonsVar = "QORM_REASONS_FD";
 
-int reasonsFd() {
-  const char* v = std::getenv(kReasonsVar);
-  if (v == nullptr || *v == '\0') return -1;
-  char* end = nullptr;
-  long fd = std::strtol(v, &end, 10);
-  return (*end == '\0' && fd > STDERR_FILENO) ? static_cast<int>(fd) : -1;
-}
+int reasonsFd() { return sessionFile(kReasonsVar); }
 
 void writeAll(int fd, const char* data, size_t n) {
   while (n > 0) {
@@ -232,15 +226,25 @@ void sayWhyItEnds(const char* line) noexcept {
   writeAll(fd, "\n", 1);
 }
 
-void keepEndReasons() {
-  int fd = memfd_create("qorm-reasons", 0);  // inherited across exec on purpose
+void keepEndReasons() { keepSessionFile(kReasonsVar, "qorm-reasons"); }
+
+int sessionFile(const char* var) {
+  const char* v = std::getenv(var);
+  if (v == nullptr || *v == '\0') return -1;
+  char* end = nullptr;
+  long fd = std::strtol(v, &end, 10);
+  return (*end == '\0' && fd > STDERR_FILENO) ? static_cast<int>(fd) : -1;
+}
+
+void keepSessionFile(const char* var, const char* name) {
+  int fd = memfd_create(name, 0);  // inherited across exec on purpose
   if (fd >= 0 && fd <= STDERR_FILENO) {
     int high = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
     close(fd);
     fd = high;
   }
   if (fd < 0) return;
-  setenv(kReasonsVar, std::to_string(fd).c_str(), 1);
+  setenv(var, std::to_string(fd).c_str(), 1);
 }
 
 std::string takeEndReasons() {

@@ -59,6 +59,13 @@ int shellStatus(int waitStatus);
 
 namespace process {
 
+// A file the processes of a session share (in memory, inherited through fork
+// and exec), named by the descriptor number in the environment variable var:
+// made by the session (a new one each time), found by every process below it
+// (-1 when none).
+void keepSessionFile(const char* var, const char* name);
+int sessionFile(const char* var);
+
 // Why a process of the session ends early ("QORM needs a terminal: ..."). Once
 // the session keeps them (keepEndReasons, while its alternate screen would hide
 // standard error) the lines are kept for it; otherwise they go to standard error.

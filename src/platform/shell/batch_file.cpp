@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/dos/dos.h"
 #include "platform/shell/io.h"
@@ -31,11 +32,9 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
-// The stamp of a settled host file or directory; nothing when it is missing
-// or changed just now.
-std::optional<Stamp> settledStamp(const std::string& hostPath) {
-  struct stat st{};
-  if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+// The stamp of a settled host file or directory, from its stat; nothing when
+// it changed just now.
+std::optional<Stamp> settled(const struct stat& st) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   int64_t latest = std::max(nanos(st.st_mtim), nanos(st.st_ctim));
@@ -44,41 +43,68 @@ std::optional<Stamp> settledStamp(const std::string& hostPath) {
                nanos(st.st_ctim)};
 }
 
-std::string parentOf(const std::string& hostPath) {
-  std::size_t slash = hostPath.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
-}
+// A batch file's directory, kept open, so that looking at the file and the
+// directory costs a stat of one name and of an open handle, not two walks
+// down the whole path.
+class DirHandle {
+ public:
+  DirHandle() = default;
+  explicit DirHandle(const std::string& dir) : fd_(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+  DirHandle(DirHandle&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  DirHandle& operator=(DirHandle&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  DirHandle(const DirHandle&) = delete;
+  DirHandle& operator=(const DirHandle&) = delete;
+  ~DirHandle() {
+    if (fd_ >= 0) close(fd_);
+  }
+  std::optional<Stamp> settledSelf() const {
+    struct stat st{};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 ? settled(st) : std::nullopt;
+  }
+  std::optional<Stamp> settledEntry(const std::string& name) const {
+    struct stat st{};
+    return fd_ >= 0 && fstatat(fd_, name.c_str(), &st, 0) == 0 ? settled(st) : std::nullopt;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 struct Text {
-  std::string hostPath;
-  std::optional<Stamp> file, dir;  // nothing: not settled when read, read anew next time
-  std::string bytes;               // up to the first Ctrl+Z, which ctrlZ marks
+  DirHandle dir;
+  std::string hostPath, name;                // name: the host name in dir
+  std::optional<Stamp> fileStamp, dirStamp;  // nothing: not settled when read, read anew next time
+  std::string bytes;                     // up to the first Ctrl+Z, which ctrlZ marks
   bool ctrlZ = false;
   std::optional<std::unordered_map<std::string, std::size_t>> labels;
-  int fileWatch = -1, dirWatch = -1;  // change notification, when the host gives it
-  bool changed = false;               // an event for either came since the text was read
+  unsigned looks = 0;                 // lines read from this version
+  int fileWatch = -1, dirWatch = -1;  // change notification, once the file has been read long
+  bool changed = false;               // an event for either came since
 };
 
 std::unordered_map<std::string, Text> gTexts;  // by full DOS path
 
 // --- Change notification --------------------------------------------------------
-// With the file and its directory watched, a look at the pending events
-// replaces the two stats of every line. The handle belongs to the process that
-// made it: a forked copy shares its events, so it makes its own.
+// For a file read line after line for long (a long batch file, a loop), a
+// look at the pending events replaces the two stats of every line. Not at
+// once: ending a process that made a notification handle waits several
+// milliseconds for the kernel, more than the stats of a short batch file cost.
+// The handle belongs to the process that made it: a forked copy shares its
+// events, so it makes its own.
+constexpr unsigned kLooksBeforeWatching = 2000;
 int gNotify = -2;  // -2: none made yet, -1: unavailable
 bool gNotifyInherited = false;  // set in a forked copy
 
 void noteFork() { gNotifyInherited = true; }
 
-void forgetWatches() {
-  for (auto& [path, t] : gTexts) t.fileWatch = t.dirWatch = -1;
-}
-
 int notifyFd() {
   if (gNotify >= 0 && gNotifyInherited) {
     close(gNotify);
     gNotify = -2;
-    forgetWatches();
+    for (auto& [path, t] : gTexts) t.fileWatch = t.dirWatch = -1;
   }
   if (gNotify == -2) {
     gNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -96,6 +122,7 @@ int notifyFd() {
 }
 
 void drainEvents() {
+  if (gNotify < 0) return;
   int fd = notifyFd();
   if (fd < 0) return;
   alignas(inotify_event) char buf[4096];
@@ -109,34 +136,47 @@ void drainEvents() {
   }
 }
 
+// Watches the file and its directory; the stamps are looked at once more
+// afterwards, so a change before the watches began is not missed.
 void watch(Text& t) {
-  drainEvents();  // what happened before is the old version's
   int fd = notifyFd();
   if (fd < 0) return;
-  t.fileWatch = inotify_add_watch(fd, t.hostPath.c_str(),
-                                  IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF);
-  t.dirWatch = inotify_add_watch(fd, parentOf(t.hostPath).c_str(),
+  drainEvents();
+  std::size_t slash = t.hostPath.rfind('/');
+  std::string dir = slash == 0 ? "/" : t.hostPath.substr(0, slash);
+  int file = inotify_add_watch(fd, t.hostPath.c_str(),
+                               IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF);
+  int parent = inotify_add_watch(fd, dir.c_str(),
                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
                                      IN_DELETE_SELF | IN_ONLYDIR);
-  t.changed = false;
+  if (file < 0 || parent < 0) return;  // stamps it stays
+  t.fileWatch = file;
+  t.dirWatch = parent;
+  t.changed = t.dir.settledEntry(t.name) != t.fileStamp || t.dir.settledSelf() != t.dirStamp;
 }
 
 bool stillCurrent(Text& t) {
-  if (t.fileWatch >= 0 && t.dirWatch >= 0) {
+  if (t.fileWatch >= 0) {
     drainEvents();
     if (t.fileWatch >= 0) return !t.changed;  // (a forked copy has forgotten the watches)
   }
-  if (!t.file || !t.dir) return false;
-  std::optional<Stamp> file = settledStamp(t.hostPath);
-  return file == t.file && settledStamp(parentOf(t.hostPath)) == t.dir;
+  if (!t.fileStamp || !t.dirStamp) return false;
+  if (t.dir.settledEntry(t.name) != t.fileStamp || t.dir.settledSelf() != t.dirStamp) return false;
+  if (++t.looks == kLooksBeforeWatching) watch(t);
+  return !t.changed;
 }
 
 bool load(const std::string& dosPath, Text& t) {
   std::optional<std::string> host = dos::toHost(dosPath);
   if (!host) return false;
-  // Watches and stamps first: a change while reading then makes the next look read again.
-  t = Text{*host, settledStamp(*host), settledStamp(parentOf(*host)), {}, false, std::nullopt};
-  watch(t);
+  std::size_t slash = host->rfind('/');
+  t = Text{};
+  t.dir = DirHandle(slash == 0 ? "/" : host->substr(0, slash));
+  t.hostPath = *host;
+  t.name = host->substr(slash + 1);
+  // Stamps first: a change while reading then makes the next look read again.
+  t.fileStamp = t.dir.settledEntry(t.name);
+  t.dirStamp = t.dir.settledSelf();
   int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buf[65536];

@@ -1,11 +1,11 @@
 #pragma once
 // Batch files as the interpreter reads them. A file's text is kept while the
 // file and the directory holding it are unchanged (same inode, size and
-// times), so reading the line at a saved offset costs two stats rather than a
-// path lookup, an open and a read; GOTO finds its label through an index of
-// the file's labels made once per version of the file. What a reader sees is
-// what reopening the file for every line would show: a file rewritten, moved
-// or deleted is read anew.
+// times, the directory kept open), so reading the line at a saved offset
+// costs two stats rather than a path lookup, an open and a read; GOTO finds
+// its label through an index of the file's labels made once per version of
+// the file. What a reader sees is what reopening the file for every line
+// would show: a file rewritten, replaced or deleted is read anew.
 #include <cstddef>
 #include <string>
 

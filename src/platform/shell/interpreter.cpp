@@ -379,6 +379,7 @@ std::optional<std::string> Interpreter::readTypedLine(bool terminalToo, const st
 
 int Interpreter::runInteractive() {
   InterruptCatcher catcher;
+  history_.load();
   while (!exit_) {
     std::string prompt = echo_ ? promptText() : "";
     out(prompt);

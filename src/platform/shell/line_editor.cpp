@@ -1,13 +1,16 @@
 #include "platform/shell/line_editor.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/keyboard/keyboard_buffer.h"
+#include "platform/process/process.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
 #include "platform/terminal/cp437.h"
@@ -15,11 +18,63 @@
 
 namespace shell {
 
+namespace {
+
+constexpr const char* kHistoryVar = "QORM_HISTORY_FD";
+
+int historyFd() {
+  int fd = process::sessionFile(kHistoryVar);
+  return fd >= 0 && fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+}
+
+// The file holds the template, then the lines, each ended by a line feed.
+void saveHistory(const LineHistory& h) {
+  int fd = historyFd();
+  if (fd < 0) return;
+  std::string text = h.last + "\n";
+  for (const std::string& l : h.lines) text += l + "\n";
+  if (ftruncate(fd, 0) != 0) return;
+  ssize_t ignored = pwrite(fd, text.data(), text.size(), 0);
+  (void)ignored;
+}
+
+}  // namespace
+
+void keepSessionHistory() { process::keepSessionFile(kHistoryVar, "qorm-history"); }
+
 void LineHistory::add(const std::string& line) {
   last = line;
-  if (detail::trimBlanks(line).empty() || (!lines.empty() && lines.back() == line)) return;
-  lines.push_back(line);
-  if (lines.size() > kMaxLines) lines.erase(lines.begin());
+  if (!detail::trimBlanks(line).empty() && (lines.empty() || lines.back() != line)) {
+    lines.push_back(line);
+    if (lines.size() > kMaxLines) lines.erase(lines.begin());
+  }
+  saveHistory(*this);
+}
+
+void LineHistory::load() {
+  int fd = historyFd();
+  if (fd < 0) return;
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  off_t at = 0;
+  while ((n = pread(fd, buf, sizeof buf, at)) > 0) {
+    text.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  if (text.empty()) return;
+  lines.clear();
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) break;
+    std::string line = text.substr(pos, nl - pos);
+    if (first) last = line;
+    else lines.push_back(line);
+    first = false;
+    pos = nl + 1;
+  }
 }
 
 namespace detail {

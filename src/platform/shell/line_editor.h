@@ -14,12 +14,18 @@
 namespace shell {
 
 // The lines entered at the prompt, oldest first, and the last one (the template).
+// Within a session they live in a file all its interpreters share (as DOSKEY
+// stays resident), so each DOS prompt opened from QORM recalls the earlier ones.
 struct LineHistory {
   static constexpr std::size_t kMaxLines = 100;
   std::vector<std::string> lines;
   std::string last;
   void add(const std::string& line);
+  void load();  // from the session's file, when there is one
 };
+
+// Makes the session's history file (once, before its first interpreter).
+void keepSessionHistory();
 
 namespace detail {
 
