@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "qorm_files.h"
 #include "tmux_pane.h"
@@ -130,24 +132,84 @@ std::string SignalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
 
 class Playing : public e2e::SessionPane {
  protected:
-  // The main screen with DMP chosen and C:\MODS\A.MOD listed; Alt+P plays it.
-  // Returns the player's pid once it runs.
-  pid_t startPlaying() {
+  // The main screen with DMP chosen and C:\MODS\A.MOD listed, DMP.EXE being
+  // the sh script player.
+  void startMainScreen(const std::string& player) {
     write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
     write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
     write(c("MODS/A.MOD"), "module");
-    // The player runs a child of its own and waits for it.
-    write(c("GUS/DMP.EXE"), "#!/bin/sh\necho $$ >" + e2e::ShellWord(file("player.pid")) + ".new\nmv " +
-                                e2e::ShellWord(file("player.pid")) + ".new " + e2e::ShellWord(file("player.pid")) +
-                                "\necho playing\nsleep 30\necho played >" + e2e::ShellWord(file("played")) + "\n",
-          true);
+    write(c("GUS/DMP.EXE"), "#!/bin/sh\n" + player, true);
     startSession(c("QORM"), "");
+  }
+  // Alt+P plays the module with a player that runs a child of its own and
+  // waits for it. Returns the player's pid once it runs.
+  pid_t startPlaying() {
+    startMainScreen("echo $$ >" + e2e::ShellWord(file("player.pid")) + ".new\nmv " +
+                    e2e::ShellWord(file("player.pid")) + ".new " + e2e::ShellWord(file("player.pid")) +
+                    "\necho playing\nsleep 30\necho played >" + e2e::ShellWord(file("played")) + "\n");
     if (!shows(kMainScreenMark)) return 0;
     keys("M-p");
     if (!exists(file("player.pid"))) return 0;
     return std::atoi(Slurp(file("player.pid")).c_str());
   }
+  // Left-button SGR mouse reports at a 0-based cell, as raw bytes for send-keys -H.
+  static std::string mouseHex(int col, int row, bool press) {
+    const std::string report =
+        "\x1b[<0;" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + (press ? "M" : "m");
+    std::string hex;
+    for (unsigned char ch : report) {
+      char b[4];
+      std::snprintf(b, sizeof b, "%02x ", ch);
+      hex += b;
+    }
+    return hex;
+  }
+  std::pair<int, int> cellOf(const std::string& text) {
+    std::istringstream lines(pane());
+    int r = 0;
+    for (std::string line; std::getline(lines, line); ++r) {
+      size_t at = line.find(text);
+      if (at != std::string::npos) return {static_cast<int>(e2e::Utf8Columns(line.substr(0, at))), r};
+    }
+    return {-1, -1};
+  }
 };
+
+// A double click on a module plays it once the second press is released, so
+// no release reaches the player (it reads what arrives for a second), even
+// when the user lets go late.
+TEST_F(Playing, DoubleClickPlaysOnTheReleaseAndThePlayerGetsNoMouseBytes) {
+  startMainScreen("echo started >" + e2e::ShellWord(file("started")) +
+                  "\nstty -icanon -echo min 0 time 10\ndd bs=64 count=1 of=" + e2e::ShellWord(file("got")) +
+                  " 2>/dev/null\nstty icanon echo\necho done >" + e2e::ShellWord(file("played")) + "\n");
+  ASSERT_TRUE(shows("A.MOD"));
+  const auto [col, row] = cellOf("A.MOD");
+  ASSERT_GE(col, 0);
+  // Two presses on the same entry, three columns apart; the second released late.
+  tmux("send-keys -t e2e -H " + mouseHex(col, row, true) + mouseHex(col, row, false) + mouseHex(col + 3, row, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_FALSE(fs::exists(file("started"))) << "the player started before the release";
+  tmux("send-keys -t e2e -H " + mouseHex(col + 3, row, false));
+  ASSERT_TRUE(exists(file("played")));
+  EXPECT_EQ(Slurp(file("got")), "") << "the player read mouse bytes";
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+}
+
+// A press on Exit QORM, moved away before the release, backs out; a click exits.
+TEST_F(Playing, ButtonActsOnTheReleaseOverIt) {
+  startMainScreen("exit 0\n");
+  ASSERT_TRUE(shows("Exit QORM"));
+  const auto [col, row] = cellOf("Exit QORM");
+  ASSERT_GE(col, 0);
+  tmux("send-keys -t e2e -H " + mouseHex(col, row, true) + mouseHex(5, 12, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(shows(kMainScreenMark)) << "backed out of the click";
+  tmux("send-keys -t e2e -H " + mouseHex(col, row, true) + mouseHex(col + 2, row, false));
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 0);
+}
 
 TEST_F(Playing, CtrlCEndsThePlayerAndTheMainScreenComesBack) {
   const pid_t player = startPlaying();

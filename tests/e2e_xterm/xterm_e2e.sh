@@ -106,7 +106,8 @@ done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 export DISPLAY=:$display
 
-xterm -geometry 80x25 -e "$T/session.sh" &
+# xterm logs what it is sent, so the test can tell when the main screen is up.
+xterm -geometry 80x25 -l -lf "$T/xterm.log" -e "$T/session.sh" &
 xterm_pid=$!
 window=
 for ((i = 0; i < 100; i++)); do
@@ -115,7 +116,14 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "the xterm window never appeared"
-sleep 1  # QORM's start-up: the splash, then the main screen
+# The main screen is up once its file list is out (the splash has no module
+# names); only then does QORM read keys with its key modes on.
+for ((i = 0; i < 300; i++)); do
+  grep -aq "C\.MOD" "$T/xterm.log" 2>/dev/null && break
+  sleep 0.1
+done
+grep -aq "C\.MOD" "$T/xterm.log" || fail "the main screen never showed"
+sleep 0.3
 
 key() {
   xdotool windowfocus --sync "$window" 2>/dev/null

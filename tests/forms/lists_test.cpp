@@ -110,6 +110,39 @@ TEST_F(Lists, RemoveItemKeepsTheHighlightOnTheSameEntry) {
   EXPECT_EQ(list().List(99), "");
 }
 
+// A double click is two presses on the same entry within the interval (the
+// terminal layer flags a quick second press on the same row), anywhere along
+// the entry; it runs once the second press is released over that entry.
+TEST_F(Lists, DoubleClickIsTwoPressesOnTheSameEntry) {
+  using Mouse = term::MouseEvent;
+  auto press = [](int col, int row, bool quick) { return Mouse{Mouse::kPress, 0, col, row, 0, quick}; };
+  auto release = [](int col, int row) { return Mouse{Mouse::kRelease, 0, col, row, 0, false}; };
+  struct Case {
+    const char* what;
+    std::vector<Mouse> mouse;
+    int dblClicks;
+  };
+  const Case cases[] = {
+      {"the same cell", {press(2, 2, false), release(2, 2), press(2, 2, true), release(2, 2)}, 1},
+      {"3 columns apart", {press(2, 2, false), release(2, 2), press(5, 2, true), release(5, 2)}, 1},
+      {"not before the release", {press(2, 2, false), release(2, 2), press(5, 2, true)}, 0},
+      {"released off the entry", {press(2, 2, false), release(2, 2), press(5, 2, true), release(5, 3)}, 0},
+      {"another entry first", {press(2, 3, false), release(2, 3), press(2, 2, true), release(2, 2)}, 0},
+      {"another control between",
+       {press(2, 2, false), release(2, 2), press(15, 0, false), release(15, 0), press(2, 2, true), release(2, 2)}, 0},
+  };
+  for (const Case& c : cases) {
+    int dbl = 0;
+    list().DblClick = [&] { ++dbl; };
+    list().SetListIndex(-1);
+    for (const Mouse& m : c.mouse) script().event(m);
+    session.runScript();
+    EXPECT_EQ(dbl, c.dblClicks) << c.what;
+    script().event(release(30, 7));  // a stray release, whatever is held
+    session.runScript();
+  }
+}
+
 TEST_F(Lists, MouseSelectsDoubleClicksAndScrolls) {
   int dbl = 0;
   list().DblClick = [&] { ++dbl; };

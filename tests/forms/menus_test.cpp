@@ -145,6 +145,43 @@ TEST_F(Menus, MouseOpensATitleAndChoosesAnItem) {
   EXPECT_EQ(ran, (std::vector<std::string>{"mnuCheckDRAM"}));
 }
 
+// An item runs on the release over it: a user can still move off it, and the
+// release never reaches what the item starts.
+TEST_F(Menus, AnItemRunsOnTheReleaseOverIt) {
+  using Mouse = term::MouseEvent;
+  auto other = session.find("Other");
+  ASSERT_TRUE(other);
+  const int itemRow = other->row + 3;  // the second item, "Check UltraSound DRAM", below its title
+  auto at = [](Mouse::Kind kind, int col, int row) { return Mouse{kind, 0, col, row, 0, false}; };
+  struct Case {
+    const char* what;
+    std::vector<Mouse> mouse;  // after the title was pressed and released
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"a press on the item alone", {at(Mouse::kPress, other->col + 2, itemRow)}, {}},
+      {"press and release on it", {at(Mouse::kPress, other->col + 2, itemRow), at(Mouse::kRelease, other->col + 9, itemRow)},
+       {"mnuCheckDRAM"}},
+      {"moved off the menu before the release",
+       {at(Mouse::kPress, other->col + 2, itemRow), at(Mouse::kMove, 70, 20), at(Mouse::kRelease, 70, 20)}, {}},
+      {"dragged from the first item to the second",
+       {at(Mouse::kPress, other->col + 2, itemRow - 1), at(Mouse::kMove, other->col + 2, itemRow),
+        at(Mouse::kRelease, other->col + 2, itemRow)},
+       {"mnuCheckDRAM"}},
+  };
+  for (const Case& c : cases) {
+    ran.clear();
+    script().click(other->col, other->row);
+    for (const Mouse& m : c.mouse) script().event(m);
+    bool stillOpen = false;
+    script().then([&] { stillOpen = session.contains("Check UltraSound DRAM"); });
+    if (c.ran.empty()) script().keys({kKeyEscape, kKeyEscape});  // the menu waits for more
+    session.runScript();
+    EXPECT_EQ(ran, c.ran) << c.what;
+    EXPECT_EQ(stillOpen, c.ran.empty()) << c.what << ": the menu stays open until an item is chosen";
+  }
+}
+
 TEST_F(Menus, ClickOutsideOnlyClosesTheMenu) {
   auto help = session.find("Help");
   auto play = session.find("Play");

@@ -41,6 +41,13 @@ inline bool Installed(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The terminal columns of UTF-8 text: one per character (the pane shows no wide ones).
+inline size_t Utf8Columns(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
 // Polls until pred holds or the timeout passes; the last look decides.
 template <typename Pred>
 bool WaitFor(Pred pred, std::chrono::milliseconds timeout) {

@@ -287,7 +287,7 @@ TEST(KeyDecoder, PasteNeverTimesOut) {
   EXPECT_EQ(drain(d), (std::vector<Event>{PasteEvent{"abc\x82"}, key('X', 0, 'x')}));
 }
 
-TEST(KeyDecoder, DoubleClickBySameButtonAndCellWithinTime) {
+TEST(KeyDecoder, DoubleClickBySameButtonAndRowWithinTime) {
   const std::string press = "\x1b[<0;5;5M", release = "\x1b[<0;5;5m";
   struct Step {
     int64_t at;
@@ -299,9 +299,11 @@ TEST(KeyDecoder, DoubleClickBySameButtonAndCellWithinTime) {
       {300, press, true},              // second press within 500 ms
       {400, press, false},             // a third starts over
       {1000, press, false},            // too late after the one at 400
-      {1200, "\x1b[<0;6;5M", false},   // another cell
-      {1300, "\x1b[<2;6;5M", false},   // another button
-      {1400, "\x1b[<2;6;5M", true},
+      {1200, "\x1b[<0;8;5M", true},    // 3 columns along: the same list entry, for the list to say
+      {2000, press, false},
+      {2100, "\x1b[<0;5;6M", false},   // another row
+      {2200, "\x1b[<2;5;6M", false},   // another button
+      {2300, "\x1b[<2;5;6M", true},
   };
   KeyDecoder d;
   for (const Step& s : steps) {

@@ -139,6 +139,17 @@ Box menuBox(const Form& f, int title) {
   return {left, menuBarRow(f) + 1, width, height};
 }
 
+// A control held down with the mouse: its colours the other way round.
+void drawPressed(TextScreen& s, const Box& b) {
+  for (int row = b.top; row < b.top + b.height; ++row)
+    for (int col = b.left; col < b.left + b.width; ++col) {
+      if (col < 0 || row < 0 || col >= screen::kCols || row >= screen::kRows) continue;
+      screen::Cell cell = s.at(col, row);
+      cell.attr = static_cast<uint8_t>(((cell.attr & 0x0F) << 4) | ((cell.attr >> 4) & 0x0F));
+      s.set(col, row, cell);
+    }
+}
+
 void drawForm(TextScreen& s, Form& f, bool active) {
   if (f.Shadow()) drawShadow(s, {f.Left(), f.Top(), f.Width(), f.Height()});
   uint8_t attr = makeAttr(f.ForeColor(), f.BackColor());
@@ -149,8 +160,11 @@ void drawForm(TextScreen& s, Form& f, bool active) {
     if (f.TitleBar()) drawTitle(s, f, active);
   }
   if (hasMenu(f)) drawMenuBar(s, f);
-  for (const auto& c : f.controls())
-    if (c->effectivelyVisible()) c->draw(s, c->hasFocus() && f.shown());
+  for (const auto& c : f.controls()) {
+    if (!c->effectivelyVisible()) continue;
+    c->draw(s, c->hasFocus() && f.shown());
+    if (c->actsOnRelease() && c->held()) drawPressed(s, c->screenBox());
+  }
 }
 
 void drawMenuView(TextScreen& s) {

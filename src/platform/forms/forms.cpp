@@ -123,6 +123,9 @@ Form::~Form() {
   std::erase(s.covered, this);
   if (s.menu.form == this) s.menu = {};
   if (s.dropped && &s.dropped->form() == this) s.dropped = nullptr;
+  if (s.held.form == this) s.held = {};
+  if (s.lastPress.control && &s.lastPress.control->form() == this) s.lastPress = {};
+  if (s.pressBefore.control && &s.pressBefore.control->form() == this) s.pressBefore = {};
 }
 
 namespace {
@@ -346,6 +349,8 @@ void Engine::reset() {
   s.inLostFocus = false;
   s.menu = {};
   s.dropped = nullptr;
+  s.held = {};
+  s.lastPress = s.pressBefore = {};
   s.screen = screen::TextScreen();
   s.screen.clear();
   s.backdrop = screen::TextScreen();

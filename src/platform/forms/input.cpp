@@ -149,20 +149,51 @@ bool handleKey(Form& f, const KeyEvent& k) {
   return false;
 }
 
+// The pointer moving with the button down, and the button's release: the
+// control pressed shows pressed while the pointer is over it, and gets the
+// release there. A release elsewhere backs out of the click.
+void followHeld(Form& f, const MouseEvent& m) {
+  auto& held = state().held;
+  if (held.control == nullptr) return;
+  if (held.form != &f) {  // the press opened another form, which has the pointer now
+    if (m.kind == MouseEvent::kRelease) held = {};
+    return;
+  }
+  Control* under = onForm(f, m.col, m.row) ? controlAt(f, m.col, m.row) : nullptr;
+  held.over = under == held.control;
+  if (m.kind != MouseEvent::kRelease) return;
+  Control* c = held.control;
+  bool over = held.over;
+  held = {};
+  if (over && c->effectivelyEnabled()) c->release(m);
+}
+
 void handleMouse(Form& f, const MouseEvent& m) {
   if (!onForm(f, m.col, m.row)) return;
   if (m.kind == MouseEvent::kWheelUp || m.kind == MouseEvent::kWheelDown) {
     if (Control* c = controlAt(f, m.col, m.row)) c->scroll(m.kind == MouseEvent::kWheelUp ? -kWheelStep : kWheelStep);
     return;
   }
-  if (m.kind != MouseEvent::kPress || m.button != 0) return;
+  if (m.button != 0) return;
+  if (m.kind == MouseEvent::kMove || m.kind == MouseEvent::kRelease) {
+    followHeld(f, m);
+    return;
+  }
+  if (m.kind != MouseEvent::kPress) return;
+  state().held = {};
+  state().pressBefore = state().lastPress;
+  state().lastPress = {};
   int title = menuTitleAt(f, m.col, m.row);
   if (title >= 0) {
     runMenu(f, title, true);
     return;
   }
-  if (Control* c = controlAt(f, m.col, m.row))
-    if (c->effectivelyEnabled()) c->press(m);
+  if (Control* c = controlAt(f, m.col, m.row)) {
+    state().lastPress.control = c;
+    if (!c->effectivelyEnabled()) return;
+    state().held = {&f, c, true};
+    c->press(m);
+  }
 }
 
 void handlePaste(Form& f, const term::PasteEvent& p) {

@@ -36,6 +36,20 @@ struct EngineState {
   uint64_t composedVersion = ~0ull;  // screen version right after the engine last drew
   MenuView menu;
   DriveList* dropped = nullptr;  // a drive list whose drop-down is open
+  // The control a left press went to, until the release: a control that acts
+  // on the release does so when it comes over the same control, and shows
+  // pressed while the pointer is over it.
+  struct Held {
+    Form* form = nullptr;
+    Control* control = nullptr;
+    bool over = false;
+  } held;
+  // Where the last two left presses went (entry: a list's line, else -1), so a
+  // double click is two presses on the same entry.
+  struct Press {
+    const Control* control = nullptr;
+    int entry = -1;
+  } lastPress, pressBefore;
 };
 EngineState& state();
 // The shown forms that are drawn now: all of them, or while hideAll is in

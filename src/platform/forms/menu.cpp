@@ -91,8 +91,30 @@ struct MenuLoop {
       }
   }
 
+  // The dropped title's item under a mouse position, or -1.
+  int itemAt(const MouseEvent& m) const {
+    if (!view.dropped) return -1;
+    Box b = menuBox(form, view.title);
+    if (m.col > b.left && m.col < b.left + b.width - 1 && m.row > b.top && m.row < b.top + b.height - 1)
+      return m.row - b.top - 1;
+    return -1;
+  }
+
+  // A press on a title opens it (a second press on the open title closes the
+  // menu), a press elsewhere outside the drop-down closes the menu; an item is
+  // highlighted while the button is held over it and chosen when the button
+  // is released over it, so a user can still move away from it.
   void mouse(const MouseEvent& m) {
-    if (m.kind != MouseEvent::kPress || m.button != 0) return;
+    if (m.button != 0) return;
+    if (m.kind == MouseEvent::kMove || m.kind == MouseEvent::kRelease) {
+      int item = itemAt(m);
+      const bool usable =
+          item >= 0 && item < static_cast<int>(current().items.size()) && selectable(current().items[static_cast<size_t>(item)]);
+      if (usable) view.item = item;
+      if (m.kind == MouseEvent::kRelease && usable) pick(item);
+      return;
+    }
+    if (m.kind != MouseEvent::kPress) return;
     if (m.row == menuBarRow(form)) {
       for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
         int x = menuTitleCol(form, i);
@@ -104,12 +126,11 @@ struct MenuLoop {
         }
       }
     }
-    if (view.dropped) {
-      Box b = menuBox(form, view.title);
-      if (m.col > b.left && m.col < b.left + b.width - 1 && m.row > b.top && m.row < b.top + b.height - 1) {
-        pick(m.row - b.top - 1);
-        return;
-      }
+    int item = itemAt(m);
+    if (item >= 0) {
+      if (item < static_cast<int>(current().items.size()) && selectable(current().items[static_cast<size_t>(item)]))
+        view.item = item;
+      return;
     }
     done = true;  // a click anywhere else closes the menu
   }

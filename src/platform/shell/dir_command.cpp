@@ -180,14 +180,25 @@ bool ordered(const Listed& a, const Listed& b, std::string_view order) {
   return false;
 }
 
-// Lines out, a page at a time with /P.
+// Lines out, a page at a time with /P; gathered into large writes, since a
+// listing may have a hundred thousand lines.
 class DirOutput {
  public:
   explicit DirOutput(bool pause) : pause_(pause), page_(terminalRows(STDOUT_FILENO) - 2) {}
+  ~DirOutput() { flush(); }
+  DirOutput(const DirOutput&) = delete;
+  DirOutput& operator=(const DirOutput&) = delete;
   void setDirectory(const std::string& dir) { dir_ = dir; }
+  void flush() {
+    out(pending_);
+    pending_.clear();
+  }
   void line(const std::string& text) {
-    outLine(text);
+    pending_ += text;
+    pending_ += kCrLf;
+    if (pending_.size() >= 64 * 1024) flush();
     if (!pause_ || ++lines_ < page_) return;
+    flush();
     lines_ = 0;
     out("Press any key to continue . . .");
     std::optional<unsigned char> key = readKey();
@@ -204,6 +215,7 @@ class DirOutput {
   int page_;
   int lines_ = 0;
   std::string dir_;
+  std::string pending_;
 };
 
 struct Walk {
@@ -236,14 +248,19 @@ bool listDirectory(const std::string& dir, Walk& w) {
   if (interrupted()) return false;
   std::string prefix = dir.back() == '\\' ? dir : dir + "\\";
   uint8_t mask = dos::kDirectory | (w.o.anyAttrs ? dos::kHidden | dos::kSystem : 0);
+  // Bare names need no sizes, times or read-only bits unless /O or /A asks.
+  bool sizes = !w.o.bare || w.o.order.find('S') != std::string::npos ||
+               ((w.o.require | w.o.forbid) & (dos::kReadOnly | dos::kArchive)) != 0;
+  bool times = !w.o.bare || w.o.order.find('D') != std::string::npos;
   std::vector<dos::DirEntry> found;
-  dos::find(prefix + w.name, mask, found);
+  if (sizes) dos::find(prefix + w.name, mask, found);
+  else dos::findBrief(prefix + w.name, mask, found);
   std::vector<Listed> entries;
   for (dos::DirEntry& e : found) {
     if ((e.attr & w.o.require) != w.o.require || (e.attr & w.o.forbid) != 0) continue;
     if (w.o.bare && (e.name == "." || e.name == "..")) continue;
     struct stat st{};
-    std::time_t mtime = stat(e.hostPath.c_str(), &st) == 0 ? st.st_mtime : 0;
+    std::time_t mtime = times && stat(e.hostPath.c_str(), &st) == 0 ? st.st_mtime : 0;
     entries.push_back({std::move(e), mtime});
   }
   if (!w.o.order.empty())
@@ -306,8 +323,8 @@ void Interpreter::cmdDir(std::string_view rest) {
     return;
   }
   std::string pattern = dirPattern(w.words.empty() ? "" : w.words[0]);
-  std::vector<dos::DirEntry> probe;
-  dos::Status st = dos::find(pattern, dos::kDirectory, probe);
+  std::size_t matches = 0;  // only whether the directory can be searched
+  dos::Status st = dos::count(pattern, dos::kDirectory, matches);
   std::optional<std::string> full = dos::fullPath(pattern);
   if (!st.ok() || !full) {
     outLine(st.code == dos::kInvalidDrive ? "Invalid drive specification" : "Path not found");
@@ -329,6 +346,7 @@ void Interpreter::cmdDir(std::string_view rest) {
   DirOutput output(o.pause);
   Walk walk{o, output, full->substr(cut + 1)};
   bool finished = listDirectory(dir, walk);
+  output.flush();
   if (!finished) return;
   if (!walk.any) {
     outLine("File not found");

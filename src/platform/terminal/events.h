@@ -39,7 +39,9 @@ struct MouseEvent {
   int col = 0;       // 0-based text cell
   int row = 0;
   int shift = 0;     // ShiftBits
-  bool doubleClick = false;  // a second press on the same cell within the double-click time
+  // A second press of the same button on the same row within the double-click
+  // time: whether it is on the same entry is for the control to judge.
+  bool doubleClick = false;
   bool operator==(const MouseEvent&) const = default;
 };
 

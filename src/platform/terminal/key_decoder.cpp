@@ -424,13 +424,13 @@ void KeyDecoder::mouse(std::string_view params, char final) {
   } else {
     if (m.button == 3) return;
     m.kind = MouseEvent::kPress;
-    bool same = m.button == lastPressButton_ && m.col == lastPressCol_ && m.row == lastPressRow_;
-    if (same && now_ - lastPressMs_ <= kDoubleClickMs) {
+    // Same row, not the same cell: a list's entry is a row, and which entry a
+    // press is on is the list's to say.
+    if (m.button == lastPressButton_ && m.row == lastPressRow_ && now_ - lastPressMs_ <= kDoubleClickMs) {
       m.doubleClick = true;
       lastPressButton_ = -1;  // a third click starts over
     } else {
       lastPressButton_ = m.button;
-      lastPressCol_ = m.col;
       lastPressRow_ = m.row;
       lastPressMs_ = now_;
     }

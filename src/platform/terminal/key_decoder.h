@@ -90,7 +90,6 @@ class KeyDecoder {
   // For double clicks.
   int64_t lastPressMs_ = 0;
   int lastPressButton_ = -1;
-  int lastPressCol_ = -1;
   int lastPressRow_ = -1;
 };
 

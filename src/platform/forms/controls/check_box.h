@@ -15,7 +15,9 @@ class CheckBox : public Control {
   CursorPos cursor() const override { return {screenLeft() + 1, screenTop()}; }
   bool key(const term::KeyEvent& k) override;
   void activate() override { toggle(); }
-  void press(const term::MouseEvent&) override { toggle(); }
+  void press(const term::MouseEvent&) override { SetFocus(); }
+  void release(const term::MouseEvent&) override { toggle(); }
+  bool actsOnRelease() const override { return true; }
   void takeDesign() override { Control::takeDesign(), b_.take(); }
   void restoreDesign() override { Control::restoreDesign(), b_.restore(); }
 

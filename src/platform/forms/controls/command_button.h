@@ -1,5 +1,6 @@
 #pragma once
-// Command button: Enter, space, a click or Alt with its hot key press it (Click).
+// Command button: Enter, space, a click (on the release, over it; pressed look
+// while held) or Alt with its hot key press it (Click).
 // One of a form's buttons may be its cancel button, which Esc presses.
 #include "platform/forms/controls/control.h"
 
@@ -16,7 +17,9 @@ class CommandButton : public Control {
   CursorPos cursor() const override;
   bool key(const term::KeyEvent& k) override;
   void activate() override;
-  void press(const term::MouseEvent&) override { activate(); }
+  void press(const term::MouseEvent&) override { SetFocus(); }
+  void release(const term::MouseEvent&) override { activate(); }
+  bool actsOnRelease() const override { return true; }
   void takeDesign() override { Control::takeDesign(), b_.take(); }
   void restoreDesign() override { Control::restoreDesign(), b_.restore(); }
 

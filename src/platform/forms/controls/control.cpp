@@ -26,6 +26,8 @@ void Control::SetFocus() {
 
 bool Control::hasFocus() const { return form_.focused() == this; }
 
+bool Control::held() const { return detail::state().held.control == this && detail::state().held.over; }
+
 int Control::screenLeft() const {
   if (container_) return container_->screenLeft() + 1 + Left();
   return form_.clientLeft() + Left();

@@ -83,8 +83,15 @@ class Control : public CommonProperties {
   virtual bool key(const term::KeyEvent&) { return false; }
   // What Alt with its hot key does: by default it takes the focus.
   virtual void activate() { SetFocus(); }
-  // A left press on it (it is enabled), the wheel over it, pasted text.
+  // A left press on it (it is enabled), the release of that press over it
+  // (buttons, option buttons and check boxes act then, so a user can still
+  // move away), the wheel over it, pasted text.
   virtual void press(const term::MouseEvent&) {}
+  virtual void release(const term::MouseEvent&) {}
+  // Pressed with the mouse and the pointer still over it; a control that acts
+  // on the release then looks pressed.
+  bool held() const;
+  virtual bool actsOnRelease() const { return false; }
   virtual void scroll(int /*delta*/) {}
   virtual void paste(std::string_view) {}
 

@@ -24,7 +24,9 @@ class OptionButton : public Control {
   CursorPos cursor() const override { return {screenLeft() + 1, screenTop()}; }
   bool key(const term::KeyEvent& k) override;
   void activate() override { choose(); }
-  void press(const term::MouseEvent&) override { choose(); }
+  void press(const term::MouseEvent&) override { SetFocus(); }
+  void release(const term::MouseEvent&) override { choose(); }
+  bool actsOnRelease() const override { return true; }
   void takeDesign() override { Control::takeDesign(), o_.take(); }
   void restoreDesign() override { Control::restoreDesign(), o_.restore(); }
 

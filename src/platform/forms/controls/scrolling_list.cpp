@@ -102,12 +102,22 @@ void ScrollingList::scroll(int delta) {
   top_.now = std::clamp(TopIndex() + delta, 0, std::max(0, lineCount() - rows()));
 }
 
+int ScrollingList::lineAt(const term::MouseEvent& m) const {
+  Box a = linesArea();
+  if (m.row < a.top || m.row >= a.top + a.height || m.col < a.left || m.col >= a.left + a.width) return -1;
+  int i = TopIndex() + (m.row - a.top);
+  return i < lineCount() ? i : -1;
+}
+
 // The scroll bar scrolls (its arrows by a line, its track by a page), a line
-// is highlighted, a double press on a line is the list's own.
+// is highlighted on the press; a second quick press on the same line is a
+// double click, which is the list's own once the button is released over that
+// line (so the release does not reach a program the double click starts).
 void ScrollingList::press(const term::MouseEvent& m) {
   Box a = linesArea();
   int n = a.height, count = lineCount();
   SetFocus();
+  doublePressed_ = -1;
   if (m.row < a.top || m.row >= a.top + n) return;  // on the border
   if (needsScrollBar(count, n) && m.col == screenLeft() + Width() - 1) {
     if (m.row == a.top) scroll(-1);
@@ -115,11 +125,19 @@ void ScrollingList::press(const term::MouseEvent& m) {
     else scroll(m.row - a.top < n / 2 ? -n : n);
     return;
   }
-  if (m.col < a.left || m.col >= a.left + a.width) return;
-  int i = TopIndex() + (m.row - a.top);
-  if (i >= count) return;
+  int i = lineAt(m);
+  if (i < 0) return;
+  const auto& before = state().pressBefore;
+  const bool again = m.doubleClick && before.control == this && before.entry == i;
+  state().lastPress.entry = i;
   moveTo(i, true);
-  if (m.doubleClick) lineDoubleClicked();
+  if (again) doublePressed_ = i;
+}
+
+void ScrollingList::release(const term::MouseEvent& m) {
+  const int pressedTwice = doublePressed_;
+  doublePressed_ = -1;
+  if (pressedTwice >= 0 && lineAt(m) == pressedTwice) lineDoubleClicked();
 }
 
 }  // namespace forms

@@ -19,6 +19,7 @@ class ScrollingList : public Control {
   CursorPos cursor() const override;
   bool key(const term::KeyEvent& k) override;
   void press(const term::MouseEvent& m) override;
+  void release(const term::MouseEvent& m) override;
   void scroll(int delta) override;
   void takeDesign() override { Control::takeDesign(), top_.take(); }
   void restoreDesign() override { Control::restoreDesign(), top_.restore(); }
@@ -49,7 +50,10 @@ class ScrollingList : public Control {
   void drawLines(screen::TextScreen& s, const Box& area, bool border, int selected) const;
 
  private:
+  // The line under a mouse position, or -1 (border, scroll bar, past the end).
+  int lineAt(const term::MouseEvent& m) const;
   WithDesign<int> top_;
+  int doublePressed_ = -1;  // the line pressed twice, whose release is the double click
 };
 
 }  // namespace forms
