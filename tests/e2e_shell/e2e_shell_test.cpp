@@ -163,7 +163,11 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
 }
 
 TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
-  write(c("WAIT.EXE"), "#!/bin/sh\nsleep 5\necho slept\n", true);
+  // WAIT.EXE says when it runs, so Ctrl+C reaches it and not the line before.
+  write(c("WAIT.EXE"), "#!/bin/sh\necho started >> " + ShellWord(root_ / "started") + "\nsleep 5\necho slept\n", true);
+  auto started = [&](std::size_t n) {
+    return waitFor([&] { return Slurp(root_ / "started").size() == n * std::string("started\n").size(); });
+  };
   write(c("B.BAT"), "@echo off\r\necho before\r\nWAIT\r\necho after wait\r\npause\r\necho after pause\r\n");
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
@@ -174,8 +178,7 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
 
   // N: the program was interrupted, the batch goes on; PAUSE waits for a key.
   keys("B");
-  ASSERT_TRUE(paneShows("before")) << pane();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(started(1)) << pane();
   press("C-c");
   ASSERT_TRUE(paneShows("Terminate batch job (Y/N)?")) << pane();
   press("n");
@@ -189,8 +192,7 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
 
   // Y: the batch ends at once, the prompt comes back.
   keys("B");
-  ASSERT_TRUE(paneCounts("before", 2)) << pane();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(started(2)) << pane();
   press("C-c");
   ASSERT_TRUE(paneCounts("Terminate batch job (Y/N)?", 2)) << pane();
   press("y");
