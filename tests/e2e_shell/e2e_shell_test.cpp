@@ -158,6 +158,22 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   typeText(" f1");
   press("Enter");
   ASSERT_TRUE(paneShows("C:\\>echo f1\nf1\n")) << pane();
+  // F2 copies up to a character, F4 deletes up to one, F5 makes a new template.
+  press("F2 f");
+  typeText("x");
+  press("Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo x\nx\n")) << pane();
+  typeText("echo abcdef");
+  press("Home Right Right Right Right Right F4 d Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo def\ndef\n")) << pane();
+  typeText("echo tmpl");
+  press("F5");
+  ASSERT_TRUE(waitFor([&] { return pane().find("echo tmpl") == std::string::npos; })) << pane();
+  press("F3 Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo tmpl\ntmpl\n")) << pane();
+  // PgUp recalls the oldest line.
+  press("PPage Enter");
+  ASSERT_TRUE(paneCounts("\nhello\n", 2)) << pane();
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }

@@ -143,7 +143,7 @@ void LineEdit::put(char c) {
 }
 
 void LineEdit::copyFromTemplate(std::size_t count) {
-  const std::string& tmpl = history_.last;
+  const std::string& tmpl = template_;
   for (std::size_t n = 0; n < count && cursor_ < tmpl.size(); ++n) {
     // The template's character at the cursor replaces the one typed there.
     char c = tmpl[cursor_];
@@ -155,16 +155,37 @@ void LineEdit::copyFromTemplate(std::size_t count) {
 }
 
 void LineEdit::recall(int step) {
-  const std::vector<std::string>& lines = history_.lines;
   if (step < 0 && recall_ == 0) return;
-  if (step > 0 && recall_ >= lines.size()) return;
-  recall_ = step < 0 ? recall_ - 1 : recall_ + 1;
+  if (step > 0 && recall_ >= history_.lines.size()) return;
+  recallAt(step < 0 ? recall_ - 1 : recall_ + 1);
+}
+
+void LineEdit::recallAt(std::size_t index) {
+  const std::vector<std::string>& lines = history_.lines;
+  recall_ = index;
   text_ = recall_ < lines.size() ? lines[recall_] : std::string();
   cursor_ = text_.size();
 }
 
+// The character typed after F2 or F4: copy the template (F2), or delete the
+// line (F4), from the cursor up to where that character next stands.
+void LineEdit::finishPending(char c) {
+  Pending what = pending_;
+  pending_ = Pending::kNone;
+  const std::string& from = what == Pending::kCopyUpTo ? template_ : text_;
+  std::size_t at = cursor_ + 1 <= from.size() ? from.find(c, cursor_ + 1) : std::string::npos;
+  if (at == std::string::npos) return;
+  if (what == Pending::kCopyUpTo) copyFromTemplate(at - cursor_);
+  else text_.erase(cursor_, at - cursor_);
+}
+
 LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
   if (isCtrlC(key)) return Outcome::kCancelled;
+  if (pending_ != Pending::kNone && key.ch >= 0x20 && key.ch != 0x7f) {
+    finishPending(static_cast<char>(key.ch));
+    return Outcome::kEditing;
+  }
+  pending_ = Pending::kNone;
   switch (key.keyCode) {
     case term::kKeyReturn: return Outcome::kEntered;
     case term::kKeyEscape: text_.clear(); cursor_ = 0; return Outcome::kEditing;
@@ -187,7 +208,18 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
     case term::kKeyUp: recall(-1); return Outcome::kEditing;
     case term::kKeyDown: recall(+1); return Outcome::kEditing;
     case term::kKeyF1: copyFromTemplate(1); return Outcome::kEditing;
+    case term::kKeyF1 + 1: pending_ = Pending::kCopyUpTo; return Outcome::kEditing;  // F2
     case term::kKeyF1 + 2: copyFromTemplate(LineEdit::kMaxLength); return Outcome::kEditing;  // F3
+    case term::kKeyF1 + 3: pending_ = Pending::kDeleteUpTo; return Outcome::kEditing;  // F4
+    case term::kKeyF1 + 4:  // F5: the line becomes the template, a fresh line begins
+      template_ = text_;
+      text_.clear();
+      cursor_ = 0;
+      return Outcome::kEditing;
+    case term::kKeyPageUp: if (!history_.lines.empty()) recallAt(0); return Outcome::kEditing;
+    case term::kKeyPageDown:
+      if (!history_.lines.empty()) recallAt(history_.lines.size() - 1);
+      return Outcome::kEditing;
     default: break;
   }
   if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)))
