@@ -158,6 +158,30 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   typeText(" f1");
   press("Enter");
   ASSERT_TRUE(paneShows("C:\\>echo f1\nf1\n")) << pane();
+  // F2 copies up to a character, F4 deletes up to one, F5 makes a new template.
+  press("F2 f");
+  typeText("x");
+  press("Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo x\nx\n")) << pane();
+  typeText("echo abcdef");
+  press("Home Right Right Right Right Right F4 d Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo def\ndef\n")) << pane();
+  typeText("echo tmpl");
+  press("F5");
+  ASSERT_TRUE(waitFor([&] { return pane().find("echo tmpl") == std::string::npos; })) << pane();
+  press("F3 Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo tmpl\ntmpl\n")) << pane();
+  // PgUp recalls the oldest line; F8 the next earlier one beginning alike; F7 lists them.
+  press("PPage Enter");
+  ASSERT_TRUE(paneCounts("\nhello\n", 2)) << pane();
+  typeText("echo d");
+  press("F8 Enter");
+  ASSERT_TRUE(paneCounts("\ndef\n", 2)) << pane();
+  press("F7");
+  ASSERT_TRUE(paneShows("\n1: echo hello\n2: echo hi!\n")) << pane();
+  ASSERT_TRUE(paneShows("10: echo def\nC:\\>\n")) << pane();
+  press("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
