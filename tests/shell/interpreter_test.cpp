@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "platform/keyboard/keyboard_buffer.h"
 #include "shell/temp_drive.h"
 
@@ -298,6 +300,66 @@ TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
                        "/NEW.WAV\narg:C:\\NODIR\\X.MOD\n"
                    "arg:$(rm)\narg:';'\narg:" + longArg + "\ncmdline:" + line + "\ndir:" +
                    drives_.host('C').parent_path().string() + "\n");
+}
+
+// A child that runs one line with execLoneProgram, as the swap kernel's child
+// does: its pid, its wait status and what it printed.
+struct LineChild {
+  pid_t pid = 0;
+  int status = 0;
+  std::string out;
+};
+LineChild runLineInExecChild(const std::string& line) {
+  CaptureStdout capture;
+  std::fflush(stdout);
+  LineChild c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    shell::Options options;
+    options.execLoneProgram = true;
+    shell::Interpreter child(options);
+    int level = child.runLine(line);
+    std::fflush(stdout);
+    _exit(child.programFailedToStart() ? 100 : 50 + (level & 0x1F));
+  }
+  waitpid(c.pid, &c.status, 0);
+  c.out = capture.text();
+  return c;
+}
+
+TEST_F(Interp, ALoneProgramReplacesTheChildAndAnythingMoreForksAsBefore) {
+  const std::string logPath = drives_.host('C', "LOG").string();
+  drives_.write('C', "P.EXE", "#!/bin/sh\necho \"$$ $CMDLINE\" >> '" + logPath + "'\nexit 7\n", true);
+  drives_.write('C', "BADINT.EXE", "#!/nonexistent/interpreter\n", true);
+  drives_.write('C', "TWICE.BAT", "@C:\\P.EXE one\r\n@C:\\P.EXE two\r\n");
+  struct Case {
+    const char* line;
+    bool inPlace;        // the program ran as the child itself
+    int exitCode;        // the child's: the program's own in place, else the interpreter's report
+    std::size_t runs;    // programs started
+  };
+  for (Case c : {Case{"C:\\P.EXE a  ", true, 7, 1}, Case{"@C:\\P.EXE a", true, 7, 1},
+                 Case{"C:\\P.EXE a > C:\\OUT.TXT", false, 57, 1}, Case{"TWICE", false, 57, 2},
+                 Case{"C:\\P.EXE a | C:\\P.EXE b", false, 57, 2},
+                 Case{"FOR %A IN (1 2) DO C:\\P.EXE %A", false, 57, 2},
+                 Case{"C:\\BADINT.EXE", false, 100, 0}}) {
+    drives_.write('C', "LOG", "");
+    LineChild child = runLineInExecChild(c.line);
+    ASSERT_TRUE(WIFEXITED(child.status)) << c.line;
+    EXPECT_EQ(WEXITSTATUS(child.status), c.exitCode) << c.line << "\n" << child.out;
+    std::istringstream lines(log());
+    std::vector<std::string> runs;
+    for (std::string l; std::getline(lines, l);) runs.push_back(l);
+    ASSERT_EQ(runs.size(), c.runs) << c.line;
+    const std::string childPid = std::to_string(child.pid) + " ";
+    for (const std::string& r : runs)
+      EXPECT_EQ(r.rfind(childPid, 0) == 0, c.inPlace) << c.line << ": " << r;
+    if (c.inPlace) {
+      EXPECT_EQ(runs[0], childPid + std::string(c.line).substr(c.line[0] == '@')) << "CMDLINE is the line";
+    }
+  }
+  EXPECT_NE(runLineInExecChild("C:\\BADINT.EXE").out.find("Cannot run " + drives_.host('C', "BADINT.EXE").string() + ": "),
+            std::string::npos) << "an exec that fails in place still says why";
 }
 
 TEST_F(Interp, ExtensionsAreTriedInOrderInTheGivenDirectoryThenOnPath) {

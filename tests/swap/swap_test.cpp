@@ -119,19 +119,24 @@ TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
   EXPECT_EQ(console_.calls, (std::vector<std::string>{"suspend", "resume"}));
 }
 
-TEST_F(SwapKernel, AProgramThatCannotStartLeavesItsReasonUntilAKeyWithoutThePauseOption) {
+TEST_F(SwapKernel, AProgramThatCannotStartLeavesItsReasonUntilAKeyWhateverThePauseOption) {
   drives_.write('C', "NOEXEC.EXE", "#!/bin/sh\n", false);
   drives_.write('C', "FAILS.EXE", "#!/bin/sh\nexit 7\n", true);
   drives_.write('C', "DOS.BAT", "@C:\\NOEXEC.EXE\r\n");
+  // A lone program replaces the child: its exit code is no report of a start.
+  drives_.write('C', "EXIT1.EXE", "#!/bin/sh\nexit 1\n", true);
+  drives_.write('C', "BADINT.EXE", "#!/nonexistent/interpreter\n", true);  // exec itself fails
   struct Case {
     const char* command;
     bool waits;
+    bool pause = false;
   };
   for (Case c : {Case{"C:\\NOEXEC.EXE C:\\A.MOD", true}, Case{"NOSUCH", true}, Case{"DOS.BAT", true},
-                 Case{"C:\\FAILS.EXE", false}, Case{"REM", false}}) {
+                 Case{"C:\\BADINT.EXE C:\\A.MOD", true}, Case{"C:\\FAILS.EXE", false},
+                 Case{"C:\\EXIT1.EXE", false}, Case{"C:\\EXIT1.EXE", true, true}, Case{"REM", false}}) {
     console_.calls.clear();
     console_.events = {term::KeyEvent{65, 0, 'A'}};
-    swap::SwapPauseAfter(0);
+    swap::SwapPauseAfter(c.pause ? 1 : 0);
     EXPECT_EQ(swap::SwapRunCommand(c.command, 0, "", "C:\\"), 0) << c.command;
     std::vector<std::string> expected = {"suspend", "resume"};
     if (c.waits) expected.insert(expected.end(), {"write:\nPress any key to continue", "wait"});

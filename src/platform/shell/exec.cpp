@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
@@ -231,12 +232,18 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
   }
   std::vector<std::string> args{hostPath};
   for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
-  InterruptsToChild interruptsToChild;
-  SpawnResult r = spawnAndWait(args, [&] {
+  auto childSetup = [&] {
     restoreHostPathForChild();
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
-  });
+  };
+  SpawnResult r;
+  if (std::exchange(execInPlace_, false) && role == nullptr) {
+    r.error = execInPlace(args, childSetup);  // returns only when exec failed
+  } else {
+    InterruptsToChild interruptsToChild;
+    r = spawnAndWait(args, childSetup);
+  }
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
     reportStartFailure(why, role == nullptr);

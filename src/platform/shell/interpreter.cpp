@@ -120,6 +120,16 @@ std::vector<std::string> pipeSegments(std::string_view line) {
   }
 }
 
+// One command that names no internal command, with no pipe or redirection:
+// when it is a host program, nothing runs after it.
+bool isLoneProgram(std::string_view line) {
+  line = skipBlanks(line);
+  while (!line.empty() && line.front() == '@') line = skipBlanks(line.substr(1));
+  if (line.find_first_of("|<>") != std::string_view::npos) return false;
+  Split split = splitCommandWord(line);
+  return !split.word.empty() && !isDriveChange(split) && !findInternal(split);
+}
+
 }  // namespace
 
 Interpreter::Interpreter(Options options) : options_(options) { adoptDosPath(); }
@@ -141,8 +151,10 @@ int Interpreter::runLine(std::string_view line) {
     batchTerminated_ = false;
     clearInterrupt();
     startFailed_ = false;
+    execInPlace_ = options_.execLoneProgram && isLoneProgram(line);
   }
   execute(line);
+  execInPlace_ = false;
   runBatches(base);
   if (base == 0) clearInterrupt();  // a Ctrl+C at the prompt ends only its own line
   return errorLevel_;

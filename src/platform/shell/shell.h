@@ -84,6 +84,10 @@ struct Options {
   // continue" until a key (the session's interpreter: the restart batch runs
   // the program again at once, whose screen would cover the reason).
   bool pauseAfterStartFailure = false;
+  // A line that is one host program (no pipe, redirection, batch file or
+  // internal command) replaces this process by the program instead of forking
+  // once more: for a child that has nothing left to do after that line.
+  bool execLoneProgram = false;
 };
 
 // How the last run of the program itself (QORM.EXE) ended.
@@ -192,6 +196,7 @@ class Interpreter {
   bool echo_ = true;            // the prompt's echo state (outside batch files)
   bool exit_ = false;
   bool startFailed_ = false;
+  bool execInPlace_ = false;  // the line being run is one program, run in place
   int errorLevel_ = 0;
   std::size_t linesRun_ = 0;
   bool inFor_ = false;

@@ -20,14 +20,28 @@ void resetSignalsForChild() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+std::vector<char*> argumentVector(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace
+
+int execInPlace(const std::vector<std::string>& args, const std::function<void()>& childSetup) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv = argumentVector(copy);
+  resetSignalsForChild();
+  if (childSetup) childSetup();
+  execv(argv[0], argv.data());
+  return errno;
+}
 
 SpawnResult spawnAndWait(const std::vector<std::string>& args,
                          const std::function<void()>& childSetup) {
   std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argumentVector(copy);
 
   // The child writes exec's errno here; the pipe closes unwritten when exec succeeds.
   int report[2];

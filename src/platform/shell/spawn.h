@@ -20,4 +20,8 @@ struct SpawnResult {
 SpawnResult spawnAndWait(const std::vector<std::string>& args,
                          const std::function<void()>& childSetup = {});
 
+// Replaces this process by the program (no fork), after the same signal reset
+// and childSetup a spawned child gets. Returns only when exec failed: its errno.
+int execInPlace(const std::vector<std::string>& args, const std::function<void()>& childSetup = {});
+
 }  // namespace shell::detail

@@ -4,8 +4,8 @@
 // there again when it ends; the terminal is handed over and taken back.
 #include "platform/swap/swap.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,10 +25,13 @@ namespace {
 // process started below a waiting program inherits it.
 constexpr const char* kActiveVar = "QORM_SWAP_ACTIVE";
 
-// The interpreter child's exit status: its command ran, or a program of the
-// command could not be started (its reason is on the screen).
-constexpr int kChildRan = 0;
-constexpr int kChildStartFailed = 1;
+// What the interpreter child reports through its close-on-exec pipe as it
+// ends: its command ran, or a program of the command could not be started (its
+// reason is on the screen). A child that became the program by exec reports
+// nothing: the pipe closed as the program started, and its exit status is the
+// program's own.
+constexpr char kChildRan = 'r';
+constexpr char kChildStartFailed = 'f';
 
 struct Kernel {
   std::string programId;
@@ -71,7 +74,13 @@ void addEntries(const std::vector<std::string>& entries) {
   }
 }
 
-[[noreturn]] void runChild(const RunRequest& request, const std::string& programId) {
+[[noreturn]] void endChild(int reportFd, char outcome) {
+  ssize_t ignored = write(reportFd, &outcome, 1);
+  (void)ignored;
+  _exit(0);  // no exit handlers: they belong to the waiting program
+}
+
+[[noreturn]] void runChild(const RunRequest& request, const std::string& programId, int reportFd) {
   // The program's handlers restore its own terminal state; the interpreter child
   // has none to restore, so every signal gets its default action back.
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGSEGV,
@@ -80,13 +89,25 @@ void addEntries(const std::vector<std::string>& entries) {
   process::forgetParent();
   markActive(programId);
   addEntries(request.environment);
-  shell::Interpreter interpreter;
+  shell::Options options;
+  options.execLoneProgram = true;  // a lone player needs no second fork
+  shell::Interpreter interpreter(options);
   if (request.command.empty()) {
     interpreter.runInteractive();
-    _exit(kChildRan);  // no exit handlers: they belong to the waiting program
+    endChild(reportFd, kChildRan);
   }
   interpreter.runLine(request.command);
-  _exit(interpreter.programFailedToStart() ? kChildStartFailed : kChildRan);
+  endChild(reportFd, interpreter.programFailedToStart() ? kChildStartFailed : kChildRan);
+}
+
+// The child's report, read once it has ended; none when it became the program.
+// The pipe does not block: a process the child left running may hold it open.
+bool childReportedStartFailure(int reportFd) {
+  char outcome = 0;
+  ssize_t n;
+  while ((n = read(reportFd, &outcome, 1)) < 0 && errno == EINTR) {
+  }
+  return n == 1 && outcome == kChildStartFailed;
 }
 
 struct DosPlace {
@@ -163,28 +184,35 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
     return report(r.major, r.minor);
   }
 
+  int reportPipe[2];
+  if (pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK) != 0) return report(9, errno);
   DosPlace place = saveDosPlace();
   term::console().suspend();
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
     int err = errno;
+    close(reportPipe[0]);
+    close(reportPipe[1]);
     term::console().resume();
     return report(9, err);
   }
-  if (pid == 0) runChild(request, k.programId);
-
-  int status;
+  if (pid == 0) {
+    close(reportPipe[0]);
+    runChild(request, k.programId, reportPipe[1]);
+  }
+  close(reportPipe[1]);
   {
     process::ChildRun running(pid);  // a signal that ends the program ends the run too
-    status = process::waitFor(pid);
+    process::waitFor(pid);
   }
+  const bool startFailed = childReportedStartFailure(reportPipe[0]);
+  close(reportPipe[0]);
 
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();
   // A program that could not start leaves one line saying why; it stays until
   // a key, whatever the pause option, instead of flashing past.
-  const bool startFailed = WIFEXITED(status) && WEXITSTATUS(status) == kChildStartFailed;
   if (request.pauseAfter || startFailed) {
     term::console().writeThrough("\nPress any key to continue");
     waitForKey();
