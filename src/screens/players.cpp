@@ -351,7 +351,14 @@ void Players::Command4_Click() { core::ExitProgram(); }
 void Players::mnuExit_Click() { core::ExitProgram(); }
 void Players::mnuPrompt_Click() { core::DosPrompt(); }
 
-void Players::mnuOtherLocate_Click() { forms::Get<Locatef>().Show(true); }
+void Players::mnuOtherLocate_Click() {
+  forms::Get<Locatef>().Show(true);
+  // The dialog may have stored new program paths, and reported them as the
+  // ones QORM will use: the chosen player runs from its new path. The screen
+  // itself stays as it is.
+  const int k = config::Config().chosenPlayer();
+  if (k >= 0 && k < kPlayerCount) core::PlayerPath = CleanField(PlayerTable(k).pathField);
+}
 
 void Players::mnuInitialize_Click() {
   RunCardUtility(config::UltrinitPath, " -l -o -m", "QORM could not find ULTRAINIT.");

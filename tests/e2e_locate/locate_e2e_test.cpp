@@ -123,7 +123,8 @@ TEST_F(LocateSession, EscStopsTheSearchOfALargeTreeAndKeepsWhatWasFound) {
   for (int a = 0; a < 30; ++a)
     for (int b = 0; b < 30; ++b)
       for (int k = 0; k < 30; ++k)
-        fs::create_directories(c("T" + std::to_string(a) + "/U" + std::to_string(b) + "/V" + std::to_string(k)));
+        fs::create_directories(c(std::to_string(a).insert(0, 1, 'T')) / std::to_string(b).insert(0, 1, 'U') /
+                               std::to_string(k).insert(0, 1, 'V'));
   standIn(c("T9/U9/V9/GUSMOD.EXE"), log());
   startWithoutRecord();
   keys("Enter");

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -26,19 +25,28 @@ constexpr const char* kMainScreenMark = "Choose Player";
 constexpr int kDmpPath = 4;
 constexpr int kDmpDefaultDir = 5;
 
-// The parent process of pid, from /proc (0 when it is gone).
-pid_t ParentOf(pid_t pid) {
-  std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  char state = 0;
+// A process's state letter and parent, from /proc ('?' and 0 when it is gone).
+struct ProcState {
+  char state = '?';
+  pid_t parent = 0;
+};
+ProcState StateOf(pid_t pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  ProcState p;
   int ppid = 0;
-  if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) return 0;
-  return ppid;
+  if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %c %d", &p.state, &ppid) != 2)
+    return {};
+  p.parent = ppid;
+  return p;
 }
+pid_t ParentOf(pid_t pid) { return StateOf(pid).parent; }
 
-bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 || ParentOf(pid) == 0 ||
-                              Slurp("/proc/" + std::to_string(pid) + "/stat").find(") Z") != std::string::npos; }
+// Ended: no such process, or only its zombie waiting to be reaped.
+bool Gone(pid_t pid) {
+  const ProcState p = StateOf(pid);
+  return p.parent == 0 || p.state == 'Z';
+}
 
 // --- The program's end becomes the session's ----------------------------------
 

@@ -158,12 +158,40 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   typeText(" f1");
   press("Enter");
   ASSERT_TRUE(paneShows("C:\\>echo f1\nf1\n")) << pane();
+  // F2 copies up to a character, F4 deletes up to one, F5 makes a new template.
+  press("F2 f");
+  typeText("x");
+  press("Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo x\nx\n")) << pane();
+  typeText("echo abcdef");
+  press("Home Right Right Right Right Right F4 d Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo def\ndef\n")) << pane();
+  typeText("echo tmpl");
+  press("F5");
+  ASSERT_TRUE(waitFor([&] { return pane().find("echo tmpl") == std::string::npos; })) << pane();
+  press("F3 Enter");
+  ASSERT_TRUE(paneShows("C:\\>echo tmpl\ntmpl\n")) << pane();
+  // PgUp recalls the oldest line; F8 the next earlier one beginning alike; F7 lists them.
+  press("PPage Enter");
+  ASSERT_TRUE(paneCounts("\nhello\n", 2)) << pane();
+  typeText("echo d");
+  press("F8 Enter");
+  ASSERT_TRUE(paneCounts("\ndef\n", 2)) << pane();
+  press("F7");
+  ASSERT_TRUE(paneShows("\n1: echo hello\n2: echo hi!\n")) << pane();
+  ASSERT_TRUE(paneShows("10: echo def\nC:\\>\n")) << pane();
+  press("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
 TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
-  write(c("WAIT.EXE"), "#!/bin/sh\nsleep 5\necho slept\n", true);
+  // WAIT.EXE says when it runs, so Ctrl+C reaches it and not the line before.
+  write(c("WAIT.EXE"), "#!/bin/sh\necho started >> " + ShellWord(root_ / "started") + "\nsleep 5\necho slept\n", true);
+  auto started = [&](std::size_t n) {
+    return waitFor([&] { return Slurp(root_ / "started").size() == n * std::string("started\n").size(); });
+  };
   write(c("B.BAT"), "@echo off\r\necho before\r\nWAIT\r\necho after wait\r\npause\r\necho after pause\r\n");
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
@@ -174,8 +202,7 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
 
   // N: the program was interrupted, the batch goes on; PAUSE waits for a key.
   keys("B");
-  ASSERT_TRUE(paneShows("before")) << pane();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(started(1)) << pane();
   press("C-c");
   ASSERT_TRUE(paneShows("Terminate batch job (Y/N)?")) << pane();
   press("n");
@@ -189,8 +216,7 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
 
   // Y: the batch ends at once, the prompt comes back.
   keys("B");
-  ASSERT_TRUE(paneCounts("before", 2)) << pane();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(started(2)) << pane();
   press("C-c");
   ASSERT_TRUE(paneCounts("Terminate batch job (Y/N)?", 2)) << pane();
   press("y");

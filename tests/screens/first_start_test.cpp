@@ -1,8 +1,11 @@
 // The main screen with the locate dialog: the first start without QORM.DAT
 // goes through it, and Other, Locate Emulators/Players shows it.
+#include <functional>
+
 #include "players_fixture.h"
 #include "screens/drive_search.h"
 #include "screens/locatef.h"
+#include "screens/manualt.h"
 
 namespace players_test {
 namespace {
@@ -50,6 +53,39 @@ TEST_F(FirstStartTest, TheMenuItemShowsTheLocateDialog) {
   EXPECT_FALSE(forms::Get<screens::Locatef>().loaded());
   EXPECT_TRUE(players.shown());
   EXPECT_EQ(StoredField(config::DmpPath), Padded("C:\\OLD\\DMP.EXE"));
+}
+
+// The dialog reports the paths QORM will use; Play with the chosen player
+// must then use them, not the path it had before (a missing one would end
+// QORM at the file check).
+TEST_F(FirstStartTest, AfterTheMenuItemsDialogTheChosenPlayerRunsFromTheNewPath) {
+  Program(C("GUS/DMP.EXE"));
+  struct Case {
+    const char* what;
+    std::function<void(forms::HeadlessConsole&)> keys;
+  };
+  const std::vector<Case> cases = {
+      {"Start Searching", [](forms::HeadlessConsole& k) { k.alt('S').key(term::kKeyReturn); }},
+      {"Enter Manually",
+       [](forms::HeadlessConsole& k) {
+         k.alt('E').then([] { forms::Get<screens::ManualSearch>().Text1(4).SetText("C:\\GUS\\DMP.EXE"); });
+         k.alt('A');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteConfig({{config::DmpPath, "C:\\OLD\\DMP.EXE"}}, 0);
+    Start();
+    ASSERT_EQ(core::PlayerPath, "C:\\OLD\\DMP.EXE");
+    session.console.alt('O').key('L');
+    c.keys(session.console);
+    session.runScript();
+    EXPECT_FALSE(forms::Get<screens::Locatef>().loaded());
+    EXPECT_EQ(StoredField(config::DmpPath), Padded("C:\\GUS\\DMP.EXE"));
+    EXPECT_EQ(core::PlayerPath, "C:\\GUS\\DMP.EXE");
+    players.Unload();
+    screens::LocateTables() = {};
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Random keys, clicks, wheel turns and pastes into the main screen, run
+// Random keys, presses, releases, drags, wheel turns and pastes into the main screen, run
 // headless on a small drive tree, with whatever dialogs and screens they
 // reach. The engine must never crash, and whenever it waits for input the
 // active form, if it has any tab stop, has the focus on one of its own
@@ -95,7 +95,9 @@ class FuzzConsole : public forms::HeadlessConsole {
         const int col = byte() % screen::kCols, row = byte() % screen::kRows;
         using Mouse = term::MouseEvent;
         const Mouse::Kind kind = op % 8 == 6 ? ((op & 8) ? Mouse::kWheelUp : Mouse::kWheelDown)
-                                             : ((op & 16) ? Mouse::kRelease : Mouse::kPress);
+                                 : (op & 16)  ? Mouse::kRelease
+                                 : (op & 32)  ? Mouse::kMove
+                                              : Mouse::kPress;
         return Mouse{kind, (op >> 5) % 3 == 2 ? 2 : 0, col, row, 0, (op & 8) != 0};
       }
       default: {

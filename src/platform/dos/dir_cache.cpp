@@ -27,7 +27,12 @@ namespace {
 constexpr size_t kMaxListings = 128;
 // A directory changed this recently may change again within the same
 // timestamp tick, which a stat would not show; such listings are watched.
+// File systems that keep nanoseconds tick with the kernel's clock (a few
+// milliseconds); those that keep whole seconds (FAT keeps two) much slower.
+// (Watching has its price: ending a process that made a change-notification
+// handle waits several milliseconds for the kernel.)
 constexpr int64_t kHotNanos = 2'000'000'000;
+constexpr int64_t kHotFineNanos = 50'000'000;
 
 uint64_t gReads = 0;
 uint64_t gUseClock = 0;
@@ -47,7 +52,8 @@ bool isHot(const struct stat& st) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // Entries only change with the mtime; a recent ctime alone (chmod) is harmless.
-  return nanos(st.st_mtim) >= nanos(now) - kHotNanos;
+  const int64_t window = st.st_mtim.tv_nsec != 0 ? kHotFineNanos : kHotNanos;
+  return nanos(st.st_mtim) >= nanos(now) - window;
 }
 
 // --- Change notification for hot directories --------------------------------

@@ -1,6 +1,7 @@
 #include "platform/dos/names.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -10,19 +11,31 @@
 namespace dos::names {
 namespace {
 
-bool isAsciiAlnum(unsigned char c) {
+constexpr bool isAsciiAlnum(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Punctuation a host name may carry into a shown name: none of it quotes,
 // groups, substitutes or separates anything in a DOS or host command line.
-bool isPlainPunct(unsigned char c) {
+constexpr bool isPlainPunct(unsigned char c) {
   return std::string_view("$_-~!#@^").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-char upperChar(unsigned char c) {
+constexpr char upperChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
 }
+
+// What an alias shows for each host byte: letters and digits upper-cased, the
+// plain punctuation as it is, '.' kept for splitting, a blank dropped (0) and
+// '_' for anything DOS or a command line would not take.
+constexpr std::array<char, 256> kAliasChar = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    auto u = static_cast<unsigned char>(c);
+    t[u] = u == ' ' ? 0 : u == '.' ? '.' : (isAsciiAlnum(u) || isPlainPunct(u)) ? upperChar(u) : '_';
+  }
+  return t;
+}();
 
 // Splits a would-be 8.3 name at its one dot; false when it has more than one.
 bool splitOnce(std::string_view name, std::string_view& base, std::string_view& ext) {
@@ -77,20 +90,43 @@ Fcb fcbOf(std::string_view name, bool pattern) {
   return f;
 }
 
-// The alias for number n: as much of the base as fits beside "~n".
-std::string aliasName(const std::string& base, const std::string& ext, unsigned n) {
-  std::string digits = std::to_string(n);
-  size_t keep = digits.size() >= 7 ? 0 : 7 - digits.size();
-  std::string s = base.substr(0, keep) + "~" + digits;
-  if (!ext.empty()) s += "." + ext;
-  return s;
-}
-
 unsigned firstWithDigits(size_t d) {
   unsigned v = 1;
   for (size_t i = 1; i < d; ++i) v *= 10;
   return v;
 }
+
+// The alias for number n (of `digits` digits): as much of the base as fits
+// beside "~n", then the extension.
+ShortName aliasName(std::string_view base, std::string_view ext, unsigned n, size_t digits) {
+  ShortName s{};
+  size_t keep = std::min(base.size(), digits >= 7 ? 0 : 7 - digits);
+  std::memcpy(s.data(), base.data(), keep);
+  size_t at = keep;
+  s[at++] = '~';
+  for (size_t i = digits; i-- > 0; n /= 10) s[at + i] = char('0' + n % 10);
+  at += digits;
+  if (!ext.empty()) {
+    s[at++] = '.';
+    std::memcpy(s.data() + at, ext.data(), std::min<size_t>(ext.size(), 3));
+  }
+  return s;
+}
+
+// What an alias counter counts for: the kept prefix, the extension and the
+// number of digits.
+struct AliasKey {
+  std::array<char, 11> bytes{};
+  bool operator==(const AliasKey&) const = default;
+};
+struct AliasKeyHash {
+  size_t operator()(const AliasKey& k) const {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, k.bytes.data(), 8);
+    std::memcpy(&b, k.bytes.data() + 8, 3);
+    return std::hash<uint64_t>{}(a ^ (b * 0x9E3779B97F4A7C15ull));
+  }
+};
 
 // Hands out alias numbers. Counters are kept per (kept prefix, extension,
 // digit count), so each candidate is tried once and a directory of 100,000
@@ -102,23 +138,40 @@ class AliasNumbers {
  public:
   explicit AliasNumbers(Taken taken) : taken_(taken) {}
 
-  std::string next(const std::string& base, const std::string& ext) {
-    for (size_t digits = 1; digits <= 7; ++digits) {
-      size_t keep = 7 - digits;
-      std::string key = base.substr(0, keep) + '.' + ext + '#' + std::to_string(digits);
-      auto [it, fresh] = counters_.try_emplace(key, firstWithDigits(digits) - 1);
+  ShortName next(std::string_view base, std::string_view ext) {
+    // A counter that reached its limit stays there: the names of one base
+    // start where the last one found a free number.
+    Counter& first = counter(base, ext, 1);
+    for (size_t digits = first.startDigits; digits <= 7; ++digits) {
+      Counter& c = digits == 1 ? first : counter(base, ext, digits);
       unsigned limit = firstWithDigits(digits + 1) - 1;
-      while (it->second < limit) {
-        std::string candidate = aliasName(base, ext, ++it->second);
-        if (!taken_(candidate)) return candidate;
+      while (c.last < limit) {
+        ShortName candidate = aliasName(base, ext, ++c.last, digits);
+        if (!taken_(candidate)) {
+          first.startDigits = static_cast<uint8_t>(digits);
+          return candidate;
+        }
       }
     }
     return {};  // unreachable below ten million names sharing a prefix
   }
 
  private:
+  struct Counter {
+    unsigned last = 0;         // the last number tried
+    uint8_t startDigits = 1;   // (kept on the one-digit counter of a base)
+  };
+  Counter& counter(std::string_view base, std::string_view ext, size_t digits) {
+    AliasKey key;
+    std::memcpy(key.bytes.data(), base.data(), std::min(base.size(), 7 - digits));
+    std::memcpy(key.bytes.data() + 7, ext.data(), std::min<size_t>(ext.size(), 3));
+    key.bytes[10] = char(digits);
+    auto [it, fresh] = counters_.try_emplace(key, Counter{firstWithDigits(digits) - 1, 1});
+    return it->second;
+  }
+
   Taken taken_;
-  std::unordered_map<std::string, unsigned> counters_;
+  std::unordered_map<AliasKey, Counter, AliasKeyHash> counters_;
 };
 
 bool isAllUpper(std::string_view s) {
@@ -138,7 +191,20 @@ bool isLowerOf(std::string_view host, std::string_view upperName) {
 
 using Record = NameTable::Record;
 
-bool dosLess(const Record& a, const Record& b) { return a.dos < b.dos; }
+// The order of the names as strings, from two loads of their bytes.
+bool dosLess(const Record& a, const Record& b) {
+  uint64_t a0, b0;
+  uint32_t a1, b1;
+  std::memcpy(&a0, a.dos.data(), 8);
+  std::memcpy(&b0, b.dos.data(), 8);
+  std::memcpy(&a1, a.dos.data() + 8, 4);
+  std::memcpy(&b1, b.dos.data() + 8, 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    a0 = __builtin_bswap64(a0), b0 = __builtin_bswap64(b0);
+    a1 = __builtin_bswap32(a1), b1 = __builtin_bswap32(b1);
+  }
+  return a0 != b0 ? a0 < b0 : a1 < b1;
+}
 
 }  // namespace
 
@@ -169,22 +235,20 @@ bool matchFcb(const Fcb& pattern, const Fcb& name) {
 void aliasParts(std::string_view hostName, std::string& base, std::string& ext) {
   // One '_' per character: UTF-8 continuation bytes after a lead byte are dropped.
   std::string clean;
+  clean.reserve(hostName.size());
   bool inSequence = false;
   for (unsigned char c : hostName) {
     bool continuation = c >= 0x80 && c < 0xC0;
     if (continuation && inSequence) continue;
     inSequence = c >= 0x80;
-    if (c == ' ') continue;
-    if (c == '.') clean += '.';
-    else if (isAsciiAlnum(c) || isPlainPunct(c)) clean += upperChar(c);
-    else clean += '_';
+    if (char shown = kAliasChar[c]) clean += shown;
   }
-  size_t first = clean.find_first_not_of('.');
-  size_t last = clean.find_last_not_of('.');
-  clean = first == std::string::npos ? std::string() : clean.substr(first, last - first + 1);
-  size_t dot = clean.rfind('.');
-  std::string rawBase = dot == std::string::npos ? clean : clean.substr(0, dot);
-  ext = dot == std::string::npos ? std::string() : clean.substr(dot + 1, 3);
+  std::string_view v = clean;
+  size_t first = v.find_first_not_of('.');
+  v = first == std::string_view::npos ? std::string_view() : v.substr(first, v.find_last_not_of('.') - first + 1);
+  size_t dot = v.rfind('.');
+  std::string_view rawBase = dot == std::string_view::npos ? v : v.substr(0, dot);
+  ext.assign(dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1, 3));
   base.clear();
   for (char c : rawBase) if (c != '.') base += c;
   if (base.empty()) base.assign(1, '_');
@@ -255,7 +319,7 @@ void NameTable::finish() {
   // depend on the order the host lists them in.
   Record* plainEnd = std::partition(records_.begin(), records_.end(), std::not_fn(needsAlias));
   std::sort(records_.begin(), plainEnd, [&](const Record& a, const Record& b) {
-    return a.dos != b.dos ? a.dos < b.dos : hostLess(a, b);
+    return a.dos != b.dos ? dosLess(a, b) : hostLess(a, b);
   });
   bool twins = false;
   for (Record* r = records_.begin(); r < plainEnd;) {
@@ -277,16 +341,16 @@ void NameTable::finish() {
   // Aliases in host name order, so the numbers are stable.
   std::sort(plainEnd, records_.end(), hostLess);
   const Record* plainBegin = records_.begin();
-  auto taken = [plainBegin, plainEnd](const std::string& candidate) {
+  auto taken = [plainBegin, plainEnd](const ShortName& candidate) {
     Record probe{};
-    probe.dos = toShortName(candidate);
+    probe.dos = candidate;
     return std::binary_search(plainBegin, static_cast<const Record*>(plainEnd), probe, dosLess);
   };
   AliasNumbers<decltype(taken)> numbers(taken);
   std::string base, ext;
   for (Record* r = plainEnd; r < records_.end(); ++r) {
     aliasParts(hostName(*r), base, ext);
-    r->dos = toShortName(numbers.next(base, ext));
+    r->dos = numbers.next(base, ext);
     r->flags &= uint8_t(~kNeedsAlias);
   }
   std::sort(records_.begin(), records_.end(), dosLess);

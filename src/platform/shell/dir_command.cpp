@@ -38,11 +38,11 @@ uint8_t attrBit(char c) {
   }
 }
 
-bool parseAttrs(std::string_view spec, DirOptions& o) {
+bool parseAttrs(std::string_view letters, DirOptions& o) {
   o.anyAttrs = true;
   o.require = o.forbid = 0;
   bool negate = false;
-  for (char c : spec) {
+  for (char c : letters) {
     if (c == '-') {
       negate = true;
       continue;
@@ -55,8 +55,8 @@ bool parseAttrs(std::string_view spec, DirOptions& o) {
   return true;
 }
 
-bool validOrder(std::string_view spec) {
-  for (char c : spec)
+bool validOrder(std::string_view letters) {
+  for (char c : letters)
     if (std::string_view("NESDG-").find(c) == std::string_view::npos) return false;
   return true;
 }
@@ -76,15 +76,15 @@ DirOptions parseSwitches(const std::vector<std::string>& switches) {
       break;
     }
     char key = name[0];
-    std::string_view spec = afterColon(name.substr(1));
+    std::string_view letters = afterColon(name.substr(1));
     if (key == 'A') {
       if (off) {
         o.anyAttrs = false;
         o.require = o.forbid = 0;
-      } else if (!parseAttrs(spec, o)) o.error = "Invalid switch - /" + sw;
+      } else if (!parseAttrs(letters, o)) o.error = "Invalid switch - /" + sw;
     } else if (key == 'O') {
       if (off) o.order.clear();
-      else if (validOrder(spec)) o.order = spec.empty() ? "GN" : std::string(spec);
+      else if (validOrder(letters)) o.order = letters.empty() ? "GN" : std::string(letters);
       else o.error = "Invalid switch - /" + sw;
     } else if (name.size() == 1 && std::string_view("PWBSL").find(key) != std::string_view::npos) {
       bool* flag = key == 'P' ? &o.pause : key == 'W' ? &o.wide : key == 'B' ? &o.bare

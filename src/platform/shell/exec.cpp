@@ -166,6 +166,7 @@ std::optional<ProgramFile> findProgram(const std::string& word) {
 }
 
 void Interpreter::runProgram(const Split& split, const std::string& commandLine, bool call) {
+  if (!batches_.empty() && interrupted()) return;  // Ctrl+C came first: the batch's question is next
   std::optional<Program> p = resolve(split.word, options_.programNameIsSelf);
   if (!p) {
     reportStartFailure("Bad command or file name");

@@ -129,6 +129,10 @@ int appendFile(const std::string& host, int fd, bool text) {
   char buf[65536];
   int err = 0;
   for (;;) {
+    if (interrupted()) {  // Ctrl+C stops a long copy
+      err = EINTR;
+      break;
+    }
     ssize_t n = read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -156,8 +160,10 @@ int appendFile(const std::string& host, int fd, bool text) {
   return err;
 }
 
-std::string writeFailure(int err) {
-  return err == ENOSPC || err == EDQUOT || err == EFBIG ? "Insufficient disk space" : "Write failure";
+// The line for a failed copy; after Ctrl+C the terminal's ^C says it.
+void reportWriteFailure(int err) {
+  if (err == EINTR) return;
+  outLine(err == ENOSPC || err == EDQUOT || err == EFBIG ? "Insufficient disk space" : "Write failure");
 }
 
 // The destination of a copy, opened for writing once it is clear it may be.
@@ -313,7 +319,7 @@ void copyJoined(const std::vector<CopyItem>& sources, std::optional<std::string>
     }
     if (int err = appendFile(p.file.entry.hostPath, dest.fd(), p.text)) {
       dest.discard();
-      outLine(writeFailure(err));
+      reportWriteFailure(err);
       reportCopied(0);
       return;
     }
@@ -446,7 +452,7 @@ void Interpreter::cmdCopy(std::string_view rest) {
     if (!dest.create(false, false)) break;
     if (int err = appendFile(f.entry.hostPath, dest.fd(), text)) {
       dest.discard();
-      outLine(writeFailure(err));
+      reportWriteFailure(err);
       break;
     }
     if (!text) keepTimes(f.entry.hostPath, dest.fd());

@@ -150,7 +150,14 @@ void Interpreter::cmdFind(std::string_view rest) {
       bool hit = (anyCase ? folded(l) : l).find(wanted) != std::string::npos;
       if (hit == invert) continue;
       ++count;
-      if (!countOnly) text += (numbers ? "[" + std::to_string(n + 1) + "]" : "") + l + std::string(kCrLf);
+      if (countOnly) continue;
+      if (numbers) {
+        text += '[';
+        text += std::to_string(n + 1);
+        text += ']';
+      }
+      text += l;
+      text += kCrLf;
     }
     anyFound = anyFound || count > 0;
     if (header != nullptr) {

@@ -124,6 +124,16 @@ class LineView {
     out(s);
   }
 
+  // F7: the lines recalled so far, numbered as DOSKEY numbers them, below the
+  // line; the line is drawn again after them.
+  void listBelow(const LineHistory& history) {
+    std::string s(kCrLf);
+    for (std::size_t i = 0; i < history.lines.size(); ++i)
+      s += std::to_string(i + 1) + ": " + history.lines[i] + std::string(kCrLf);
+    out(s);
+    row_ = 0;
+  }
+
  private:
   int fd_;
   std::string promptLine_;
@@ -143,7 +153,7 @@ void LineEdit::put(char c) {
 }
 
 void LineEdit::copyFromTemplate(std::size_t count) {
-  const std::string& tmpl = history_.last;
+  const std::string& tmpl = template_;
   for (std::size_t n = 0; n < count && cursor_ < tmpl.size(); ++n) {
     // The template's character at the cursor replaces the one typed there.
     char c = tmpl[cursor_];
@@ -155,16 +165,53 @@ void LineEdit::copyFromTemplate(std::size_t count) {
 }
 
 void LineEdit::recall(int step) {
-  const std::vector<std::string>& lines = history_.lines;
   if (step < 0 && recall_ == 0) return;
-  if (step > 0 && recall_ >= lines.size()) return;
-  recall_ = step < 0 ? recall_ - 1 : recall_ + 1;
+  if (step > 0 && recall_ >= history_.lines.size()) return;
+  recallAt(step < 0 ? recall_ - 1 : recall_ + 1);
+}
+
+void LineEdit::recallAt(std::size_t index) {
+  const std::vector<std::string>& lines = history_.lines;
+  recall_ = index;
   text_ = recall_ < lines.size() ? lines[recall_] : std::string();
   cursor_ = text_.size();
 }
 
+// F8: the next earlier line that begins with what stands before the cursor;
+// the cursor stays where it was.
+void LineEdit::recallStartingLikeThis() {
+  const std::vector<std::string>& lines = history_.lines;
+  std::string start = text_.substr(0, cursor_);
+  for (std::size_t step = 1; step <= lines.size(); ++step) {
+    std::size_t i = (recall_ + lines.size() * 2 - step) % lines.size();
+    if (lines[i].compare(0, start.size(), start) == 0) {
+      std::size_t keep = cursor_;
+      recallAt(i);
+      cursor_ = keep;
+      return;
+    }
+  }
+}
+
+// The character typed after F2 or F4: copy the template (F2), or delete the
+// line (F4), from the cursor up to where that character next stands.
+void LineEdit::finishPending(char c) {
+  Pending what = pending_;
+  pending_ = Pending::kNone;
+  const std::string& from = what == Pending::kCopyUpTo ? template_ : text_;
+  std::size_t at = cursor_ + 1 <= from.size() ? from.find(c, cursor_ + 1) : std::string::npos;
+  if (at == std::string::npos) return;
+  if (what == Pending::kCopyUpTo) copyFromTemplate(at - cursor_);
+  else text_.erase(cursor_, at - cursor_);
+}
+
 LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
   if (isCtrlC(key)) return Outcome::kCancelled;
+  if (pending_ != Pending::kNone && key.ch >= 0x20 && key.ch != 0x7f) {
+    finishPending(static_cast<char>(key.ch));
+    return Outcome::kEditing;
+  }
+  pending_ = Pending::kNone;
   switch (key.keyCode) {
     case term::kKeyReturn: return Outcome::kEntered;
     case term::kKeyEscape: text_.clear(); cursor_ = 0; return Outcome::kEditing;
@@ -187,7 +234,20 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
     case term::kKeyUp: recall(-1); return Outcome::kEditing;
     case term::kKeyDown: recall(+1); return Outcome::kEditing;
     case term::kKeyF1: copyFromTemplate(1); return Outcome::kEditing;
+    case term::kKeyF1 + 1: pending_ = Pending::kCopyUpTo; return Outcome::kEditing;  // F2
     case term::kKeyF1 + 2: copyFromTemplate(LineEdit::kMaxLength); return Outcome::kEditing;  // F3
+    case term::kKeyF1 + 3: pending_ = Pending::kDeleteUpTo; return Outcome::kEditing;  // F4
+    case term::kKeyF1 + 4:  // F5: the line becomes the template, a fresh line begins
+      template_ = text_;
+      text_.clear();
+      cursor_ = 0;
+      return Outcome::kEditing;
+    case term::kKeyF1 + 6: return Outcome::kListHistory;  // F7
+    case term::kKeyF1 + 7: recallStartingLikeThis(); return Outcome::kEditing;  // F8
+    case term::kKeyPageUp: if (!history_.lines.empty()) recallAt(0); return Outcome::kEditing;
+    case term::kKeyPageDown:
+      if (!history_.lines.empty()) recallAt(history_.lines.size() - 1);
+      return Outcome::kEditing;
     default: break;
   }
   if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)))
@@ -214,7 +274,7 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
   // Keys left in the keyboard buffer come first, as typed.
   while (std::optional<unsigned char> k = keyboard::pop()) {
     LineEdit::Outcome o = edit.apply(term::keyForByte(*k));
-    if (o != LineEdit::Outcome::kEditing) return finish(o);
+    if (o == LineEdit::Outcome::kEntered || o == LineEdit::Outcome::kCancelled) return finish(o);
   }
   view.draw(edit);
   for (;;) {
@@ -222,7 +282,14 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
       const term::KeyEvent* key = std::get_if<term::KeyEvent>(&*e);
       if (key == nullptr) continue;
       LineEdit::Outcome o = edit.apply(*key);
-      if (o != LineEdit::Outcome::kEditing) return finish(o);
+      if (o == LineEdit::Outcome::kListHistory) {
+        LineEdit atEnd = edit;
+        atEnd.apply(term::KeyEvent{term::kKeyEnd, 0, 0});
+        view.draw(atEnd);
+        view.listBelow(history);
+      } else if (o != LineEdit::Outcome::kEditing) {
+        return finish(o);
+      }
       view.draw(edit);
     }
     int timeout = -1;

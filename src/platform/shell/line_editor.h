@@ -1,8 +1,11 @@
 #pragma once
 // The line typed at the prompt, edited as DOS users know it: Left and Right,
 // Home and End, Insert (overwrite is the default, as in DOS) and Delete,
-// Backspace, F1 and F3 copying from the last line entered (the template), Up
-// and Down recalling earlier lines as DOSKEY does, Esc clearing the line,
+// Backspace; F1, F2 (up to a character) and F3 copying from the last line
+// entered (the template), F4 deleting up to a character, F5 taking the line as
+// the new template; Up and Down (PgUp, PgDn: the oldest, the newest) recalling
+// earlier lines as DOSKEY does, F7 listing them, F8 finding the next earlier one
+// that begins as the line does before the cursor; Esc clearing the line;
 // Ctrl+C cancelling it.
 #include <cstddef>
 #include <optional>
@@ -33,9 +36,10 @@ namespace detail {
 class LineEdit {
  public:
   static constexpr std::size_t kMaxLength = 127;  // DOS's line buffer
-  enum class Outcome { kEditing, kEntered, kCancelled };
+  enum class Outcome { kEditing, kEntered, kCancelled, kListHistory };
 
-  explicit LineEdit(const LineHistory& history) : history_(history), recall_(history.lines.size()) {}
+  explicit LineEdit(const LineHistory& history)
+      : history_(history), recall_(history.lines.size()), template_(history.last) {}
   Outcome apply(const term::KeyEvent& key);
 
   const std::string& text() const { return text_; }
@@ -46,12 +50,19 @@ class LineEdit {
   void put(char c);
   void copyFromTemplate(std::size_t count);
   void recall(int step);
+  void recallAt(std::size_t index);
+  void recallStartingLikeThis();
+  void finishPending(char c);
+
+  enum class Pending { kNone, kCopyUpTo, kDeleteUpTo };  // F2 and F4 wait for a character
 
   const LineHistory& history_;
   std::size_t recall_;  // index into history_.lines; size() is the new line
   std::string text_;
   std::size_t cursor_ = 0;
   bool insert_ = false;
+  std::string template_;
+  Pending pending_ = Pending::kNone;
 };
 
 // Reads a line on the terminal fd (keys left in the keyboard buffer first),
