@@ -407,8 +407,12 @@ int main(int argc, char** argv) {
   if (part('2')) {
     PtyChild qorm;
     QormStartUp(f, true, &qorm);
-    std::vector<double> anchor = ForkExec(f, runs);
-    std::vector<double> altP = AltP(f, qorm, runs);
+    // Interleaved, so that a change of the machine's load falls on both alike.
+    std::vector<double> anchor, altP;
+    for (int r = 0; r < runs; ++r) {
+      for (double ms : ForkExec(f, 1)) anchor.push_back(ms);
+      for (double ms : AltP(f, qorm, 1)) altP.push_back(ms);
+    }
     Stop(qorm);
     std::printf(
         "Alt+P to the player's first instruction: %.2f ms, fork+exec %.2f ms, ratio %.2f (goal <= 3)\n",

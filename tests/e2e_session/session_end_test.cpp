@@ -238,7 +238,7 @@ TEST_P(SignalWhilePlaying, LeavesNoProcessBehindAndASaneTerminal) {
   const SignalCase& k = GetParam();
   const pid_t player = startPlaying();
   ASSERT_GT(player, 0);
-  const pid_t program = ParentOf(ParentOf(player));  // the player's interpreter's parent
+  const pid_t program = ParentOf(player);  // a lone player runs in place of the swap kernel's child
   const pid_t session = ParentOf(program);
   ASSERT_GT(session, 1);
   ASSERT_EQ(getpgid(session), session) << "the session leads the group of its processes";
