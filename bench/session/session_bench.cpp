@@ -82,6 +82,7 @@ struct Fixture {
   fs::path big;     // C:\BIG, the module directory
   fs::path player;  // C:\GUS\DMP.EXE, the stand-in
   std::string firstModule = "s0000000.mod";
+  fs::path stamp;  // where the stand-in notes its start: off the drive, which it would change
 };
 
 std::string SplashImage() {
@@ -110,6 +111,7 @@ Fixture MakeFixture(int files) {
   Fixture f;
   f.root = fs::temp_directory_path() / ("qorm-session-bench-" + std::to_string(files));
   f.big = f.root / "BIG";
+  f.stamp = f.root.string() + ".stamp";
   if (!fs::exists(f.big / "s0000000.mod")) {
     fs::remove_all(f.root);
     std::printf("making %d files in %s ...\n", files, f.big.c_str());
@@ -239,7 +241,7 @@ StartUp QormStartUp(const Fixture& f, bool leaveRunning, PtyChild* running) {
   auto start = Clock::now();
   PtyChild c = SpawnInPty({QORM_BINARY},
                           {"QORM_DRIVES=C=" + f.root.string(), "TERM=xterm-256color",
-                           "BENCH_STAMP=" + (f.root / "STAMP").string()},
+                           "BENCH_STAMP=" + f.stamp.string()},
                           f.root / "QORM");
   StartUp s;
   s.ms = UntilQuiet(c.master, start, 400);
@@ -281,7 +283,7 @@ std::optional<int64_t> WaitForStamp(const fs::path& stamp, int master, int timeo
 // Milliseconds from Alt+P to the player's start, for each of runs presses.
 std::vector<double> AltP(const Fixture& f, PtyChild& qorm, int runs) {
   std::vector<double> ms;
-  const fs::path stamp = f.root / "STAMP";
+  const fs::path& stamp = f.stamp;
   for (int r = 0; r < runs; ++r) {
     fs::remove(stamp);
     int64_t t0 = RealNanos();
@@ -299,7 +301,7 @@ std::vector<double> AltP(const Fixture& f, PtyChild& qorm, int runs) {
 
 std::vector<double> ForkExec(const Fixture& f, int runs) {
   std::vector<double> ms;
-  const fs::path stamp = f.root / "STAMP";
+  const fs::path& stamp = f.stamp;
   setenv("BENCH_STAMP", stamp.c_str(), 1);
   for (int r = 0; r < runs; ++r) {
     fs::remove(stamp);

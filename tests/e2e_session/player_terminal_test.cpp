@@ -1,7 +1,11 @@
 // A player that leaves the terminal changed (a crashed full-screen program
 // does: its scroll region, origin mode, insert mode, line-drawing character
 // set and keypad modes left on, the alternate screen left): QORM takes the
-// terminal back whole, and the main screen comes back drawn where it belongs.
+// terminal back whole, and the main screen comes back drawn where it belongs;
+// a session killed while such a player runs leaves the shell a whole screen.
+#include <signal.h>
+
+#include <fstream>
 #include <string>
 
 #include "qorm_files.h"
@@ -12,18 +16,29 @@ namespace {
 constexpr int kDmpPath = 4;
 constexpr int kDmpDefaultDir = 5;
 
-class PlayerTerminal : public e2e::SessionPane {};
+class PlayerTerminal : public e2e::SessionPane {
+ protected:
+  // The DOS drive tree with DMP chosen and one module; DMP is the sh script body.
+  void startWithDmp(const std::string& body) {
+    write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
+    write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
+    write(c("MODS/A.MOD"), "module");
+    write(c("GUS/DMP.EXE"), "#!/bin/sh\n" + body, true);
+    startSession(c("QORM"), "");
+  }
+  // The session: the process the pane's shell started it as.
+  pid_t session() {
+    const std::string shell = paneFormat("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    pid_t pid = 0;
+    children >> pid;
+    return pid;
+  }
+};
 
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
-  write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
-  write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
-  write(c("MODS/A.MOD"), "module");
-  write(c("GUS/DMP.EXE"),
-        "#!/bin/sh\n"
-        "printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0'\n"
-        "echo ran >" + e2e::ShellWord(file("ran")) + "\n",
-        true);
-  startSession(c("QORM"), "");
+  startWithDmp("printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0'\n"
+               "echo ran >" + e2e::ShellWord(file("ran")) + "\n");
   ASSERT_TRUE(shows("Choose Player"));
   keys("M-p");
   ASSERT_TRUE(exists(file("ran")));
@@ -39,6 +54,21 @@ TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
   // Keys still arrive as the main screen knows them: Esc ends QORM.
   keys("Escape");
   ASSERT_TRUE(sessionEnded());
+  expectTerminalSane();
+}
+
+TEST_F(PlayerTerminal, LeftChangedByAPlayerIsPutBackWhenTheSessionIsKilled) {
+  startWithDmp("printf '\\033[5;15r\\033[?6h\\033[4h'\necho ran >" + e2e::ShellWord(file("ran")) +
+               "\nsleep 30\n");
+  ASSERT_TRUE(shows("Choose Player"));
+  keys("M-p");
+  ASSERT_TRUE(exists(file("ran")));
+  const pid_t pid = session();
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(paneFormat("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
+  EXPECT_EQ(paneFormat("#{origin_flag}#{insert_flag}"), "00");
   expectTerminalSane();
 }
 

@@ -171,9 +171,17 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   ASSERT_TRUE(waitFor([&] { return pane().find("echo tmpl") == std::string::npos; })) << pane();
   press("F3 Enter");
   ASSERT_TRUE(paneShows("C:\\>echo tmpl\ntmpl\n")) << pane();
-  // PgUp recalls the oldest line.
+  // PgUp recalls the oldest line; F8 the next earlier one beginning alike; F7 lists them.
   press("PPage Enter");
   ASSERT_TRUE(paneCounts("\nhello\n", 2)) << pane();
+  typeText("echo d");
+  press("F8 Enter");
+  ASSERT_TRUE(paneCounts("\ndef\n", 2)) << pane();
+  press("F7");
+  ASSERT_TRUE(paneShows("\n1: echo hello\n2: echo hi!\n")) << pane();
+  ASSERT_TRUE(paneShows("10: echo def\nC:\\>\n")) << pane();
+  press("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }

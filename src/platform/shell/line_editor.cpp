@@ -124,6 +124,16 @@ class LineView {
     out(s);
   }
 
+  // F7: the lines recalled so far, numbered as DOSKEY numbers them, below the
+  // line; the line is drawn again after them.
+  void listBelow(const LineHistory& history) {
+    std::string s(kCrLf);
+    for (std::size_t i = 0; i < history.lines.size(); ++i)
+      s += std::to_string(i + 1) + ": " + history.lines[i] + std::string(kCrLf);
+    out(s);
+    row_ = 0;
+  }
+
  private:
   int fd_;
   std::string promptLine_;
@@ -165,6 +175,22 @@ void LineEdit::recallAt(std::size_t index) {
   recall_ = index;
   text_ = recall_ < lines.size() ? lines[recall_] : std::string();
   cursor_ = text_.size();
+}
+
+// F8: the next earlier line that begins with what stands before the cursor;
+// the cursor stays where it was.
+void LineEdit::recallStartingLikeThis() {
+  const std::vector<std::string>& lines = history_.lines;
+  std::string start = text_.substr(0, cursor_);
+  for (std::size_t step = 1; step <= lines.size(); ++step) {
+    std::size_t i = (recall_ + lines.size() * 2 - step) % lines.size();
+    if (lines[i].compare(0, start.size(), start) == 0) {
+      std::size_t keep = cursor_;
+      recallAt(i);
+      cursor_ = keep;
+      return;
+    }
+  }
 }
 
 // The character typed after F2 or F4: copy the template (F2), or delete the
@@ -216,6 +242,8 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
       text_.clear();
       cursor_ = 0;
       return Outcome::kEditing;
+    case term::kKeyF1 + 6: return Outcome::kListHistory;  // F7
+    case term::kKeyF1 + 7: recallStartingLikeThis(); return Outcome::kEditing;  // F8
     case term::kKeyPageUp: if (!history_.lines.empty()) recallAt(0); return Outcome::kEditing;
     case term::kKeyPageDown:
       if (!history_.lines.empty()) recallAt(history_.lines.size() - 1);
@@ -246,7 +274,7 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
   // Keys left in the keyboard buffer come first, as typed.
   while (std::optional<unsigned char> k = keyboard::pop()) {
     LineEdit::Outcome o = edit.apply(term::keyForByte(*k));
-    if (o != LineEdit::Outcome::kEditing) return finish(o);
+    if (o == LineEdit::Outcome::kEntered || o == LineEdit::Outcome::kCancelled) return finish(o);
   }
   view.draw(edit);
   for (;;) {
@@ -254,7 +282,14 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
       const term::KeyEvent* key = std::get_if<term::KeyEvent>(&*e);
       if (key == nullptr) continue;
       LineEdit::Outcome o = edit.apply(*key);
-      if (o != LineEdit::Outcome::kEditing) return finish(o);
+      if (o == LineEdit::Outcome::kListHistory) {
+        LineEdit atEnd = edit;
+        atEnd.apply(term::KeyEvent{term::kKeyEnd, 0, 0});
+        view.draw(atEnd);
+        view.listBelow(history);
+      } else if (o != LineEdit::Outcome::kEditing) {
+        return finish(o);
+      }
       view.draw(edit);
     }
     int timeout = -1;

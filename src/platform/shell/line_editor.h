@@ -4,7 +4,9 @@
 // Backspace; F1, F2 (up to a character) and F3 copying from the last line
 // entered (the template), F4 deleting up to a character, F5 taking the line as
 // the new template; Up and Down (PgUp, PgDn: the oldest, the newest) recalling
-// earlier lines as DOSKEY does; Esc clearing the line; Ctrl+C cancelling it.
+// earlier lines as DOSKEY does, F7 listing them, F8 finding the next earlier one
+// that begins as the line does before the cursor; Esc clearing the line;
+// Ctrl+C cancelling it.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -34,7 +36,7 @@ namespace detail {
 class LineEdit {
  public:
   static constexpr std::size_t kMaxLength = 127;  // DOS's line buffer
-  enum class Outcome { kEditing, kEntered, kCancelled };
+  enum class Outcome { kEditing, kEntered, kCancelled, kListHistory };
 
   explicit LineEdit(const LineHistory& history)
       : history_(history), recall_(history.lines.size()), template_(history.last) {}
@@ -49,6 +51,7 @@ class LineEdit {
   void copyFromTemplate(std::size_t count);
   void recall(int step);
   void recallAt(std::size_t index);
+  void recallStartingLikeThis();
   void finishPending(char c);
 
   enum class Pending { kNone, kCopyUpTo, kDeleteUpTo };  // F2 and F4 wait for a character

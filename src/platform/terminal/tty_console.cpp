@@ -35,18 +35,15 @@ constexpr char kAltScreenOff[] = "\x1b[?1049l";
 constexpr char kInputModesOn[] =
     "\x1b[?1036s\x1b[?1036h"
     "\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[>4;2m\x1b[>1u";
+// After a program: the alternate screen again (1047, a no-op where it is
+// still on; 1049 would save the cursor again, and the shell's cursor would not
+// come back at the end) and the screen's modes as the frames rely on them.
+// That homes the cursor, so it goes out with the next (full) frame: text
+// written through after the program still follows the program's output.
+std::string TakeBackBytes() { return "\x1b[?1047h" + std::string(restore::screenModesOff()); }
 // Synchronized output supported? Meta as Esc taken, or eight-bit Meta? Kitty
 // flags? Then DA1, which every terminal answers, so its reply tells that the
 // others have come if they ever will.
-// What a program run in between may have left changed (a crashed full-screen
-// program does) and the frames rely on: the alternate screen (1047, a no-op
-// where it is still on; 1049 would save the cursor again, and the shell's
-// cursor would not come back at the end), the whole screen as the scroll
-// region, origin mode, insert mode, the ASCII character set, and cursor keys
-// and keypad in normal mode. It homes the cursor, so it goes out with the next
-// (full) frame: text written through after the program still follows the
-// program's output.
-constexpr char kTakeBack[] = "\x1b[?1047h\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[?1l\x1b>";
 constexpr char kQueries[] = "\x1b[?2026$p\x1b[?1036$p\x1b[?1034$p\x1b[?u\x1b[c";
 
 int g_winchWrite = -1;
@@ -195,7 +192,7 @@ void TtyConsole::present(const screen::TextScreen& screen) {
 void TtyConsole::flush() {
   if (!havePending_ || suspended_) return;
   havePending_ = false;
-  send((takeBackPending_ ? kTakeBack : "") + renderer_.render(pending_));
+  send((takeBackPending_ ? TakeBackBytes() : "") + renderer_.render(pending_));
   takeBackPending_ = false;
   lastWriteMs_ = nowMs();
 }

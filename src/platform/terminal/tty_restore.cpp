@@ -175,4 +175,6 @@ std::string_view inputModesOff() {
          "\x1b[?7h\x1b[?1036r\x1b[?25h\x1b[0m";
 }
 
+std::string_view screenModesOff() { return "\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[?1l\x1b>"; }
+
 }  // namespace term::restore

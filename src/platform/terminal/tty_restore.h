@@ -41,4 +41,10 @@ void restoreAll() noexcept;
 // leaving the alternate screen.
 std::string_view inputModesOff();
 
+// The bytes that undo what a program run from QORM may have left set on the
+// screen (a crashed full-screen program does): the scroll region (which homes
+// the cursor), origin and insert mode, the line-drawing set, the application
+// cursor keys and keypad.
+std::string_view screenModesOff();
+
 }  // namespace term::restore
