@@ -257,6 +257,26 @@ TEST_P(SignalWhilePlaying, LeavesNoProcessBehindAndASaneTerminal) {
   expectTerminalSane();
 }
 
+// A player that ignores the signal (as a shell script does while it starts its
+// next command) is killed once the grace time is over: nothing is left running.
+TEST_F(Playing, SignalEndsAPlayerThatIgnoresIt) {
+  startMainScreen("trap '' INT TERM HUP\necho $$ >" + e2e::ShellWord(file("player.pid")) +
+                  "\nsleep 30\necho played >" + e2e::ShellWord(file("played")) + "\n");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("M-p");
+  ASSERT_TRUE(waitFor([&] { return Slurp(file("player.pid")).find('\n') != std::string::npos; }));
+  const pid_t player = std::atoi(Slurp(file("player.pid")).c_str());
+  const pid_t session = ParentOf(ParentOf(ParentOf(player)));
+  ASSERT_GT(session, 1);
+  ASSERT_EQ(getpgid(session), session);
+  ASSERT_EQ(::kill(session, SIGINT), 0);
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 128 + SIGINT);
+  EXPECT_TRUE(waitFor([&] { return ::kill(-session, 0) != 0; })) << "a process of the session is left";
+  EXPECT_FALSE(fs::exists(file("played")));
+  expectTerminalSane();
+}
+
 std::vector<SignalCase> AllSignalCases() {
   std::vector<SignalCase> cases;
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT})

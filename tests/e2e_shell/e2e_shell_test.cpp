@@ -244,6 +244,19 @@ TEST_F(Tmux, TypedTextEndsAtCtrlZWithoutStoppingTheInterpreter) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// The command, its text and Ctrl+Z arrive at once, while the prompt is still
+// reading: the keys past the command's Enter are the text, not lost.
+TEST_F(Tmux, TextTypedAheadOfCopyConReachesIt) {
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  press(ShellWord("copy con ahead.txt") + " Enter " + ShellWord("hello there") + " Enter " +
+        ShellWord("second line") + " Enter C-z Enter");
+  ASSERT_TRUE(paneShows("1 file(s) copied")) << pane();
+  EXPECT_EQ(Slurp(c("AHEAD.TXT")), "hello there\r\nsecond line\r\n");
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 TEST_F(Tmux, SessionRunsTheRestartBatchAndEndsWhenNothingIsLeft) {
   fs::create_directories(d("QORM"));
   fs::path emuLog = root_ / "emu.log";

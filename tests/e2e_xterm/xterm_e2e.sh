@@ -89,19 +89,35 @@ EOF
 chmod +x "$T/session.sh"
 
 # --- the X server and the xterm ------------------------------------------------
-# Two servers started at once (other test runs) can pick the same free
-# display; the one that loses gives up, so it is started again.
+# A display of the test's own: one no server holds (no lock file, no socket,
+# none in the abstract namespace, where clients look first, so a server whose
+# lock file was removed still counts). Servers started at once by other runs
+# may pick the same number; Xvfb then fails on the lock or the socket and the
+# next number is tried. A server that never answers is ended, not left behind.
+display_taken() {
+  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+    grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix
+}
 display=
-for attempt in 1 2 3 4 5; do
-  [ -n "$display" ] && break
-  exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+candidate=$((200 + (RANDOM % 700)))
+for attempt in $(seq 20); do
+  candidate=$((candidate + 1))
+  display_taken "$candidate" && continue
+  Xvfb ":$candidate" -screen 0 1024x768x24 -nolisten tcp -noreset >"$T/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for ((i = 0; i < 100; i++)); do
-    read -r -t 0.1 display <&3 && break
+  for ((i = 0; i < 300; i++)); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
+    if DISPLAY=":$candidate" xdotool getdisplaygeometry >/dev/null 2>&1 &&
+      [ "$(tr -d ' ' <"/tmp/.X$candidate-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+      display=$candidate
+      break
+    fi
+    sleep 0.1
   done
-  exec 3<&-
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
 done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 export DISPLAY=:$display

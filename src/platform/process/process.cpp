@@ -1,9 +1,11 @@
 #include "platform/process/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -42,18 +44,83 @@ void napMs(long ms) {
   nanosleep(&ts, nullptr);
 }
 
-// Reaps children until none is left or the grace time is over.
-void reapBriefly() {
+// Reaps children until none is left (true) or the grace time is over.
+bool reapBriefly() {
   long end = nowMs() + kGraceMs;
   for (;;) {
     int status = 0;
     pid_t r = waitpid(-1, &status, WNOHANG);
-    if (r < 0 && errno == ECHILD) return;
+    if (r < 0 && errno == ECHILD) return true;
     if (r > 0) continue;
     if (r < 0 && errno == EINTR) continue;
-    if (nowMs() >= end) return;
+    if (nowMs() >= end) return false;
     napMs(10);
   }
+}
+
+// The process group of the process whose /proc/<pid>/stat is at path (0 when
+// unreadable). Async-signal-safe: no allocation, plain system calls.
+pid_t groupOf(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[512];
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  buf[n] = '\0';
+  // "pid (name) state ppid pgrp ...": the name may hold ')' too; the last one ends it.
+  char* p = nullptr;
+  for (char* q = buf; *q != '\0'; ++q)
+    if (*q == ')') p = q;
+  if (p == nullptr) return 0;
+  auto skipField = [&p] {
+    while (*p == ' ') ++p;
+    while (*p != ' ' && *p != '\0') ++p;
+  };
+  ++p;
+  skipField();  // state
+  skipField();  // parent
+  while (*p == ' ') ++p;
+  pid_t group = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) group = group * 10 + (*p - '0');
+  return group;
+}
+
+// SIGKILL to every other process of this process's group; true when there was one.
+bool killRestOfGroup() {
+  const pid_t self = getpid(), group = getpgrp();
+  int dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool found = false;
+  char entries[4096];
+  for (long n; (n = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0;) {
+    for (long at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += e->d_reclen;
+      pid_t pid = 0;
+      const char* c = e->d_name;
+      for (; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
+      if (*c != '\0' || pid <= 0 || pid == self) continue;
+      char path[64] = "/proc/";
+      char* w = path + 6;
+      for (const char* d = e->d_name; *d != '\0';) *w++ = *d++;
+      for (const char* t = "/stat"; *t != '\0';) *w++ = *t++;
+      *w = '\0';
+      if (groupOf(path) != group) continue;
+      kill(pid, SIGKILL);
+      found = true;
+    }
+  }
+  close(dir);
+  return found;
+}
+
+// After sig went to the whole group: the grace time for it to end; a process
+// that ignored or put off the signal (a shell script starting its next command)
+// is then killed, so none of the session is left running without it.
+void endGroupBelow() {
+  if (reapBriefly()) return;
+  if (killRestOfGroup()) reapBriefly();
 }
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
@@ -140,13 +207,13 @@ void releaseTree() noexcept {
 
 void passOn(int sig) noexcept {
   int passed = passedSignal(sig);
-  if (g_leadsTree)
+  if (g_leadsTree) {
     kill(0, passed);  // this process has its signals blocked in the handler
-  else if (g_child > 0)
+    endGroupBelow();
+  } else if (g_child > 0) {
     kill(g_child, passed);
-  else
-    return;
-  reapBriefly();
+    reapBriefly();  // what outlives it is the session's to end
+  }
 }
 
 void endRestOfTree(int sig) {
@@ -157,7 +224,7 @@ void endRestOfTree(int sig) {
   sigaddset(&one, passed);
   sigprocmask(SIG_BLOCK, &one, &old);
   if (kill(0, passed) == 0) {
-    reapBriefly();
+    endGroupBelow();
     // The copy this process sent itself.
     timespec none{0, 0};
     while (sigtimedwait(&one, nullptr, &none) == passed) {

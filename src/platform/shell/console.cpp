@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -153,7 +154,12 @@ bool readDosText(std::string& bytes) {
     bytes.append(buf, static_cast<std::size_t>(n));
     if (std::memchr(buf, 0x1A, static_cast<std::size_t>(n)) != nullptr) break;
   }
-  if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // Keys typed ahead while the prompt had the terminal raw came without the
+    // terminal's CR to LF: their Enter ends a line all the same.
+    if ((saved.c_iflag & ICRNL) && !(saved.c_iflag & IGNCR)) std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  }
   return complete;
 }
 

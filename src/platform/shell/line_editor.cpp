@@ -302,14 +302,16 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
       decoder.tick(nowMs());
       continue;
     }
-    char buf[256];
-    ssize_t got = read(fd, buf, sizeof buf);
+    // One byte at a time: keys typed ahead past the line's Enter stay queued
+    // for whatever reads next (COPY CON's text, a program's keys).
+    char byte;
+    ssize_t got = read(fd, &byte, 1);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       out("\x1b[0 q");
       return std::nullopt;
     }
-    decoder.feed(std::string_view(buf, static_cast<std::size_t>(got)), nowMs());
+    decoder.feed(std::string_view(&byte, 1), nowMs());
   }
 }
 
