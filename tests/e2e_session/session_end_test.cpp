@@ -266,7 +266,7 @@ TEST_F(Playing, SignalEndsAPlayerThatIgnoresIt) {
   keys("M-p");
   ASSERT_TRUE(waitFor([&] { return Slurp(file("player.pid")).find('\n') != std::string::npos; }));
   const pid_t player = std::atoi(Slurp(file("player.pid")).c_str());
-  const pid_t session = ParentOf(ParentOf(ParentOf(player)));
+  const pid_t session = ParentOf(ParentOf(player));  // the player runs in place of the swap child
   ASSERT_GT(session, 1);
   ASSERT_EQ(getpgid(session), session);
   ASSERT_EQ(::kill(session, SIGINT), 0);
