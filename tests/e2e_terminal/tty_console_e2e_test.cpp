@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -43,8 +44,8 @@ class Tmux {
   explicit Tmux(int cols = 80, int rows = 25) {
     static int counter = 0;
     socket_ = "qorm-term-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    dir_ = "/tmp/" + socket_;
-    run("mkdir -p " + dir_);
+    char tmpl[] = "/tmp/qorm-term-e2e-XXXXXX";  // fresh, so no file of an earlier run is read
+    if (mkdtemp(tmpl) != nullptr) dir_ = tmpl;
     tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
          " \"env PS1='$ ' TERM=xterm-256color sh\"");
     tmux("set-option -g window-size manual");
@@ -52,7 +53,7 @@ class Tmux {
   }
   ~Tmux() {
     tmux("kill-server");
-    run("rm -rf " + dir_);
+    if (!dir_.empty()) run("rm -rf " + dir_);
   }
 
   std::string tmux(const std::string& args) {
