@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_shell/dosshell_run.h"
+#include "support/e2e_util.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ struct Case {
 
 class Commands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qorm-commands-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
 
   // A fresh tree for each case; the case's output and the whole tree after it.
   void RunCases(const std::vector<Case>& cases, const Tree& extra = {},
@@ -72,7 +64,8 @@ class Commands : public ::testing::Test {
     }
   }
 
-  fs::path root_;
+  e2e::TempDir dir_{"qorm-commands"};
+  const fs::path& root_ = dir_.path();
 };
 
 TEST_F(Commands, Copy) {

@@ -73,15 +73,6 @@ TEST(MusicFiles, MidiFileIsOneTrackThatEndsAndReleasesEveryNote) {
 
 class RealPlayer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qorm-mkmusic-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   // Plays bytes (saved as name) with command + " -o OUT.WAV FILE"; the levels of OUT.WAV.
   std::optional<e2e::WavLevels> render(const std::string& name, const std::string& bytes, const std::string& command) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -90,7 +81,8 @@ class RealPlayer : public ::testing::Test {
     EXPECT_EQ(std::system(line.c_str()), 0) << line;
     return e2e::ReadWavLevels(e2e::Slurp(wav));
   }
-  fs::path dir_;
+  e2e::TempDir temp_{"qorm-mkmusic"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(RealPlayer, XmpPlaysTheModuleAsSound) {

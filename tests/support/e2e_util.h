@@ -1,12 +1,15 @@
 #pragma once
 // Small helpers shared by the end-to-end tests that drive programs in tmux:
 // reading files, quoting words for sh, capturing a command's output, polling.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -35,6 +38,27 @@ inline std::string Output(const std::string& command) {
   }
   return out;
 }
+
+// A fresh private directory under /tmp, removed with everything in it when
+// the test is done. `prefix` names the test in the directory's name.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix) {
+    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + tmpl);
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Whether a program is on PATH (for tests that need a real one).
 inline bool Installed(const std::string& program) {
