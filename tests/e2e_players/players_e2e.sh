@@ -8,6 +8,7 @@
 set -uo pipefail
 
 qorm=$1
+source "$(dirname "$0")/../support/poll.sh"
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 T=$(mktemp -d)
@@ -78,31 +79,13 @@ standin DMP.EXE
 # --- tmux helpers ----------------------------------------------------------------
 screen() { tmux -L "$sock" capture-pane -p -t e2e; }
 keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
-# Waits (up to 10 s) until the screen shows the text.
-wait_for() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "the screen never showed: $1"
-}
-wait_gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.05
-  done
-  fail "the screen still shows: $1"
-}
-wait_log_lines() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    [ -f "$T/runs.log" ] && [ "$(wc -l <"$T/runs.log")" -ge "$1" ] && return 0
-    sleep 0.05
-  done
-  fail "expected $1 lines in the run log"
-}
+shows() { screen | grep -qF -- "$1"; }
+lacks() { ! shows "$1"; }
+log_lines_at_least() { [ -f "$T/runs.log" ] && [ "$(wc -l <"$T/runs.log")" -ge "$1" ]; }
+# Each waits up to 10 s.
+wait_for() { poll 100 shows "$1" || fail "the screen never showed: $1"; }
+wait_gone() { poll 100 lacks "$1" || fail "the screen still shows: $1"; }
+wait_log_lines() { poll 100 log_lines_at_least "$1" || fail "expected $1 lines in the run log"; }
 # The queue list's five rows: client rows 17..21, screen rows 19..23 (inside the
 # border, below the menu bar); nothing else on them names a module.
 queue_rows() { screen | sed -n '20,24p'; }
@@ -123,8 +106,8 @@ keys M-c                      # into the player frame: the chosen option (DMP)
 for i in 1 2 3 4 5; do keys Down; done   # down to GusMOD, choosing on the way
 # Each Down chooses and stores a player; on a busy machine the last may take a while.
 stored_player() { od -An -tu1 -j2304 -N1 "$C/QORM/QORM.DAT" | tr -d ' '; }
-for ((i = 0; i < 200; i++)); do [ "$(stored_player)" = 5 ] && break; sleep 0.05; done
-[ "$(stored_player)" = 5 ] || fail "GusMOD (5) is not the stored player"
+stored_gusmod() { [ "$(stored_player)" = 5 ]; }
+poll 100 stored_gusmod || fail "GusMOD (5) is not the stored player"
 # Shift+Tab from the option: Command4, Command3, Command2, List2, List1.
 for i in 1 2 3 4 5; do keys BTab; done
 keys Home Space Space Space
@@ -140,14 +123,8 @@ GUSMOD.EXE|$C/MODS/B.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\B.MOD$pad
 GUSMOD.EXE|$C/MODS/C.MOD|C:\\GUS\\GUSMOD.EXE C:\\MODS\\C.MOD$pad"
 [ "$(cat "$T/runs.log")" = "$expected" ] || fail "GusMOD runs differ; expected:
 $expected"
-queue_empty() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    screen | grep -qF "Choose Player" && [ "$(queue_rows | grep -c '[A-C]\.MOD')" = 0 ] && return 0
-    sleep 0.05
-  done
-  fail "the queue list is not empty after playing"
-}
+no_queue() { shows "Choose Player" && [ "$(queue_rows | grep -c '[A-C]\.MOD')" = 0 ]; }
+queue_empty() { poll 100 no_queue || fail "the queue list is not empty after playing"; }
 queue_empty
 
 # --- DMP: three files queued, one run with the list file --------------------------

@@ -12,6 +12,7 @@
 set -uo pipefail
 
 qorm=$1
+source "$(dirname "$0")/../support/poll.sh"
 build=$(dirname "$qorm")
 for tool in Xvfb xterm xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (packages xvfb, xterm, xdotool)"; exit 77; }
@@ -126,42 +127,28 @@ export DISPLAY=:$display
 xterm -geometry 80x25 -l -lf "$T/xterm.log" -e "$T/session.sh" &
 xterm_pid=$!
 window=
-for ((i = 0; i < 100; i++)); do
+window_up() {
   window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1)
-  [ -n "$window" ] && [ -f "$T/before" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the xterm window never appeared"
+  [ -n "$window" ] && [ -f "$T/before" ]
+}
+poll 100 window_up || fail "the xterm window never appeared"
 # The main screen is up once its file list is out (the splash has no module
 # names); only then does QORM read keys with its key modes on.
-for ((i = 0; i < 300; i++)); do
-  grep -aq "C\.MOD" "$T/xterm.log" 2>/dev/null && break
-  sleep 0.1
-done
-grep -aq "C\.MOD" "$T/xterm.log" || fail "the main screen never showed"
+poll 300 grep -saq "C\.MOD" "$T/xterm.log" || fail "the main screen never showed"
 sleep 0.3
 
 key() {
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --window "$window" "$@"
 }
-wait_runs() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ -f "$T/runs.log" ] && [ "$(wc -l <"$T/runs.log")" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "expected $1 runs: $2"
-}
+runs_at_least() { [ -f "$T/runs.log" ] && [ "$(wc -l <"$T/runs.log")" -ge "$1" ]; }
+wait_runs() { poll 100 runs_at_least "$1" || fail "expected $1 runs: $2"; }
 last_run() { tail -n 1 "$T/runs.log"; }
 # After a run QORM takes the terminal back (raw again, then its key modes);
 # a key sent before that arrives as the plain terminal sends it (Ctrl+I as Tab).
+tty_raw() { stty -F "$(cat "$T/tty")" -a 2>/dev/null | grep -q -- '-icanon'; }
 wait_taken_back() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    stty -F "$(cat "$T/tty")" -a 2>/dev/null | grep -q -- '-icanon' && break
-    sleep 0.1
-  done
+  poll 100 tty_raw
   sleep 0.3
 }
 
@@ -193,8 +180,7 @@ key space
 sleep 0.5
 
 key alt+x
-for ((i = 0; i < 100; i++)); do [ -f "$T/done" ] && break; sleep 0.1; done
-[ -f "$T/done" ] || fail "Alt+X did not end QORM"
+poll 100 test -f "$T/done" || fail "Alt+X did not end QORM"
 [ "$(cat "$T/status")" = 0 ] || fail "QORM ended with status $(cat "$T/status")"
 [ "$(wc -l <"$T/runs.log")" = 3 ] || fail "more runs than asked for"
 [ "$(cat "$T/before.stty")" = "$(cat "$T/after.stty")" ] || fail "the tty settings changed"

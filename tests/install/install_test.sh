@@ -8,6 +8,7 @@
 # Exit 0 on success, 77 (skipped) without tmux, 1 with a reason on failure.
 set -uo pipefail
 build=$1
+source "$(dirname "$0")/../support/poll.sh"
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 T=$(mktemp -d)
@@ -16,14 +17,8 @@ cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$T"; }
 trap cleanup EXIT
 screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
 fail() { echo "FAIL: $*"; echo "--- screen ---"; screen; exit 1; }
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    screen | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+shows() { screen | grep -q -- "$1"; }
+wait_for() { poll 100 shows "$1"; }
 
 cmake --install "$build" --prefix "$T/prefix" >"$T/install.log" 2>&1 || { cat "$T/install.log"; fail "cmake --install failed"; }
 for f in bin/qorm bin/dosshell share/qorm/QORM1.DAT share/qorm/QORM4.DAT share/man/man1/qorm.1.gz \
