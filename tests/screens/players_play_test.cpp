@@ -181,6 +181,18 @@ TEST_F(PlayTest, AShortImageChosenFromTheMenuLeavesNoStaleDropDownBelowIt) {
   EXPECT_NE(shown.find("Choose Player"), std::string::npos) << "the form as it was, without its menu:\n" << shown;
 }
 
+TEST_F(PlayTest, AMessageFromAMenuItemShowsWithItsDropDownClosed) {
+  PlayCase c{"", 0, {}, {}, "MODS", {"A.MOD"}, {}, {}};
+  Arrange(c);  // no ULTRINIT path: Other, Initialize says it cannot find it
+  Start();
+  std::string shown;
+  session.console.alt('o').type("i").then([&] { shown = session.dump(); }).key(term::kKeyReturn);
+  session.runScript();
+  EXPECT_NE(shown.find("QORM could not find ULTRAINIT."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Check UltraSound DRAM"), std::string::npos)
+      << "the Other menu's drop-down is still drawn under the message:\n" << shown;
+}
+
 // --- The ways out: each ends the process; the files are checked afterwards. ---
 
 class ExitTest : public PlayTest {
