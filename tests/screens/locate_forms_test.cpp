@@ -136,6 +136,27 @@ TEST_F(LocateForms, ManualSearchShowsTheRowsOfTheStoredRecord) {
   EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
 }
 
+TEST_F(LocateForms, ManualSearchTabWalksTheRowsThenAcceptAndCancel) {
+  script.then([&] {
+    ManualSearch& m = forms::Get<ManualSearch>();
+    EXPECT_EQ(m.Width(), 67);
+    EXPECT_EQ(m.Height(), 25);
+  });
+  std::vector<forms::Control*> walked;
+  for (int i = 0; i < 22; ++i) {
+    script.then([&] { walked.push_back(forms::Get<ManualSearch>().focused()); });
+    script.key(kKeyTab);
+  }
+  script.key(kKeyEscape);
+  forms::Get<ManualSearch>().Show(true);
+  ManualSearch& m = forms::Get<ManualSearch>();
+  ASSERT_EQ(walked.size(), 22u);
+  for (int row = 0; row < 19; ++row) EXPECT_EQ(walked[static_cast<size_t>(row)], &m.Text1(row)) << "stop " << row;
+  EXPECT_EQ(walked[19], &m.Command1()) << "Accept after row 18";
+  EXPECT_EQ(walked[20], &m.Command2()) << "Cancel after Accept";
+  EXPECT_EQ(walked[21], &m.Text1(0)) << "round to row 0";
+}
+
 TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
   file("c/DMP/DMP.EXE");
   struct Case {
