@@ -53,7 +53,7 @@ std::string PrintedNumber(int value) {
 
 std::string CommandWithSwitches(const std::string& program, const std::string& switches,
                                 const std::string& arguments) {
-  return program + " " + switches + " " + arguments;
+  return program + " " + CommandLiteral(switches) + " " + arguments;
 }
 
 std::vector<std::string> BatchFileLines(const std::string& p, const std::string& a,
@@ -75,12 +75,20 @@ std::vector<std::string> BatchFileLines(const std::string& p, const std::string&
   };
 }
 
-std::string BatchLiteral(const std::string& text) {
+std::string CommandLiteral(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
     if (byte < 32 || byte == 127 || ch == '<' || ch == '>' || ch == '|') continue;
+    out += ch;
+  }
+  return out;
+}
+
+std::string BatchLiteral(const std::string& text) {
+  std::string out;
+  for (const char ch : CommandLiteral(text)) {
     if (ch == '%') out += '%';
     out += ch;
   }

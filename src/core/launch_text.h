@@ -31,8 +31,10 @@ std::string PrintedNumber(int value);
 
 // The command line for a program with extra switches between it and its
 // arguments: program, a blank, the switches, a blank, the arguments. The
-// switches are used as given (the caller trims them); empty ones leave two
-// blanks, as players expect from the stored settings.
+// switches are typed by the user, so they are made literal (CommandLiteral):
+// they can add arguments, never a second command or a redirection. The caller
+// trims them; empty ones leave two blanks, as players expect from the stored
+// settings.
 std::string CommandWithSwitches(const std::string& program, const std::string& switches,
                                 const std::string& arguments);
 
@@ -41,6 +43,10 @@ std::string CommandWithSwitches(const std::string& program, const std::string& s
 // they take from p, a and c is made literal for the interpreter (BatchLiteral).
 std::vector<std::string> BatchFileLines(const std::string& p, const std::string& a,
                                         const std::string& c);
+
+// Text as it must stand on a command line to run nothing else: control
+// characters and the redirection and pipe characters < > | left out.
+std::string CommandLiteral(const std::string& text);
 
 // Text as it must stand in a batch line to reach the program unchanged and
 // run nothing else: '%' doubled (the interpreter expands "%%" to one '%'), and

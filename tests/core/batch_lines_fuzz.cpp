@@ -75,6 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string switches = util::TrimBlanks(record.read(config::DmpSwitches));
   const std::string module = core::Clean(record.read(config::DmpDefaultDir));
-  if (core::CommandWithSwitches(p, switches, module) != p + " " + switches + " " + module) std::abort();
+  // The switches reach the line between program and module with nothing in
+  // them that could start a second command or a redirection.
+  const std::string line = core::CommandWithSwitches(p, switches, module);
+  const std::string head = p + " ", tail = " " + module;
+  if (line.size() < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+    std::abort();
+  const std::string middle = line.substr(head.size(), line.size() - head.size() - tail.size());
+  for (const char ch : middle)
+    if (ch == '|' || ch == '<' || ch == '>' || static_cast<unsigned char>(ch) < 32 || ch == 127) std::abort();
   return 0;
 }
