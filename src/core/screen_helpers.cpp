@@ -5,7 +5,8 @@
 
 namespace core {
 
-std::string JunkCharSet() { return std::string{'\0', '\b', ' ', '\xff'}; }
+// The set is util's, defined once there.
+std::string JunkCharSet() { return util::MakeJunkChars(); }
 
 std::string Clean(std::string_view text) { return util::StripChars(text, JunkChars); }
 
