@@ -235,14 +235,13 @@ void Form::onClick(std::string_view name, std::function<void(int index)> handler
 }
 
 void Form::takeDesign() {
-  takeCommonDesign();
-  f_.take();
+  DesignHolder::takeDesign();
   for (const auto& c : controls_) c->takeDesign();
+  designTaken_ = true;
 }
 
 void Form::restoreDesign() {
-  restoreCommonDesign();
-  f_.restore();
+  DesignHolder::restoreDesign();
   for (const auto& c : controls_) c->restoreDesign();
 }
 
@@ -251,7 +250,6 @@ void Form::Load() {
   // Each load starts from the form as it was built, as a fresh copy of the form would.
   if (designTaken_) restoreDesign();
   else takeDesign();
-  designTaken_ = true;
   focus_ = nullptr;
   loaded_ = true;
   Form_Load();
@@ -323,6 +321,7 @@ Form* detail::ownedForm(const void* key) {
 }
 
 Form& detail::own(const void* key, std::unique_ptr<Form> form) {
+  form->takeDesign();  // what its constructor made of it is its design
   ownedForms().push_back({key, std::move(form)});
   return *ownedForms().back().form;
 }

@@ -127,8 +127,6 @@ class Form : public CommonProperties {
  public:
   Form(std::string name, std::string caption);
   virtual ~Form();
-  Form(const Form&) = delete;
-  Form& operator=(const Form&) = delete;
 
   // Design-time declaration, called from the derived form's constructor.
   void declare(const std::vector<LayoutRow>& rows);
@@ -180,6 +178,11 @@ class Form : public CommonProperties {
   void focusTo(Control* to);
   // Not loaded, not shown, no focus (the engine's reset).
   void forget();
+  // The design of the form and its controls: taken once the form is built
+  // (by the program's owner of forms, or at the first load of a form built
+  // elsewhere), put back on every later load.
+  void takeDesign() override;
+  void restoreDesign() override;
 
  protected:
   // Binding event procedures to every element of a control array (the handler
@@ -222,8 +225,6 @@ class Form : public CommonProperties {
   }
 
   Control* mustFind(std::string_view name, int index) const;
-  void takeDesign();
-  void restoreDesign();
 
   std::string name_;
   std::vector<std::unique_ptr<Control>> controls_;
@@ -233,7 +234,7 @@ class Form : public CommonProperties {
     bool shadow = false;
     std::vector<MenuItem> menu;
   };
-  WithDesign<State> f_;
+  WithDesign<State> f_{*this};
   bool designTaken_ = false;
   Control* focus_ = nullptr;
   bool loaded_ = false;
