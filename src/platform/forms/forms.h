@@ -75,8 +75,12 @@
 //
 // Each kind of control is a class in controls/ (one header and source each)
 // that draws itself and takes its own keys, presses, wheel and paste; the list
-// box, directory list and drive list share ScrollingList. A new kind is a new
-// class there, a Kind value and its line in forms.cpp's table of makers.
+// box, directory list and drive list share ScrollingList; command buttons,
+// check boxes and option buttons share Button (they act on a mouse release).
+// A new kind is a new class there, a Kind value and its line in forms.cpp's
+// table of makers. A class keeps its own state in WithDesign members, which
+// register with the control as they are built: a reload puts all of it back
+// as designed, with no list of properties to keep up to date.
 // ---------------------------------------------------------------------------
 #include <functional>
 #include <memory>
