@@ -151,7 +151,8 @@ TEST_F(FormsTest, DesignTextAndChosenOptionComeFromTheTableAndComeBackOnReload) 
 using FormsDeathTest = FormsTest;
 
 // An event procedure of another form class in a form's table, or in its menu,
-// stops the program at the form's first load, naming form and control or item.
+// stops the program once the form is built (its design taken at the first
+// load here), naming form and control or item.
 TEST_F(FormsDeathTest, AnEventProcedureOfAnotherFormClassStopsWithAReport) {
   struct Other : forms::Form {
     Other() : Form("Other", "") {}

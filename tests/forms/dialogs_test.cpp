@@ -56,6 +56,32 @@ TEST_F(FormsTest, ReloadStartsFromTheDesignState) {
   EXPECT_EQ(f.get<forms::OptionButton>("Option1", 1).Value(), 0);
 }
 
+// The program's forms take their design when they are built: what is set on
+// one between building and its first load is undone by that load as by any other.
+TEST_F(FormsTest, AnOwnedFormsDesignIsTakenWhenItIsBuilt) {
+  struct Owned : TestForm {
+    Owned()
+        : TestForm("Owned", {
+              {Kind::Label, "Label1", -1, nullptr, 0, 0, 10, 1, "design", 0},
+              {Kind::CheckBox, "Check1", -1, nullptr, 0, 1, 10, 1, "C", 1},
+              {Kind::ListBox, "List1", -1, nullptr, 0, 2, 10, 3, nullptr, 2},
+          }, 30, 8) {}
+  };
+  Owned& f = forms::Get<Owned>();
+  f.get<forms::Label>("Label1").SetCaption("before load");
+  f.get<forms::CheckBox>("Check1").SetValue(1);
+  f.get<forms::ListBox>("List1").AddItem("x");
+  f.SetCaption("Other");
+  f.SetShadow(true);
+  f.Show();
+  EXPECT_EQ(f.get<forms::Label>("Label1").Caption(), "design");
+  EXPECT_EQ(f.get<forms::CheckBox>("Check1").Value(), 0);
+  EXPECT_EQ(f.get<forms::ListBox>("List1").ListCount(), 0);
+  EXPECT_EQ(f.Caption(), "Test");
+  EXPECT_FALSE(f.Shadow());
+  EXPECT_EQ(f.loads, 1);
+}
+
 // Every property the program changes while a form is loaded is back as designed
 // on its next load, for each kind of control and for the form itself.
 TEST_F(FormsTest, ReloadRestoresEveryDesignProperty) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/non_copyable.h"
+
 namespace dos {
 
 enum Attr : uint8_t {
@@ -167,12 +169,10 @@ Status renameEntry(std::string_view dosPath, std::string_view newName);
 std::string truncateTo83(std::string_view name);
 
 // A text file written line by line, each line ended by CR LF.
-class TextFile {
+class TextFile : platform::NonCopyable {
  public:
   TextFile() = default;
   ~TextFile();
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
   Status create(std::string_view dosPath);  // truncates an existing file
   Status writeLine(std::string_view line);
   Status close();
@@ -182,12 +182,10 @@ class TextFile {
 };
 
 // A random-access file of fixed-length records, numbered from 1.
-class RecordFile {
+class RecordFile : platform::NonCopyable {
  public:
   RecordFile() = default;
   ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
   Status open(std::string_view dosPath, size_t recordLength);  // created empty when missing
   Status read(int record, uint8_t* out);           // bytes past the end read as zero
   Status write(int record, const uint8_t* data);

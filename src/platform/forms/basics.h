@@ -10,6 +10,9 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "platform/non_copyable.h"
 
 namespace forms {
 
@@ -64,8 +67,9 @@ class Captions {
 // of the form class, for an array with the element's index first
 // (&Dmppl::Command1_Click), or, for forms built in code, any callable taking
 // the event's arguments. It is bound to its form when the form is declared;
-// a member function of another form class stops the program with a report at
-// the form's first load (or at the call, should that come first).
+// a member function of another form class stops the program with a report
+// when the form's design is taken, once it is built (or at the call, should
+// that come first).
 template <class... Args>
 class Handler {
  public:
@@ -129,18 +133,60 @@ struct LayoutRow {
   Options options = {};
 };
 
-// A class's own state, with a copy of it as it was designed: taken once the
-// form is built, put back on every later load, so a reload restores all of it.
-template <class State>
-struct WithDesign {
-  State now{};
-  State designed = now;
-  void take() { designed = now; }
-  void restore() { now = designed; }
+// What holds design parts: every control and form. Each WithDesign member
+// registers with its holder as it is built, so taking and restoring the
+// design reaches all of a class's state without the class listing it.
+class DesignPart;
+class DesignHolder : platform::NonCopyable {
+ public:
+  // The snapshot of the design (taken once when the form is built) and its
+  // return on each later load.
+  virtual void takeDesign();
+  virtual void restoreDesign();
+
+ protected:
+  DesignHolder() = default;
+  ~DesignHolder() = default;
+
+ private:
+  template <class> friend class WithDesign;
+  std::vector<DesignPart*> parts_;
 };
 
+class DesignPart {
+ public:
+  virtual void take() = 0;
+  virtual void restore() = 0;
+
+ protected:
+  ~DesignPart() = default;
+};
+
+// A class's own state, with a copy of it as it was designed.
+template <class State>
+class WithDesign final : public DesignPart, platform::NonCopyable {
+ public:
+  explicit WithDesign(DesignHolder& holder, State initial = {}) : now(std::move(initial)), designed_(now) {
+    holder.parts_.push_back(this);
+  }
+  void take() override { designed_ = now; }
+  void restore() override { now = designed_; }
+
+  State now;
+
+ private:
+  State designed_;
+};
+
+inline void DesignHolder::takeDesign() {
+  for (DesignPart* p : parts_) p->take();
+}
+inline void DesignHolder::restoreDesign() {
+  for (DesignPart* p : parts_) p->restore();
+}
+
 // The properties forms and controls share: caption, place, size and colours.
-class CommonProperties {
+class CommonProperties : public DesignHolder {
  public:
   const std::string& Caption() const { return c_.now.caption; }
   void SetCaption(std::string caption) { c_.now.caption = std::move(caption); }
@@ -160,10 +206,8 @@ class CommonProperties {
 
  protected:
   CommonProperties(std::string caption, int left, int top, int width, int height, int fg, int bg)
-      : c_{{std::move(caption), left, top, width, height, fg, bg}} {}
+      : c_(*this, {std::move(caption), left, top, width, height, fg, bg}) {}
   ~CommonProperties() = default;
-  void takeCommonDesign() { c_.take(); }
-  void restoreCommonDesign() { c_.restore(); }
 
  private:
   struct State {

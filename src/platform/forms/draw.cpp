@@ -66,17 +66,6 @@ void drawScrollBar(TextScreen& s, int x, int y, int rows, int count, int top, ui
   s.set(x, y + 1 + thumb, {kThumb, attr});
 }
 
-void drawMarked(TextScreen& s, const Control& c, bool focused, char open, uint8_t mark, char close) {
-  int x = c.screenLeft(), y = c.screenTop();
-  uint8_t attr = c.plainAttr();
-  s.fill(x, y, c.Width(), std::max(c.Height(), 1), ' ', attr);
-  s.set(x, y, {static_cast<uint8_t>(open), attr});
-  s.set(x + 1, y, {mark, attr});
-  s.set(x + 2, y, {static_cast<uint8_t>(close), attr});
-  Control::Look look = c.captionLook(focused);
-  drawHot(s, x + 4, y, parseCaption(c.Caption()), c.Width() - 4, look.text, look.hot);
-}
-
 namespace {
 
 uint8_t menuAttr() {

@@ -118,7 +118,7 @@ void moveFocus(Form& f, Control* to) { f.focusTo(to); }
 Form::Form(const FormDesign& design, const std::vector<LayoutRow>& layout)
     : CommonProperties(design.caption, 0, 0, design.width, design.height, design.fg, design.bg),
       name_(design.name),
-      f_{{design.border, design.titleBar, design.shadow, design.menu}} {
+      f_{*this, {design.border, design.titleBar, design.shadow, design.menu}} {
   state().forms.push_back(this);
   declare(layout);
 }
@@ -234,7 +234,7 @@ void Form::bind(Control& c, std::function<void(Args...)>& slot, const Handler<Ar
 }
 
 // While the form is being built it is no more than a Form yet, so the test
-// waits for the first load.
+// waits until its design is taken.
 void Form::checkEventProcedures() const {
   for (const Bound& b : bound_) {
     if (b.fits(*this)) continue;
@@ -282,27 +282,22 @@ Control& Form::ControlNamed(std::string_view name, int index) const {
 }
 
 void Form::takeDesign() {
-  takeCommonDesign();
-  f_.take();
+  checkEventProcedures();
+  DesignHolder::takeDesign();
   for (const auto& c : controls_) c->takeDesign();
+  designTaken_ = true;
 }
 
 void Form::restoreDesign() {
-  restoreCommonDesign();
-  f_.restore();
+  DesignHolder::restoreDesign();
   for (const auto& c : controls_) c->restoreDesign();
 }
 
 void Form::Load() {
   if (loaded_) return;
   // Each load starts from the form as it was built, as a fresh copy of the form would.
-  if (designTaken_) {
-    restoreDesign();
-  } else {
-    checkEventProcedures();
-    takeDesign();
-  }
-  designTaken_ = true;
+  if (designTaken_) restoreDesign();
+  else takeDesign();
   focus_ = nullptr;
   loaded_ = true;
   Form_Load();
@@ -374,6 +369,7 @@ Form* detail::ownedForm(const void* key) {
 }
 
 Form& detail::own(const void* key, std::unique_ptr<Form> form) {
+  form->takeDesign();  // what its constructor made of it is its design
   ownedForms().push_back({key, std::move(form)});
   return *ownedForms().back().form;
 }

@@ -44,7 +44,7 @@
 //    setting KeyCode = 0 (the control then does nothing with it). A menu
 //    item names its Click the same way ({"mnuExit", "E&xit", "", 0,
 //    &Players::mnuExit_Click, {}}). A member function of another form class
-//    stops the program with a report at the form's first load. The option
+//    stops the program with a report once the form is built. The option
 //    .chosen = k makes element k of an option button array the chosen one.
 //    Form_Load is a virtual member: override it. Accessors read best:
 //
@@ -85,8 +85,12 @@
 //
 // Each kind of control is a class in controls/ (one header and source each)
 // that draws itself and takes its own keys, presses, wheel and paste; the list
-// box, directory list and drive list share ScrollingList. A new kind is a new
-// class there, a Kind value and its line in forms.cpp's table of makers.
+// box, directory list and drive list share ScrollingList; command buttons,
+// check boxes and option buttons share Button (they act on a mouse release).
+// A new kind is a new class there, a Kind value and its line in forms.cpp's
+// table of makers. A class keeps its own state in WithDesign members, which
+// register with the control as they are built: a reload puts all of it back
+// as designed, with no list of properties to keep up to date.
 // ---------------------------------------------------------------------------
 #include <functional>
 #include <memory>
@@ -151,8 +155,6 @@ class Form : public CommonProperties {
   explicit Form(const FormDesign& design, const std::vector<LayoutRow>& layout = {});
   Form(std::string name, std::string caption);
   virtual ~Form();
-  Form(const Form&) = delete;
-  Form& operator=(const Form&) = delete;
 
   // Design-time declaration, called from the derived form's constructor.
   void declare(const std::vector<LayoutRow>& rows);
@@ -204,6 +206,11 @@ class Form : public CommonProperties {
   void focusTo(Control* to);
   // Not loaded, not shown, no focus (the engine's reset).
   void forget();
+  // The design of the form and its controls: taken once the form is built
+  // (by the program's owner of forms, or at the first load of a form built
+  // elsewhere), put back on every later load.
+  void takeDesign() override;
+  void restoreDesign() override;
 
  private:
   // Every control of a row is made by its class, put in its container and
@@ -212,12 +219,10 @@ class Form : public CommonProperties {
   Control* containerOf(const LayoutRow& row) const;
   template <class... Args>
   void bind(Control& c, std::function<void(Args...)>& slot, const Handler<Args...>& handler);
-  // Every event procedure named belongs to this form's class (run at the first load).
+  // Every event procedure named belongs to this form's class (run when the design is taken).
   void checkEventProcedures() const;
 
   Control* mustFind(std::string_view name, int index) const;
-  void takeDesign();
-  void restoreDesign();
 
   std::string name_;
   std::vector<std::unique_ptr<Control>> controls_;
@@ -227,7 +232,7 @@ class Form : public CommonProperties {
     bool shadow = false;
     std::vector<MenuItem> menu;
   };
-  WithDesign<State> f_;
+  WithDesign<State> f_{*this};
   bool designTaken_ = false;
   // The controls given event procedures, with the test of each procedure's form class.
   struct Bound {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/non_copyable.h"
 #include "platform/terminal/console.h"
 
 namespace forms {
@@ -74,12 +75,10 @@ class HeadlessConsole : public term::Console {
 // A test's session: installs a HeadlessConsole as the program's console and gives
 // a fresh engine; the destructor resets the engine again so no form leaks into
 // the next test. Use one per test (as a fixture member or a local).
-class HeadlessSession {
+class HeadlessSession : platform::NonCopyable {
  public:
   HeadlessSession();
   ~HeadlessSession();
-  HeadlessSession(const HeadlessSession&) = delete;
-  HeadlessSession& operator=(const HeadlessSession&) = delete;
 
   HeadlessConsole console;
   Engine& engine() { return Engine::instance(); }

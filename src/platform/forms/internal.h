@@ -90,9 +90,7 @@ void moveFocus(Form& f, Control* to);
 void fire(const std::function<void()>& handler);
 void fire(Form& f, const Handler<>& menuItemClick);
 
-// Drawing: option buttons' and check boxes' "(x) Caption" look, whole forms,
-// the open menu, and the cursor on the focused control.
-void drawMarked(screen::TextScreen& s, const Control& c, bool focused, char open, uint8_t mark, char close);
+// Drawing: whole forms, the open menu, and the cursor on the focused control.
 void drawForm(screen::TextScreen& s, Form& f, bool active);
 void drawMenuView(screen::TextScreen& s);
 void drawDropDown(screen::TextScreen& s);

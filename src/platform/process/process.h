@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/non_copyable.h"
+
 namespace process {
 
 // Installs the handler for the termination and crash signals (once per process;
@@ -38,12 +40,10 @@ void endRestOfTree(int sig);
 // (passOn), the handler is installed for the signals still at their default
 // action, and a terminal interrupt is left to the child instead of ending this
 // process. Forked children call forgetParent first.
-class ChildRun {
+class ChildRun : platform::NonCopyable {
  public:
   explicit ChildRun(pid_t child);
   ~ChildRun();
-  ChildRun(const ChildRun&) = delete;
-  ChildRun& operator=(const ChildRun&) = delete;
 };
 
 // Waits for pid, through interruptions; returns its wait status.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/non_copyable.h"
+
 namespace shell::detail {
 
 constexpr unsigned char kCtrlC = 3;
@@ -22,12 +24,10 @@ void clearInterrupt();
 // in its normal mode) sets the flag instead of ending the interpreter; a
 // SIGINT sent by another process still acts as before. Blocking reads return
 // early (no SA_RESTART), so a command waiting for input sees it.
-class InterruptCatcher {
+class InterruptCatcher : platform::NonCopyable {
  public:
   InterruptCatcher();
   ~InterruptCatcher();
-  InterruptCatcher(const InterruptCatcher&) = delete;
-  InterruptCatcher& operator=(const InterruptCatcher&) = delete;
 
  private:
   bool installed_ = false;
@@ -35,12 +35,10 @@ class InterruptCatcher {
 
 // While a child program runs, the interrupt is the child's: the handler the
 // catcher replaced is back meanwhile (the child's end by SIGINT is what counts).
-class InterruptsToChild {
+class InterruptsToChild : platform::NonCopyable {
  public:
   InterruptsToChild();
   ~InterruptsToChild();
-  InterruptsToChild(const InterruptsToChild&) = delete;
-  InterruptsToChild& operator=(const InterruptsToChild&) = delete;
 
  private:
   bool swapped_ = false;
@@ -49,12 +47,10 @@ class InterruptsToChild {
 // The terminal on fd in raw input mode (no line input, no echo, keys such as
 // Ctrl+C arrive as bytes) for the life of the object; output processing stays.
 // Does nothing when fd is not a terminal.
-class RawInput {
+class RawInput : platform::NonCopyable {
  public:
   explicit RawInput(int fd);
   ~RawInput();
-  RawInput(const RawInput&) = delete;
-  RawInput& operator=(const RawInput&) = delete;
   bool active() const { return active_; }
 
  private:

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/dos/dos.h"
+#include "platform/non_copyable.h"
 #include "platform/shell/console.h"
 #include "platform/shell/files.h"
 #include "platform/shell/io.h"
@@ -182,12 +183,10 @@ bool ordered(const Listed& a, const Listed& b, std::string_view order) {
 
 // Lines out, a page at a time with /P; gathered into large writes, since a
 // listing may have a hundred thousand lines.
-class DirOutput {
+class DirOutput : platform::NonCopyable {
  public:
   explicit DirOutput(bool pause) : pause_(pause), page_(terminalRows(STDOUT_FILENO) - 2) {}
   ~DirOutput() { flush(); }
-  DirOutput(const DirOutput&) = delete;
-  DirOutput& operator=(const DirOutput&) = delete;
   void setDirectory(const std::string& dir) { dir_ = dir; }
   void flush() {
     out(pending_);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/non_copyable.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
 #include "platform/shell/spawn.h"
@@ -146,7 +147,7 @@ bool writeAll(const fs::path& p, std::string_view bytes) {
 
 // The private directory of one run, removed with everything in it (the drive
 // links themselves, never what they point to).
-class RunDirectory {
+class RunDirectory : platform::NonCopyable {
  public:
   RunDirectory() {
     std::string base = nonEmptyEnv("TMPDIR");
@@ -159,8 +160,6 @@ class RunDirectory {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  RunDirectory(const RunDirectory&) = delete;
-  RunDirectory& operator=(const RunDirectory&) = delete;
   bool ok() const { return !path_.empty(); }
   const fs::path& path() const { return path_; }
 

@@ -9,6 +9,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard_buffer.h"
+#include "platform/non_copyable.h"
 #include "platform/shell/batch_file.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
@@ -45,7 +46,7 @@ std::optional<std::string> deviceHostPath(const std::string& name) {
 }
 
 // Points fd at the named file for the life of the object, then puts it back.
-class FdRedirect {
+class FdRedirect : platform::NonCopyable {
  public:
   FdRedirect(int fd, int replacement) : fd_(fd), active_(replacement >= 0) {
     if (!active_ || replacement == fd) return;  // fd was closed and the file took its number
@@ -62,8 +63,6 @@ class FdRedirect {
     dup2(saved_, fd_);
     close(saved_);
   }
-  FdRedirect(const FdRedirect&) = delete;
-  FdRedirect& operator=(const FdRedirect&) = delete;
 
  private:
   int fd_;

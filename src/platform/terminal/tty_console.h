@@ -9,20 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/non_copyable.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 
 namespace term {
 
-class TtyConsole : public Console {
+class TtyConsole : public Console, platform::NonCopyable {
  public:
   // Takes over the controlling terminal; throws std::runtime_error when there is
   // none. Outside a session it also switches to the alternate screen.
   TtyConsole();
   ~TtyConsole() override;
-  TtyConsole(const TtyConsole&) = delete;
-  TtyConsole& operator=(const TtyConsole&) = delete;
 
   void present(const screen::TextScreen& screen) override;
   std::optional<Event> waitEvent(int timeoutMs) override;

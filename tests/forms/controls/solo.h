@@ -1,7 +1,8 @@
 #pragma once
 // One control alone at the top left of a borderless form (so its cells are the
 // screen's), beside a button "Other" on the last row that can take the focus
-// away; tables of drawing cases and key cases run against it.
+// away; tables of drawing cases and key cases run against it. A control whose
+// keys concern its neighbours (labels, frames) is given the whole form's rows.
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,14 +34,13 @@ struct KeyCase {
 class SoloTest : public FormsTest {
  protected:
   // A fresh form holding the control of row; the row's tab index should be 1.
-  TestForm& build(const LayoutRow& row) {
+  TestForm& build(const LayoutRow& row) { return build(withOther(row)); }
+  // A fresh form of rows; control() is the first row's.
+  TestForm& build(const std::vector<LayoutRow>& rows) {
     form_.reset();
     session.engine().reset();
     afterReset(session.engine());
-    form_ = std::make_unique<TestForm>(
-        "Solo",
-        std::vector<LayoutRow>{row, {Kind::CommandButton, "Other", -1, nullptr, 30, 7, 8, 1, "Other", 9}}, 40,
-        8, forms::Border::None);
+    form_ = std::make_unique<TestForm>("Solo", rows, 40, 8, forms::Border::None);
     form_->Show();
     return *form_;
   }
@@ -62,10 +62,15 @@ class SoloTest : public FormsTest {
   }
 
   // describe(control, clicks) states what the case checks, e.g. "Value=1 clicks=1".
-  void expectKeys(const LayoutRow& row, const std::function<std::string(forms::Control&, const TestForm&)>& describe,
-                  const std::vector<KeyCase>& cases) {
+  using Describe = std::function<std::string(forms::Control&, const TestForm&)>;
+  void expectKeys(const LayoutRow& row, const Describe& describe, const std::vector<KeyCase>& cases) {
+    expectKeys(withOther(row), describe, cases);
+  }
+  // The same on a form of rows; each case starts with the focus on the first
+  // row's control, or (when it takes none) on the form's first tab stop.
+  void expectKeys(const std::vector<LayoutRow>& rows, const Describe& describe, const std::vector<KeyCase>& cases) {
     for (const KeyCase& c : cases) {
-      build(row);
+      build(rows);
       control().SetFocus();
       if (c.setup) c.setup(control());
       c.keys(script());
@@ -77,6 +82,9 @@ class SoloTest : public FormsTest {
   std::string clicks() const { return "clicks=" + std::to_string(form_->clicks.size()); }
 
  private:
+  static std::vector<LayoutRow> withOther(const LayoutRow& row) {
+    return {row, {Kind::CommandButton, "Other", -1, nullptr, 30, 7, 8, 1, "Other", 9}};
+  }
   std::unique_ptr<TestForm> form_;
 };
 
@@ -90,5 +98,17 @@ inline std::function<void(forms::HeadlessConsole&)> Keys(std::initializer_list<i
 inline std::function<void(forms::HeadlessConsole&)> Typed(std::string text) {
   return [text](forms::HeadlessConsole& s) { s.type(text); };
 }
+
+// Setups of a case: both of two; one done to another control of the form;
+// disabling and hiding.
+using ControlChange = std::function<void(forms::Control&)>;
+inline ControlChange Both(ControlChange a, ControlChange b) {
+  return [=](forms::Control& c) { a(c), b(c); };
+}
+inline ControlChange On(const char* name, int index, ControlChange change) {
+  return [=](forms::Control& c) { change(*c.form().find(name, index)); };
+}
+inline void Disable(forms::Control& c) { c.SetEnabled(false); }
+inline void Hide(forms::Control& c) { c.SetVisible(false); }
 
 }  // namespace formtest

@@ -1,17 +1,12 @@
 #include "platform/forms/controls/check_box.h"
 
-#include "platform/forms/paint.h"
+#include "platform/forms/internal.h"
 
 namespace forms {
 
 using namespace detail;
 
-void CheckBox::draw(screen::TextScreen& s, bool focused) const {
-  constexpr uint8_t kTick = 0xFB;
-  drawMarked(s, *this, focused, '[', Value() ? kTick : ' ', ']');
-}
-
-void CheckBox::toggle() {
+void CheckBox::activate() {
   SetFocus();
   SetValue(Value() ? 0 : 1);
   fire(Click);
@@ -19,7 +14,7 @@ void CheckBox::toggle() {
 
 bool CheckBox::key(const term::KeyEvent& k) {
   if (k.keyCode != term::kKeySpace) return false;
-  toggle();
+  activate();
   return true;
 }
 

@@ -2,11 +2,11 @@
 // Command button: Enter, space, a click (on the release, over it; pressed look
 // while held) or Alt with its hot key press it (Click).
 // One of a form's buttons may be its cancel button, which Esc presses.
-#include "platform/forms/controls/control.h"
+#include "platform/forms/controls/button.h"
 
 namespace forms {
 
-class CommandButton : public Control {
+class CommandButton : public Button {
  public:
   CommandButton(Form& form, const LayoutRow& row);
   bool Cancel() const { return b_.now.cancel; }
@@ -17,11 +17,6 @@ class CommandButton : public Control {
   CursorPos cursor() const override;
   bool key(const term::KeyEvent& k) override;
   void activate() override;
-  void press(const term::MouseEvent&) override { SetFocus(); }
-  void release(const term::MouseEvent&) override { activate(); }
-  bool actsOnRelease() const override { return true; }
-  void takeDesign() override { Control::takeDesign(), b_.take(); }
-  void restoreDesign() override { Control::restoreDesign(), b_.restore(); }
 
  private:
   int captionRow() const;   // boxed buttons centre their caption vertically

@@ -15,7 +15,7 @@ Control::Control(Form& form, const LayoutRow& row)
     : CommonProperties(row.caption.of(0) ? row.caption.of(0) : "", row.left, row.top, row.width, row.height,
                        row.fg >= 0 ? row.fg : form.ForeColor(), row.bg >= 0 ? row.bg : form.BackColor()),
       form_(form), name_(row.name ? row.name : ""), index_(row.index.first),
-      s_{{true, true, row.align, row.tabIndex}} {}
+      s_(*this, {true, true, row.align, row.tabIndex}) {}
 
 Control::~Control() = default;
 
@@ -45,16 +45,6 @@ bool Control::effectivelyVisible() const { return Visible() && (!container_ || c
 bool Control::effectivelyEnabled() const { return Enabled() && (!container_ || container_->effectivelyEnabled()); }
 
 bool Control::canFocus() const { return effectivelyVisible() && effectivelyEnabled(); }
-
-void Control::takeDesign() {
-  takeCommonDesign();
-  s_.take();
-}
-
-void Control::restoreDesign() {
-  restoreCommonDesign();
-  s_.restore();
-}
 
 Control::Look Control::captionLook(bool focused) const {
   if (!effectivelyEnabled()) {

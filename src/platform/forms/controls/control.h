@@ -32,8 +32,6 @@ class Control : public CommonProperties {
  public:
   Control(Form& form, const LayoutRow& row);
   virtual ~Control();
-  Control(const Control&) = delete;
-  Control& operator=(const Control&) = delete;
 
   const std::string& Name() const { return name_; }
   int Index() const { return index_; }  // element of its array, -1 for a lone control
@@ -94,11 +92,6 @@ class Control : public CommonProperties {
   virtual bool actsOnRelease() const { return false; }
   virtual void scroll(int /*delta*/) {}
   virtual void paste(std::string_view) {}
-
-  // The design snapshot: taken once the form is built, put back on each load.
-  // A class with state of its own adds it to both.
-  virtual void takeDesign();
-  virtual void restoreDesign();
 
   // Caption colours: greyed when disabled, brighter when focused.
   struct Look {

@@ -79,10 +79,8 @@ bool DirList::key(const term::KeyEvent& k) {
   return ScrollingList::key(k);
 }
 
-// A fresh load reads the designed directory's subdirectories anew.
 void DirList::restoreDesign() {
   ScrollingList::restoreDesign();
-  d_.restore();
   d_.now.listIndex = 0;
   Refresh();
 }

@@ -12,7 +12,7 @@ namespace forms {
 
 class DirList : public ScrollingList {
  public:
-  DirList(Form& form, const LayoutRow& row) : ScrollingList(form, row) {}
+  using ScrollingList::ScrollingList;
   const std::string& Path() const { return d_.now.path; }
   void SetPath(const std::string& dosPath);  // resolves relative forms and "C:" (that drive's current dir)
   int ListIndex() const { return d_.now.listIndex; }  // highlighted entry
@@ -31,7 +31,7 @@ class DirList : public ScrollingList {
   void Refresh();  // reads the subdirectories again
 
   bool key(const term::KeyEvent& k) override;
-  void takeDesign() override { ScrollingList::takeDesign(), d_.take(); }
+  // A fresh load reads the designed directory's subdirectories anew.
   void restoreDesign() override;
 
  protected:
@@ -49,7 +49,7 @@ class DirList : public ScrollingList {
     std::vector<Entry> entries;
     int listIndex = 0;
   };
-  WithDesign<State> d_;
+  WithDesign<State> d_{*this};
 };
 
 }  // namespace forms

@@ -13,7 +13,7 @@ namespace forms {
 
 class DriveList : public ScrollingList {
  public:
-  DriveList(Form& form, const LayoutRow& row) : ScrollingList(form, row) {}
+  using ScrollingList::ScrollingList;
   const std::string& Drive() const { return v_.now.drive; }
   void SetDrive(const std::string& d);  // "D:\MODS", "d:" or "D" all name drive d:
 
@@ -23,8 +23,6 @@ class DriveList : public ScrollingList {
   bool key(const term::KeyEvent& k) override;
   void press(const term::MouseEvent& m) override;
   void scroll(int) override {}
-  void takeDesign() override { ScrollingList::takeDesign(), v_.take(); }
-  void restoreDesign() override { ScrollingList::restoreDesign(), v_.restore(); }
 
   // The open drop-down, drawn over everything: below the line, or above it
   // when it would run off the bottom of the screen.
@@ -45,7 +43,7 @@ class DriveList : public ScrollingList {
   struct State {
     std::string drive = "c:";
   };
-  WithDesign<State> v_;
+  WithDesign<State> v_{*this};
   // While dropped: the drives shown and the highlighted one.
   bool dropped_ = false;
   std::vector<char> drives_;

@@ -7,7 +7,7 @@ namespace forms {
 
 class Frame : public Control {
  public:
-  Frame(Form& form, const LayoutRow& row) : Control(form, row) {}
+  using Control::Control;
 
   bool canFocus() const override { return false; }
   void draw(screen::TextScreen& s, bool focused) const override;

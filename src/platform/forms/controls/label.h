@@ -8,15 +8,13 @@ namespace forms {
 
 class Label : public Control {
  public:
-  Label(Form& form, const LayoutRow& row) : Control(form, row), l_{{row.options.wrap}} {}
+  Label(Form& form, const LayoutRow& row) : Control(form, row), l_(*this, {row.options.wrap}) {}
   Wrap WrapMode() const { return l_.now.wrap; }
   void SetWrapMode(Wrap v) { l_.now.wrap = v; }
 
   bool canFocus() const override { return false; }
   void draw(screen::TextScreen& s, bool focused) const override;
   void activate() override;
-  void takeDesign() override { Control::takeDesign(), l_.take(); }
-  void restoreDesign() override { Control::restoreDesign(), l_.restore(); }
 
  private:
   struct State {

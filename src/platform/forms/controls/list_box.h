@@ -11,7 +11,7 @@ namespace forms {
 
 class ListBox : public ScrollingList {
  public:
-  ListBox(Form& form, const LayoutRow& row) : ScrollingList(form, row) {}
+  using ScrollingList::ScrollingList;
   void AddItem(std::string item);
   void RemoveItem(int i);
   void Clear();
@@ -20,8 +20,6 @@ class ListBox : public ScrollingList {
   void SetListIndex(int i) { moveTo(i, false); }  // -1 for none; scrolls it into view
   const std::vector<std::string>& items() const { return l_.now.items; }
 
-  void takeDesign() override { ScrollingList::takeDesign(), l_.take(); }
-  void restoreDesign() override { ScrollingList::restoreDesign(), l_.restore(); }
 
  protected:
   int lineCount() const override { return static_cast<int>(l_.now.items.size()); }
@@ -35,7 +33,7 @@ class ListBox : public ScrollingList {
     std::vector<std::string> items;
     int listIndex = -1;
   };
-  WithDesign<State> l_;
+  WithDesign<State> l_{*this};
 };
 
 }  // namespace forms

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/forms/paint.h"
+#include "platform/forms/internal.h"
 
 namespace forms {
 
@@ -11,8 +11,8 @@ using namespace detail;
 void OptionButton::SetValue(int v) {
   if (v != 0)
     for (OptionButton* other : group())
-      if (other != this) other->o_.now.value = 0;
-  o_.now.value = v != 0 ? -1 : 0;
+      if (other != this) other->value_.now = 0;
+  value_.now = v != 0 ? -1 : 0;
 }
 
 std::vector<OptionButton*> OptionButton::group() const {
@@ -38,12 +38,7 @@ bool OptionButton::isTabStop() const {
   return false;
 }
 
-void OptionButton::draw(screen::TextScreen& s, bool focused) const {
-  constexpr uint8_t kBullet = 0x07;
-  drawMarked(s, *this, focused, '(', Value() ? kBullet : ' ', ')');
-}
-
-void OptionButton::choose() {
+void OptionButton::activate() {
   bool changed = Value() == 0;
   SetFocus();
   SetValue(-1);
@@ -54,7 +49,7 @@ void OptionButton::choose() {
 // the group, round and round.
 bool OptionButton::key(const term::KeyEvent& k) {
   if (k.keyCode == term::kKeySpace) {
-    choose();
+    activate();
     return true;
   }
   int step = (k.keyCode == term::kKeyDown || k.keyCode == term::kKeyRight) ? 1
@@ -65,7 +60,7 @@ bool OptionButton::key(const term::KeyEvent& k) {
   auto it = std::find(buttons.begin(), buttons.end(), this);
   if (it == buttons.end()) return true;
   int n = static_cast<int>(buttons.size());
-  buttons[static_cast<size_t>((it - buttons.begin() + step + n) % n)]->choose();
+  buttons[static_cast<size_t>((it - buttons.begin() + step + n) % n)]->activate();
   return true;
 }
 

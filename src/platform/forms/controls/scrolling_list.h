@@ -11,7 +11,7 @@ namespace forms {
 
 class ScrollingList : public Control {
  public:
-  ScrollingList(Form& form, const LayoutRow& row) : Control(form, row) {}
+  using Control::Control;
   int ListCount() const { return lineCount(); }
   int TopIndex() const { return top_.now; }
 
@@ -21,8 +21,6 @@ class ScrollingList : public Control {
   void press(const term::MouseEvent& m) override;
   void release(const term::MouseEvent& m) override;
   void scroll(int delta) override;
-  void takeDesign() override { Control::takeDesign(), top_.take(); }
-  void restoreDesign() override { Control::restoreDesign(), top_.restore(); }
 
  protected:
   // The lines, the highlighted one (-1 for none) and moving it there (clamped;
@@ -52,7 +50,7 @@ class ScrollingList : public Control {
  private:
   // The line under a mouse position, or -1 (border, scroll bar, past the end).
   int lineAt(const term::MouseEvent& m) const;
-  WithDesign<int> top_;
+  WithDesign<int> top_{*this};
   int doublePressed_ = -1;  // the line pressed twice, whose release is the double click
 };
 

@@ -10,7 +10,7 @@ namespace forms {
 
 class TextBox : public Control {
  public:
-  TextBox(Form& form, const LayoutRow& row) : Control(form, row), t_{{"", 0, row.options.maxLength, 0}} {}
+  TextBox(Form& form, const LayoutRow& row) : Control(form, row), t_(*this, {"", 0, row.options.maxLength, 0}) {}
   const std::string& Text() const { return t_.now.text; }
   void SetText(std::string text);  // the insertion point goes to its end when it was past it
   int SelStart() const { return t_.now.selStart; }
@@ -24,8 +24,6 @@ class TextBox : public Control {
   bool key(const term::KeyEvent& k) override;
   void press(const term::MouseEvent& m) override;
   void paste(std::string_view text) override;  // line breaks dropped
-  void takeDesign() override { Control::takeDesign(), t_.take(); }
-  void restoreDesign() override { Control::restoreDesign(), t_.restore(); }
 
  private:
   Box field() const;  // the line the text shows on
