@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares demo/, a small DOS drive tree to try QORM in (run.sh maps it as C:).
 #
-#   scripts/make-demo.sh [build-dir] [--fresh] [--dest=DIR]
+#   scripts/make-demo.sh [build-dir] [--fresh] [--dest=DIR] [--real-players]
 #
 #   C:\QORM       the program's directory: QORM1.DAT, QORM4.DAT, QORM.DAT
 #   C:\MODS       module files of several kinds (and a subdirectory)
@@ -11,7 +11,7 @@
 #   C:\ULTRASND   stand-in card utilities and emulators (SBOS.BAT is a DOS
 #                 batch file that runs the stand-in SBOSLOAD.EXE)
 #   C:\USR\BIN    links to the real players xmp and timidity, where installed
-#                 (demo/ only)
+#                 (demo/, or with --real-players)
 #
 # The stand-ins are small scripts: they print what they were given and wait
 # for a key or two seconds. The .MOD and .MID files are a real tune made by
@@ -22,17 +22,20 @@
 # removes it and writes none, for QORM's first-run start-up.
 # --dest=DIR makes the tree in DIR instead of demo/ (the build makes the copy
 # that is installed this way); it names no real player, since the machine it
-# is installed on may have none.
+# is installed on may have none, unless --real-players asks for them as demo/
+# has them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
 fresh=0
 demo=demo
+real=0
 for arg in "$@"; do
   case "$arg" in
     --fresh) fresh=1 ;;
     --dest=*) demo=${arg#--dest=} ;;
+    --real-players) real=1 ;;
     *) build=$arg ;;
   esac
 done
@@ -73,7 +76,8 @@ real_player() {
   ln -s "$found" "$demo/USR/BIN/$2"
 }
 have_xmp=0 have_timidity=0
-if [ "$demo" = demo ]; then
+[ "$demo" = demo ] && real=1
+if [ "$real" = 1 ]; then
   real_player xmp XMP && have_xmp=1
   real_player timidity TIMIDITY && have_timidity=1
 fi

@@ -21,18 +21,18 @@ constexpr const char* kFullPathLabel = "             Full Path:            For e
 
 // Each label comes right before the box its hot key moves the focus to.
 const std::vector<LayoutRow> kLayout = {
-    // kind               name        index container col row  w   h  caption                    tab fg  bg  align
+    // kind               name        index container col row  w   h  caption                    tab fg  bg  align        options
     {Kind::Label,         "Label1",   -1,   nullptr,    0,  0, 63,  1, "",                          0, 15, 4, Align::Center},
     {Kind::Label,         "Label2",   -1,   nullptr,    2,  3, 23,  1, "&Name of Custom Player:",   0, 15, 8, Align::Right},
-    {Kind::TextBox,       "Text1",    -1,   nullptr,   26,  2, 20,  3, nullptr,                     1, 15, 1, Align::Left, {.maxLength = kMaxText}},
+    {Kind::TextBox,       "Text1",    -1,   nullptr,   26,  2, 20,  3, nullptr,                     1, 15, 1, Align::Left, {.maxLength = kMaxText, .lostFocus = &Customp::Text1_LostFocus}},
     {Kind::Label,         "Label3",   -1,   nullptr,    2,  7, 23,  1, "Command Line &Switches:",   0, 15, 8, Align::Right},
     {Kind::TextBox,       "Text2",    -1,   nullptr,   26,  6, 34,  3, nullptr,                     2, 15, 1, Align::Left, {.maxLength = kMaxText}},
     {Kind::Label,         "Label4",   -1,   nullptr,    2, 10, 23,  3, kFullPathLabel,              0, 15, 8, Align::Left, {.wrap = Wrap::Chars}},
     {Kind::TextBox,       "Text3",    -1,   nullptr,   26, 10, 34,  3, nullptr,                     3, 15, 1, Align::Left, {.maxLength = kMaxText}},
     {Kind::Label,         "Label5",   -1,   nullptr,    5, 15, 20,  1, "Default Module Path:",      0, 15, 8, Align::Right},
     {Kind::TextBox,       "Text4",    -1,   nullptr,   26, 14, 34,  3, nullptr,                     4, 15, 1, Align::Left, {.maxLength = kMaxText}},
-    {Kind::CommandButton, "Command1", -1,   nullptr,   19, 18, 12,  3, "&Accept",                   5,  0, 8},
-    {Kind::CommandButton, "Command2", -1,   nullptr,   33, 18, 12,  3, "&Cancel",                   6,  0, 8, Align::Left, {.cancel = true}},
+    {Kind::CommandButton, "Command1", -1,   nullptr,   19, 18, 12,  3, "&Accept",                   5,  0, 8, Align::Left, {.click = &Customp::Command1_Click}},
+    {Kind::CommandButton, "Command2", -1,   nullptr,   33, 18, 12,  3, "&Cancel",                   6,  0, 8, Align::Left, {.cancel = true, .click = &Customp::Command2_Click}},
 };
 
 // A stored value goes into its box only when it holds more than the fill.
@@ -43,13 +43,7 @@ void ShowStored(forms::TextBox& box, config::Field f) {
 
 }  // namespace
 
-Customp::Customp() : forms::Form("Customp", "") {
-  DesignSettingsDialog(*this, kWidth, kHeight);
-  declare(kLayout);
-  onLostFocus("Text1", &Customp::Text1_LostFocus);
-  onClick("Command1", &Customp::Command1_Click);
-  onClick("Command2", &Customp::Command2_Click);
-}
+Customp::Customp() : Form(SettingsDialogDesign("Customp", kWidth, kHeight), kLayout) {}
 
 void Customp::Form_Load() {
   const std::optional<CustomPlayer> player = CustomPlayerFor(core::SetPlayerIndex);

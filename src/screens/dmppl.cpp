@@ -21,26 +21,20 @@ constexpr auto kCheckCaptions = [] {
 }();
 
 const std::vector<LayoutRow> kLayout = {
-    // kind               name        index                container col row  w   h  caption                 tab fg  bg  align
+    // kind               name        index                container col row  w   h  caption                 tab fg  bg  align        options
     {Kind::Label,         "Label1",   -1,                  nullptr,    0,  0, 65,  1, "DMP Player",             0, 15, 4, Align::Center},
     {Kind::Label,         "Label2",   -1,                  nullptr,    2,  3, 20,  1, "Default Module Path:",   0, 15, 8, Align::Right},
     {Kind::TextBox,       "Text1",    -1,                  nullptr,   23,  2, 40,  3, nullptr,                  1, 15, 1, Align::Left, {.maxLength = kMaxText}},
     {Kind::Frame,         "Frame1",   -1,                  nullptr,    2,  6, 31,  6, nullptr,                  0, 15, 8},
     {Kind::CheckBox,      "Check1",   Array(kDmpOptionCount), "Frame1", 1, 0, 28,  1, kCheckCaptions,           2,  7, 8},
-    {Kind::CommandButton, "Command1", -1,                  nullptr,   12, 13, 12,  3, "&Accept",                6,  0, 8},
-    {Kind::CommandButton, "Command2", -1,                  nullptr,   26, 13, 12,  3, "&Cancel",                7,  0, 8, Align::Left, {.cancel = true}},
-    {Kind::CommandButton, "Command3", -1,                  nullptr,   40, 13, 12,  3, "&Default",               8,  0, 8},
+    {Kind::CommandButton, "Command1", -1,                  nullptr,   12, 13, 12,  3, "&Accept",                6,  0, 8, Align::Left, {.click = &Dmppl::Command1_Click}},
+    {Kind::CommandButton, "Command2", -1,                  nullptr,   26, 13, 12,  3, "&Cancel",                7,  0, 8, Align::Left, {.cancel = true, .click = &Dmppl::Command2_Click}},
+    {Kind::CommandButton, "Command3", -1,                  nullptr,   40, 13, 12,  3, "&Default",               8,  0, 8, Align::Left, {.click = &Dmppl::Command3_Click}},
 };
 
 }  // namespace
 
-Dmppl::Dmppl() : forms::Form("Dmppl", "") {
-  DesignSettingsDialog(*this, kWidth, kHeight);
-  declare(kLayout);
-  onClick("Command1", &Dmppl::Command1_Click);
-  onClick("Command2", &Dmppl::Command2_Click);
-  onClick("Command3", &Dmppl::Command3_Click);
-}
+Dmppl::Dmppl() : Form(SettingsDialogDesign("Dmppl", kWidth, kHeight), kLayout) {}
 
 void Dmppl::Form_Load() {
   core::CentreForm(*this);

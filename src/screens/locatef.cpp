@@ -49,9 +49,12 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::Label,         "Label3",   -1,              nullptr,   8, 16, 47,  1, "Status:",        0, kTextFg,
      -1, Align::Center},
     {Kind::Label,         "Label4",   -1,              nullptr,   9, 17, 46,  1, "",               0},
-    {Kind::CommandButton, "Command1", -1,              nullptr,   5, 18, 19,  3, "&Start Searching", 1, kTextFg},
-    {Kind::CommandButton, "Command2", -1,              nullptr,  25, 18, 13,  3, "&Cancel",        2, kTextFg},
-    {Kind::CommandButton, "Command3", -1,              nullptr,  39, 18, 18,  3, "&Enter Manually", 3, kTextFg},
+    {Kind::CommandButton, "Command1", -1,              nullptr,   5, 18, 19,  3, "&Start Searching", 1, kTextFg,
+     -1, Align::Left, {.click = &Locatef::Command1_Click}},
+    {Kind::CommandButton, "Command2", -1,              nullptr,  25, 18, 13,  3, "&Cancel",        2, kTextFg,
+     -1, Align::Left, {.click = &Locatef::Command2_Click}},
+    {Kind::CommandButton, "Command3", -1,              nullptr,  39, 18, 18,  3, "&Enter Manually", 3, kTextFg,
+     -1, Align::Left, {.click = &Locatef::Command3_Click}},
 };
 
 // Keeps the status line and the check marks on screen while the walk runs,
@@ -91,16 +94,10 @@ class StatusLine : public SearchObserver {
 
 }  // namespace
 
-Locatef::Locatef() : forms::Form("Locatef", "Locate Emulators/Players") {
-  SetWidth(63);
-  SetHeight(23);
-  SetForeColor(kFormFg);
-  SetBackColor(kFormBg);
-  declare(kLayout);
-  onClick("Command1", &Locatef::Command1_Click);
-  onClick("Command2", &Locatef::Command2_Click);
-  onClick("Command3", &Locatef::Command3_Click);
-}
+Locatef::Locatef()
+    : Form({.name = "Locatef", .caption = "Locate Emulators/Players", .width = 63, .height = 23, .fg = kFormFg,
+            .bg = kFormBg},
+           kLayout) {}
 
 void Locatef::Form_Load() {
   core::CentreForm(*this);

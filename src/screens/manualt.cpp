@@ -37,10 +37,11 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::Label,         "Label1",   Array(kManualRows), nullptr,   3,  1, 14,  1, kRowCaptions,    0,
      -1, -1, Align::Right},
     {Kind::TextBox,       "Text1",    Array(kManualRows), nullptr,  18,  1, 42,  1, nullptr,         1,
-     kBoxFg, kBoxBg, Align::Left, {.maxLength = kMaxText}},
-    {Kind::CommandButton, "Command1", -1,                 nullptr,  21, 20, 12,  3, "&Accept",      20},
+     kBoxFg, kBoxBg, Align::Left, {.maxLength = kMaxText, .keyDown = &ManualSearch::Text1_KeyDown}},
+    {Kind::CommandButton, "Command1", -1,                 nullptr,  21, 20, 12,  3, "&Accept",      20,
+     -1, -1, Align::Left, {.click = &ManualSearch::Command1_Click}},
     {Kind::CommandButton, "Command2", -1,                 nullptr,  33, 20, 12,  3, "&Cancel",      21,
-     -1, -1, Align::Left, {.cancel = true}},
+     -1, -1, Align::Left, {.cancel = true, .click = &ManualSearch::Command2_Click}},
 };
 
 }  // namespace
@@ -53,16 +54,9 @@ std::optional<std::string> MissingRowPath(std::string_view text, std::string_vie
   return p;
 }
 
-ManualSearch::ManualSearch() : forms::Form("ManualSearch", "Manual Input") {
-  SetWidth(67);
-  SetHeight(25);
-  SetForeColor(kFormFg);
-  SetBackColor(kFormBg);
-  declare(kLayout);
-  onKeyDown("Text1", &ManualSearch::Text1_KeyDown);
-  onClick("Command1", &ManualSearch::Command1_Click);
-  onClick("Command2", &ManualSearch::Command2_Click);
-}
+ManualSearch::ManualSearch()
+    : Form({.name = "ManualSearch", .caption = "Manual Input", .width = 67, .height = 25, .fg = kFormFg, .bg = kFormBg},
+           kLayout) {}
 
 void ManualSearch::Form_Load() {
   core::CentreForm(*this);

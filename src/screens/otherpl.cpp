@@ -17,22 +17,17 @@ constexpr int kMaxText = static_cast<int>(config::kFieldLength);
 
 // Label2 comes before Text1, so its hot key (Alt+D) moves the focus there.
 const std::vector<LayoutRow> kLayout = {
-    // kind               name        index container col row  w   h  caption                  tab fg  bg  align
+    // kind               name        index container col row  w   h  caption                  tab fg  bg  align        options
     {Kind::Label,         "Label1",   -1,   nullptr,    0,  0, 63,  1, "",                        0, 15, 4, Align::Center},
     {Kind::Label,         "Label2",   -1,   nullptr,    2,  3, 20,  1, "&Default Module Path:",   0, 15, 8, Align::Right},
     {Kind::TextBox,       "Text1",    -1,   nullptr,   23,  2, 38,  3, nullptr,                   1, 15, 1, Align::Left, {.maxLength = kMaxText}},
-    {Kind::CommandButton, "Command1", -1,   nullptr,   20,  6, 12,  3, "&Accept",                 2,  0, 8},
-    {Kind::CommandButton, "Command2", -1,   nullptr,   34,  6, 12,  3, "&Cancel",                 3,  0, 8, Align::Left, {.cancel = true}},
+    {Kind::CommandButton, "Command1", -1,   nullptr,   20,  6, 12,  3, "&Accept",                 2,  0, 8, Align::Left, {.click = &Otherpl::Command1_Click}},
+    {Kind::CommandButton, "Command2", -1,   nullptr,   34,  6, 12,  3, "&Cancel",                 3,  0, 8, Align::Left, {.cancel = true, .click = &Otherpl::Command2_Click}},
 };
 
 }  // namespace
 
-Otherpl::Otherpl() : forms::Form("Otherpl", "") {
-  DesignSettingsDialog(*this, kWidth, kHeight);
-  declare(kLayout);
-  onClick("Command1", &Otherpl::Command1_Click);
-  onClick("Command2", &Otherpl::Command2_Click);
-}
+Otherpl::Otherpl() : Form(SettingsDialogDesign("Otherpl", kWidth, kHeight), kLayout) {}
 
 void Otherpl::Form_Load() {
   core::CentreForm(*this);

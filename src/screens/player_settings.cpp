@@ -42,12 +42,8 @@ std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex) {
                       config::Field(first + 3)};
 }
 
-void DesignSettingsDialog(forms::Form& dialog, int width, int height) {
-  dialog.SetWidth(width);
-  dialog.SetHeight(height);
-  dialog.SetBorderStyle(forms::Border::None);
-  dialog.SetForeColor(15);
-  dialog.SetBackColor(8);
+forms::FormDesign SettingsDialogDesign(std::string name, int width, int height) {
+  return {.name = std::move(name), .width = width, .height = height, .fg = 15, .bg = 8, .border = forms::Border::None};
 }
 
 namespace {

@@ -62,7 +62,7 @@ constexpr size_t kCustomTitleLength = 17;
 // --- The dialogs' common look ------------------------------------------------
 // No border or title bar, bright white on dark grey; the title line is a
 // label of their own.
-void DesignSettingsDialog(forms::Form& dialog, int width, int height);
+forms::FormDesign SettingsDialogDesign(std::string name, int width, int height);
 
 // --- The tests of Accept -------------------------------------------------------
 // A typed path, cleaned, names an existing directory or drive root. A

@@ -49,17 +49,45 @@ constexpr auto kSetCaptions = PlayerCaptions<&PlayerInfo::setCaption>();
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index                container  col row  w   h  caption             tab
     {Kind::Frame,         "Frame1",   -1,                  nullptr,   2,  0, 29, 11, "&Choose Player",     1},
-    {Kind::OptionButton,  "Option1",  Array(kPlayerCount), "Frame1",  1,  0, 25,  1, kOptionCaptions,      2},
+    {Kind::OptionButton,  "Option1",  Array(kPlayerCount), "Frame1",  1,  0, 25,  1, kOptionCaptions,      2,
+     -1, -1, Align::Left, {.chosen = 0, .click = &Players::Option1_Click}},
     {Kind::Frame,         "Frame2",   -1,                  nullptr,   2, 11, 29, 11, "&Setup Players",    11},
-    {Kind::CommandButton, "Command1", Array(kPlayerCount), "Frame2",  1,  0, 25,  1, kSetCaptions,        12},
-    {Kind::DriveList,     "Drive1",   -1,                  nullptr,  34,  0, 23,  1, nullptr,             21, kDriveFg, kDriveBg},
-    {Kind::DirList,       "Dir1",     -1,                  nullptr,  34,  1, 23, 10, nullptr,             22},
-    {Kind::CommandButton, "Command2", -1,                  nullptr,  34, 11, 23,  5, "&P l a y",          25},
-    {Kind::CommandButton, "Command3", -1,                  nullptr,  34, 16, 23,  3, "&Go to Emulators",  26},
-    {Kind::CommandButton, "Command4", -1,                  nullptr,  34, 19, 23,  3, "E&xit QORM",        27, -1, -1, Align::Left, {.cancel = true}},
-    {Kind::ListBox,       "List1",    -1,                  nullptr,  60,  0, 16, 16, nullptr,             23},
+    {Kind::CommandButton, "Command1", Array(kPlayerCount), "Frame2",  1,  0, 25,  1, kSetCaptions,        12,
+     -1, -1, Align::Left, {.click = &Players::Command1_Click}},
+    {Kind::DriveList,     "Drive1",   -1,                  nullptr,  34,  0, 23,  1, nullptr,             21,
+     kDriveFg, kDriveBg, Align::Left, {.change = &Players::Drive1_Change}},
+    {Kind::DirList,       "Dir1",     -1,                  nullptr,  34,  1, 23, 10, nullptr,             22,
+     -1, -1, Align::Left, {.change = &Players::Dir1_Change}},
+    {Kind::CommandButton, "Command2", -1,                  nullptr,  34, 11, 23,  5, "&P l a y",          25,
+     -1, -1, Align::Left, {.click = &Players::Command2_Click}},
+    {Kind::CommandButton, "Command3", -1,                  nullptr,  34, 16, 23,  3, "&Go to Emulators",  26,
+     -1, -1, Align::Left, {.click = &Players::Command3_Click}},
+    {Kind::CommandButton, "Command4", -1,                  nullptr,  34, 19, 23,  3, "E&xit QORM",        27,
+     -1, -1, Align::Left, {.cancel = true, .click = &Players::Command4_Click}},
+    {Kind::ListBox,       "List1",    -1,                  nullptr,  60,  0, 16, 16, nullptr,             23,
+     -1, -1, Align::Left, {.dblClick = &Players::List1_DblClick, .keyDown = &Players::List1_KeyDown}},
     {Kind::Label,         "Label1",   -1,                  nullptr,  61, 16, 14,  1, "",                   0, -1, -1, Align::Center},
-    {Kind::ListBox,       "List2",    -1,                  nullptr,  60, 17, 16,  5, nullptr,             24},
+    {Kind::ListBox,       "List2",    -1,                  nullptr,  60, 17, 16,  5, nullptr,             24,
+     -1, -1, Align::Left, {.dblClick = &Players::List2_DblClick}},
+};
+
+// The menu bar: titles, their items and the items' event procedures.
+const std::vector<forms::MenuItem> kMenu = {
+    // name                  caption                               shortcut  key  Click
+    {"mnuFile", "&File", "", 0, {}, {
+        {"mnuPrompt",          "&DOS Command Prompt",                "",       0,   &Players::mnuPrompt_Click, {}},
+        {"mnuFileSeperator1",  "-",                                  "",       0,   {}, {}},
+        {"mnuExit",            "E&xit",                              "",       0,   &Players::mnuExit_Click, {}},
+    }},
+    {"mnuOther", "&Other", "", 0, {}, {
+        {"mnuOtherLocate",     "&Locate Emulators/Players",          "",       0,   &Players::mnuOtherLocate_Click, {}},
+        {"mnuOtherSeperator1", "-",                                  "",       0,   {}, {}},
+        {"mnuInitialize",      "&Initialize the Gravis UltraSound",  "Ctrl+I", 'I', &Players::mnuInitialize_Click, {}},
+        {"mnuCheckDRAM",       "&Check UltraSound DRAM",             "Ctrl+C", 'C', &Players::mnuCheckDRAM_Click, {}},
+    }},
+    {"mnuHelp", "&Help", "", 0, {}, {
+        {"mnuAbout",           "&About",                             "",       0,   &Players::mnuAbout_Click, {}},
+    }},
 };
 
 // Patterns per player; a custom player or none chosen lists everything.
@@ -125,39 +153,9 @@ std::string ApplyPlayerChoice(int k) {
   return d;
 }
 
-Players::Players() : forms::Form("Players", "QORM v1.00 - Wavernook") {
-  SetForeColor(kFormFg);
-  SetBackColor(kFormBg);
-  declare(kLayout);
-  setMenu({
-      {"mnuFile", "&File", "", 0, {}, {
-          {"mnuPrompt", "&DOS Command Prompt", "", 0, [this] { mnuPrompt_Click(); }, {}},
-          {"mnuFileSeperator1", "-", "", 0, {}, {}},
-          {"mnuExit", "E&xit", "", 0, [this] { mnuExit_Click(); }, {}},
-      }},
-      {"mnuOther", "&Other", "", 0, {}, {
-          {"mnuOtherLocate", "&Locate Emulators/Players", "", 0, [this] { mnuOtherLocate_Click(); }, {}},
-          {"mnuOtherSeperator1", "-", "", 0, {}, {}},
-          {"mnuInitialize", "&Initialize the Gravis UltraSound", "Ctrl+I", 'I', [this] { mnuInitialize_Click(); }, {}},
-          {"mnuCheckDRAM", "&Check UltraSound DRAM", "Ctrl+C", 'C', [this] { mnuCheckDRAM_Click(); }, {}},
-      }},
-      {"mnuHelp", "&Help", "", 0, {}, {
-          {"mnuAbout", "&About", "", 0, [this] { mnuAbout_Click(); }, {}},
-      }},
-  });
-
-  onClick("Option1", &Players::Option1_Click);
-  onClick("Command1", &Players::Command1_Click);
-  onClick("Command2", &Players::Command2_Click);
-  onClick("Command3", &Players::Command3_Click);
-  onClick("Command4", &Players::Command4_Click);
-  onChange("Dir1", &Players::Dir1_Change);
-  onChange("Drive1", &Players::Drive1_Change);
-  onDblClick("List1", &Players::List1_DblClick);
-  onKeyDown("List1", &Players::List1_KeyDown);
-  onDblClick("List2", &Players::List2_DblClick);
-  Option1(0).SetValue(-1);
-}
+Players::Players()
+    : Form({.name = "Players", .caption = "QORM v1.00 - Wavernook", .fg = kFormFg, .bg = kFormBg, .menu = kMenu},
+           kLayout) {}
 
 void Players::Form_Load() {
   // No option is chosen until the stored player is marked below.

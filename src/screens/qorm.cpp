@@ -13,26 +13,27 @@ constexpr int kVolumeFg = 15, kVolumeBg = 1;  // bright white on blue
 constexpr int kFormWidth = 76, kFormHeight = 20;
 
 // The design-time layout: column, row, width, height inside the client area
-// (inside the frame for the controls in one), caption, tab order (counted
-// from 1 here: 0 means no tab stop). Frames and the label take no focus, so
-// the focus starts on "&MEGA/EM Unload"; no button is the cancel button.
+// (inside the frame for the controls in one), caption (the volume box's
+// text), tab order (counted from 1 here: 0 means no tab stop), colours, the
+// event procedures. Frames and the label take no focus, so the focus starts
+// on "&MEGA/EM Unload"; no button is the cancel button.
 const std::vector<LayoutRow> kLayout = {
-    // kind                name        idx container col row  w  h  caption                                  tab
+    // kind                name        idx container col row  w  h  caption                                  tab fg  bg  align        options
     {Kind::Frame,          "Frame1",   -1, nullptr,   2,  1, 70, 4, "MEGA/EM Emulator Settings",               1},
-    {Kind::CommandButton,  "Command1",  0, "Frame1",  1,  0, 24, 1, "&MEGA/EM Unload",                         2},
-    {Kind::CommandButton,  "Command1",  1, "Frame1", 29,  0, 38, 1, "MEGA/EM - MT-&32 && SB DAC Emulation",    3},
-    {Kind::CommandButton,  "Command1",  2, "Frame1", 29,  1, 38, 1, "MEGA/EM - SCC-&1 && SB DAC Emulation",    4},
+    {Kind::CommandButton,  "Command1",  0, "Frame1",  1,  0, 24, 1, "&MEGA/EM Unload",                         2, -1, -1, Align::Left, {.click = &Qorm::Command1_Click}},
+    {Kind::CommandButton,  "Command1",  1, "Frame1", 29,  0, 38, 1, "MEGA/EM - MT-&32 && SB DAC Emulation",    3, -1, -1, Align::Left, {.click = &Qorm::Command1_Click}},
+    {Kind::CommandButton,  "Command1",  2, "Frame1", 29,  1, 38, 1, "MEGA/EM - SCC-&1 && SB DAC Emulation",    4, -1, -1, Align::Left, {.click = &Qorm::Command1_Click}},
     {Kind::Frame,          "Frame2",   -1, nullptr,   2,  6, 70, 4, "UltraMID Emulator Settings",              5},
-    {Kind::CommandButton,  "Command2",  0, "Frame2",  1,  0, 28, 1, "&UltraMID - Unload",                      6},
-    {Kind::CommandButton,  "Command2",  1, "Frame2",  1,  1, 28, 1, "UltraMID - Load &Cached",                 7},
-    {Kind::CommandButton,  "Command2",  2, "Frame2", 37,  0, 30, 1, "UltraMID - Load &Not Cached",             8},
+    {Kind::CommandButton,  "Command2",  0, "Frame2",  1,  0, 28, 1, "&UltraMID - Unload",                      6, -1, -1, Align::Left, {.click = &Qorm::Command2_Click}},
+    {Kind::CommandButton,  "Command2",  1, "Frame2",  1,  1, 28, 1, "UltraMID - Load &Cached",                 7, -1, -1, Align::Left, {.click = &Qorm::Command2_Click}},
+    {Kind::CommandButton,  "Command2",  2, "Frame2", 37,  0, 30, 1, "UltraMID - Load &Not Cached",             8, -1, -1, Align::Left, {.click = &Qorm::Command2_Click}},
     {Kind::Label,          "Label2",   -1, "Frame2", 39,  1,  8, 1, "&Volume:",                                9, -1, -1, Align::Right},
-    {Kind::TextBox,        "Text1",    -1, "Frame2", 48,  1,  5, 1, nullptr,                                  10, kVolumeFg, kVolumeBg},
+    {Kind::TextBox,        "Text1",    -1, "Frame2", 48,  1,  5, 1, "120",                                    10, kVolumeFg, kVolumeBg},
     {Kind::Frame,          "Frame3",   -1, nullptr,   2, 11, 70, 3, "SBOS Emulator Settings",                 11},
-    {Kind::CommandButton,  "Command3",  0, "Frame3",  1,  0, 28, 1, "&SBOS - Unload",                         12},
-    {Kind::CommandButton,  "Command3",  1, "Frame3", 37,  0, 30, 1, "SBOS - Load &Default",                   13},
-    {Kind::CommandButton,  "Command4", -1, nullptr,   2, 15, 35, 3, "E&xit QORM",                             14},
-    {Kind::CommandButton,  "Command5", -1, nullptr,  38, 15, 34, 3, "&Return to Players",                     15},
+    {Kind::CommandButton,  "Command3",  0, "Frame3",  1,  0, 28, 1, "&SBOS - Unload",                         12, -1, -1, Align::Left, {.click = &Qorm::Command3_Click}},
+    {Kind::CommandButton,  "Command3",  1, "Frame3", 37,  0, 30, 1, "SBOS - Load &Default",                   13, -1, -1, Align::Left, {.click = &Qorm::Command3_Click}},
+    {Kind::CommandButton,  "Command4", -1, nullptr,   2, 15, 35, 3, "E&xit QORM",                             14, -1, -1, Align::Left, {.click = &Qorm::Command4_Click}},
+    {Kind::CommandButton,  "Command5", -1, nullptr,  38, 15, 34, 3, "&Return to Players",                     15, -1, -1, Align::Left, {.click = &Qorm::Command5_Click}},
 };
 
 forms::Engine& engine() { return forms::Engine::instance(); }
@@ -81,19 +82,10 @@ std::vector<EmulatorStep> EmulatorSteps(EmulatorGroup group, int index, const co
   return steps;
 }
 
-Qorm::Qorm() : forms::Form("Qorm", "Emulators") {
-  SetWidth(kFormWidth);
-  SetHeight(kFormHeight);
-  SetForeColor(kFormFg);
-  SetBackColor(kFormBg);
-  declare(kLayout);
-  Text1().SetText("120");
-  onClick("Command1", &Qorm::Command1_Click);
-  onClick("Command2", &Qorm::Command2_Click);
-  onClick("Command3", &Qorm::Command3_Click);
-  onClick("Command4", &Qorm::Command4_Click);
-  onClick("Command5", &Qorm::Command5_Click);
-}
+Qorm::Qorm()
+    : Form({.name = "Qorm", .caption = "Emulators", .width = kFormWidth, .height = kFormHeight, .fg = kFormFg,
+            .bg = kFormBg},
+           kLayout) {}
 
 void Qorm::Form_Load() {
   core::CentreForm(*this);

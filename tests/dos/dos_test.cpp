@@ -199,6 +199,43 @@ TEST_F(DosDrives, OneHostReadServesManyPatternsAndChangesAreSeen) {
   EXPECT_EQ(found("C:\\OLD\\*.*", 0), (Names{"NEW.MOD"}));
 }
 
+// A name the user has seen (or queued) goes on naming the same file while
+// other long names come into the directory or leave it; only a plain name
+// that takes an alias's form makes that entry move to a free number.
+TEST_F(DosDrives, AliasesStayWithTheirFilesWhileOthersComeAndGo) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::map<std::string, std::string> want;  // DOS name -> host name
+  };
+  const std::string mods = c() + "/mods/";
+  const Step steps[] = {
+      {"two long names", [&] { file("c/mods/Long Song B.mod"), file("c/mods/Long Song C.mod"); },
+       {{"LONGSO~1.MOD", "Long Song B.mod"}, {"LONGSO~2.MOD", "Long Song C.mod"}}},
+      {"one that sorts first comes", [&] { file("c/mods/Long Song A.mod"); },
+       {{"LONGSO~1.MOD", "Long Song B.mod"}, {"LONGSO~2.MOD", "Long Song C.mod"},
+        {"LONGSO~3.MOD", "Long Song A.mod"}}},
+      {"the first numbered goes", [&] { fs::remove(mods + "Long Song B.mod"); },
+       {{"LONGSO~2.MOD", "Long Song C.mod"}, {"LONGSO~3.MOD", "Long Song A.mod"}}},
+      {"a case twin comes", [&] { file("c/mods/long song c.MOD"); },
+       {{"LONGSO~1.MOD", "long song c.MOD"}, {"LONGSO~2.MOD", "Long Song C.mod"},
+        {"LONGSO~3.MOD", "Long Song A.mod"}}},
+      {"a plain name takes an alias's form", [&] { file("c/mods/LONGSO~2.MOD"); },
+       {{"LONGSO~1.MOD", "long song c.MOD"}, {"LONGSO~2.MOD", "LONGSO~2.MOD"},
+        {"LONGSO~3.MOD", "Long Song A.mod"}, {"LONGSO~4.MOD", "Long Song C.mod"}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    std::vector<dos::DirEntry> all;
+    ASSERT_TRUE(dos::find("C:\\MODS\\*.*", 0, all).ok());
+    std::map<std::string, std::string> got;
+    for (const auto& e : all) got[e.name] = fs::path(e.hostPath).filename().string();
+    EXPECT_EQ(got, step.want);
+    for (const auto& [dosName, host] : step.want) EXPECT_EQ(dos::toHost("C:\\MODS\\" + dosName), mods + host);
+  }
+}
+
 TEST_F(DosDrives, PathForms) {
   dir("c/qorm/mods");
   dir("d/music");

@@ -81,7 +81,8 @@ class DemoForm : public forms::Form {
   }
 
   void bindEvents() {
-    onClick("Option1", [this](int i) { report("Option1(" + std::to_string(i) + ") Click"); });
+    for (int i : {0, 1})
+      get<forms::OptionButton>("Option1", i).Click = [this, i] { report("Option1(" + std::to_string(i) + ") Click"); };
     auto& check = get<forms::CheckBox>("Check1");
     check.Click = [this, &check] { report("Check1 Click Value=" + std::to_string(check.Value())); };
     auto& list = get<forms::ListBox>("List1");
@@ -89,11 +90,11 @@ class DemoForm : public forms::Form {
     list.DblClick = [this, &list] { report("List1 DblClick " + listState(list)); };
     auto& text = get<forms::TextBox>("Text1");
     text.LostFocus = [this, &text] { report("Text1 LostFocus Text=" + text.Text()); };
-    onClick("Command1", [this](int) { report("Command1 Click"); });
-    onClick("Command2", [this](int) {
+    get<forms::CommandButton>("Command1").Click = [this] { report("Command1 Click"); };
+    get<forms::CommandButton>("Command2").Click = [this] {
       report("Command2 Click");
       Unload();
-    });
+    };
   }
 
   static std::string listState(const forms::ListBox& l) {

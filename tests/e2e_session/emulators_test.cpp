@@ -328,4 +328,16 @@ INSTANTIATE_TEST_SUITE_P(Emulators, UnwritableBatch,
                                            Unwritable{"DirectoryInItsPlace", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An emulator that ends inside a control string it opened: the restarted
+// program's screen is not swallowed as the string's text.
+TEST_F(EmulatorsSession, EmulatorLeavingAControlStringOpenDoesNotHideTheRestartedProgram) {
+  installEmulators("ULTRASND");
+  write(c("ULTRASND/ULTRAMID.EXE"),
+        "#!/bin/sh\necho run:ULTRAMID.EXE >>" + e2e::ShellWord(emuLog()) + "\nprintf '\\033Popen'\n", true);
+  startProgram();
+  goToEmulators();
+  restartAndWaitForTheMainScreen("M-u", 0);
+  exitAndExpectASaneEnd();
+}
+
 }  // namespace

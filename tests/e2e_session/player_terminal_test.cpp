@@ -1,8 +1,10 @@
 // A player that leaves the terminal changed (a crashed full-screen program
 // does: its scroll region, origin mode, insert mode, line-drawing character
-// set and keypad modes left on, the alternate screen left): QORM takes the
-// terminal back whole, and the main screen comes back drawn where it belongs;
-// a session killed while such a player runs leaves the shell a whole screen.
+// set and keypad modes left on, the alternate screen left; a program dumping
+// binary data leaves a device control string open, which tmux takes every
+// later byte into): QORM takes the terminal back whole, and the main screen
+// comes back drawn where it belongs; a session killed while such a player runs
+// leaves the shell a whole screen.
 #include <signal.h>
 
 #include <fstream>
@@ -37,7 +39,7 @@ class PlayerTerminal : public e2e::SessionPane {
 };
 
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
-  startWithDmp("printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0'\n"
+  startWithDmp("printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0\\033Popen'\n"
                "echo ran >" + e2e::ShellWord(file("ran")) + "\n");
   ASSERT_TRUE(shows("Choose Player"));
   keys("M-p");
@@ -58,7 +60,7 @@ TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
 }
 
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsPutBackWhenTheSessionIsKilled) {
-  startWithDmp("printf '\\033[5;15r\\033[?6h\\033[4h'\necho ran >" + e2e::ShellWord(file("ran")) +
+  startWithDmp("printf '\\033[5;15r\\033[?6h\\033[4h\\033Popen'\necho ran >" + e2e::ShellWord(file("ran")) +
                "\nsleep 30\n");
   ASSERT_TRUE(shows("Choose Player"));
   keys("M-p");

@@ -67,6 +67,9 @@ TEST_F(MainScreenSession, DosPromptShowsTheBannerAndPromptAndExitBringsTheMainSc
   // Q$$.BAT lands in C:\QORM.
   type("CD \\MODS");
   ASSERT_TRUE(shows("QORM DOS - C:\\MODS>"));
+  // A program run at the prompt returns to it, not to QORM.
+  type("\\ULTRASND\\ULTRINIT");
+  ASSERT_TRUE(shows("ULTRINIT.EXE ran\n\nQORM DOS - C:\\MODS>")) << pane();
   type("EXIT");
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_EQ(pane().find("QORM DOS"), std::string::npos);

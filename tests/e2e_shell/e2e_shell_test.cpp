@@ -227,6 +227,23 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// TYPE of a long file stops at Ctrl+C, as on DOS, instead of running to the
+// file's end.
+TEST_F(Tmux, CtrlCStopsALongType) {
+  std::string text;
+  for (int i = 1; i <= 2000000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  write(c("BIG.TXT"), text);
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  keys("TYPE BIG.TXT");
+  ASSERT_TRUE(paneShows("line ")) << pane();
+  press("C-c");
+  ASSERT_TRUE(paneShows("\nC:\\>")) << "TYPE did not stop";
+  EXPECT_EQ(count("line 2000000"), 0);
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 TEST_F(Tmux, TypedTextEndsAtCtrlZWithoutStoppingTheInterpreter) {
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
   ASSERT_TRUE(paneShows("C:\\>")) << pane();

@@ -13,23 +13,10 @@ using term::kKeyTab;
 constexpr const char* kSetCaptions[] = {"Set &A", "Set &B", "Set &C"};
 
 // A small settings form in the way the program's forms are written: arrays in
-// the table, member functions as event procedures.
+// the table, member functions named in it as event procedures.
 class ArrayForm : public forms::Form {
  public:
-  ArrayForm() : Form("ArrayForm", "Arrays") {
-    SetWidth(60), SetHeight(16);
-    declare({
-        // kind                name        index         container col row  w  h  caption       tab
-        {Kind::CommandButton, "Command1", Array(3),     nullptr,    1,  0, 12, 1, kSetCaptions,   1},
-        {Kind::TextBox,       "Text1",    Array(3, 2),  nullptr,   20,  0, 10, 1, nullptr,        4},
-        {Kind::CheckBox,      "Check1",   Array(2, 0, 15), nullptr, 1,  8, 14, 1, "Same",         7},
-        {Kind::CommandButton, "Command2", -1,           nullptr,    1, 10, 12, 1, "&Done",        9},
-    });
-    onClick("Command1", &ArrayForm::Command1_Click);
-    onClick("Command2", &ArrayForm::Command2_Click);
-    onKeyDown("Text1", &ArrayForm::Text1_KeyDown);
-    onLostFocus("Text1", &ArrayForm::Text1_LostFocus);
-  }
+  ArrayForm() : Form({.name = "ArrayForm", .caption = "Arrays", .width = 60, .height = 16}, layout()) {}
 
   void Command1_Click(int Index) { log.push_back("Command1_Click(" + std::to_string(Index) + ")"); }
   void Command2_Click() { log.push_back("Command2_Click"); }
@@ -45,6 +32,20 @@ class ArrayForm : public forms::Form {
 
   forms::TextBox& Text1(int i) const { return get<forms::TextBox>("Text1", i); }
   std::vector<std::string> log;
+
+ private:
+  static std::vector<LayoutRow> layout() {
+    return {
+        // kind                name        index         container col row  w  h  caption       tab
+        {Kind::CommandButton, "Command1", Array(3),     nullptr,    1,  0, 12, 1, kSetCaptions,   1,
+         -1, -1, Align::Left, {.click = &ArrayForm::Command1_Click}},
+        {Kind::TextBox,       "Text1",    Array(3, 2),  nullptr,   20,  0, 10, 1, nullptr,        4,
+         -1, -1, Align::Left, {.keyDown = &ArrayForm::Text1_KeyDown, .lostFocus = &ArrayForm::Text1_LostFocus}},
+        {Kind::CheckBox,      "Check1",   Array(2, 0, 15), nullptr, 1,  8, 14, 1, "Same",         7},
+        {Kind::CommandButton, "Command2", -1,           nullptr,    1, 10, 12, 1, "&Done",        9,
+         -1, -1, Align::Left, {.click = &ArrayForm::Command2_Click}},
+    };
+  }
 };
 
 TEST_F(FormsTest, AnArrayRowDeclaresEveryElement) {
@@ -98,15 +99,77 @@ TEST_F(FormsTest, ASwallowedKeyDoesNotMoveTheFocusOrPressAnything) {
 
 using FormsDeathTest = FormsTest;
 
-TEST_F(FormsDeathTest, BindingAHandlerToNoControlStopsWithAReport) {
-  struct Misspelt : forms::Form {
-    Misspelt() : Form("Misspelt", "") {
-      declare({{Kind::CommandButton, "Command1", -1, nullptr, 0, 0, 8, 1, "OK", 1}});
-      onClick("Comand1", &Misspelt::Command1_Click);
+// A lone control's event procedures take no index; its KeyDown swallows a key
+// by setting KeyCode to 0, and sees the keys it lets through.
+TEST_F(FormsTest, ALoneControlsKeyDownHandlerTakesNoIndex) {
+  struct LoneForm : forms::Form {
+    LoneForm()
+        : Form({.name = "LoneForm", .width = 30, .height = 6},
+               {{Kind::TextBox, "Text1", -1, nullptr, 1, 1, 10, 1, nullptr, 1,
+                 -1, -1, Align::Left, {.keyDown = &LoneForm::Text1_KeyDown}}}) {}
+    void Text1_KeyDown(int& KeyCode, int /*Shift*/) {
+      seen += static_cast<char>(KeyCode);
+      if (KeyCode == 'X') KeyCode = 0;
     }
+    std::string seen;
+  };
+  LoneForm f;
+  f.Show();
+  script().type("axb");
+  session.runScript();
+  EXPECT_EQ(f.get<forms::TextBox>("Text1").Text(), "ab");
+  EXPECT_EQ(f.seen, "AXB") << "KeyDown gets the VB key codes";
+}
+
+// The design values beyond place and caption: a text box's caption column is
+// its Text (an & in it is text, no hot key), and the chosen option button of
+// an array. Each load starts from them again.
+TEST_F(FormsTest, DesignTextAndChosenOptionComeFromTheTableAndComeBackOnReload) {
+  TestForm f("Design",
+             {{Kind::OptionButton, "Option1", Array(3), nullptr, 1, 0, 12, 1, "Opt", 1, -1, -1, Align::Left,
+               {.chosen = 1}},
+              {Kind::TextBox, "Text1", -1, nullptr, 1, 4, 10, 1, "1&20", 4},
+              {Kind::CommandButton, "Command1", -1, nullptr, 1, 6, 10, 1, "&Go", 5}});
+  auto values = [&] {
+    std::string out;
+    for (int i = 0; i < 3; ++i) out += std::to_string(f.get<forms::OptionButton>("Option1", i).Value()) + " ";
+    return out + f.get<forms::TextBox>("Text1").Text();
+  };
+  f.Show();
+  EXPECT_EQ(values(), "0 -1 0 1&20");
+  EXPECT_EQ(f.focusName(), "Option1(1)") << "the focus starts on the chosen button";
+  f.get<forms::TextBox>("Text1").SetFocus();
+  script().alt('2').type("x");
+  session.runScript();
+  EXPECT_EQ(f.focusName(), "Text1") << "Alt+2 is no hot key of the text box";
+  f.get<forms::OptionButton>("Option1", 2).SetValue(-1);
+  f.Unload();
+  f.Show();
+  EXPECT_EQ(values(), "0 -1 0 1&20");
+}
+
+using FormsDeathTest = FormsTest;
+
+// An event procedure of another form class in a form's table, or in its menu,
+// stops the program once the form is built (its design taken at the first
+// load here), naming form and control or item.
+TEST_F(FormsDeathTest, AnEventProcedureOfAnotherFormClassStopsWithAReport) {
+  struct Other : forms::Form {
+    Other() : Form("Other", "") {}
     void Command1_Click() {}
   };
-  EXPECT_DEATH(Misspelt{}, "form Misspelt has no control Comand1");
+  struct Mixed : forms::Form {
+    explicit Mixed(bool inMenu)
+        : Form({.name = "Mixed",
+                .menu = inMenu ? std::vector<forms::MenuItem>{{"mnuFile", "&File", "", 0, {},
+                                                               {{"mnuExit", "E&xit", "", 0, &Other::Command1_Click, {}}}}}
+                               : std::vector<forms::MenuItem>{}},
+               {{Kind::CommandButton, "Command1", -1, nullptr, 0, 0, 8, 1, "OK", 1, -1, -1, Align::Left,
+                 {.click = inMenu ? forms::Handler<>(&Mixed::Command1_Click) : &Other::Command1_Click}}}) {}
+    void Command1_Click() {}
+  };
+  EXPECT_DEATH(Mixed(false).Show(), "Mixed.Command1\\(-1\\) names an event procedure of another form class");
+  EXPECT_DEATH(Mixed(true).Show(), "Mixed.mnuExit names an event procedure of another form class");
 }
 
 // The caption of a three-row label of width 10, word-wrapped and filled.

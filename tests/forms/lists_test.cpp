@@ -244,6 +244,31 @@ TEST_F(DriveTree, DirListShowsThePathFromTheRootThenSubdirectories) {
   EXPECT_EQ(session.text(1, 4, 6), "  \x10" "669");
 }
 
+// Ten levels down in a list of four rows: the shown directory keeps half the
+// rows below it for its subdirectories, and the indentation stops where a
+// whole 8.3 name still fits, so no name slides out of the list.
+TEST_F(DriveTree, DeepPathLeavesRoomForItsSubdirectoriesAndTheirNames) {
+  std::string path = "C:\\MODS\\669";
+  tree_[path] = {"A"};
+  for (const char* level : {"A", "B", "C", "D", "E", "F", "G"}) {
+    path += std::string("\\") + level;
+    const char next[] = {static_cast<char>(level[0] + 1), 0};
+    tree_[path] = {level[0] == 'G' ? std::vector<std::string>{"X1", "X2", "X3"} : std::vector<std::string>{next}};
+  }
+  for (const char* sub : {"X1", "X2", "X3"}) tree_[path + "\\" + sub] = {};
+  dir().SetPath(path);
+  ASSERT_EQ(dir().Path(), "C:\\MODS\\669\\A\\B\\C\\D\\E\\F\\G");
+  ASSERT_EQ(dir().ListIndex(), 9);
+  const uint8_t normal = session.cell(1, 2).attr;
+  const auto bar = static_cast<uint8_t>(((normal & 0x0F) << 4) | (normal >> 4));
+  // The four rows inside the border: F, G (highlighted) and two of its subdirectories.
+  EXPECT_EQ(session.text(1, 2, 8), "      \x1F" "F") << session.dump();
+  EXPECT_EQ(session.text(1, 3, 8), "      \x1F" "G");
+  EXPECT_EQ(session.cell(7, 3).attr, bar);
+  EXPECT_EQ(session.text(1, 4, 9), "      \x10" "X1");
+  EXPECT_EQ(session.text(1, 5, 9), "      \x10" "X2");
+}
+
 TEST_F(DriveTree, SetPathAlwaysRunsChangeEvenForTheSamePath) {
   dir().SetPath("C:\\MODS");
   dir().SetPath("C:\\MODS");

@@ -227,5 +227,28 @@ TEST_F(Menus, DisabledItemsAreSkippedAndTheirShortcutsDoNothing) {
   EXPECT_EQ(ran, (std::vector<std::string>{"mnuCheckDRAM"}));
 }
 
+
+// A menu table names member functions of the form class: chosen from the menu
+// or by its shortcut, the item runs on the form whose menu it is.
+TEST_F(FormsTest, AMenuItemsMemberProcedureRunsOnItsOwnForm) {
+  struct MenuForm : forms::Form {
+    explicit MenuForm(std::string name)
+        : Form({.name = std::move(name),
+                .menu = {{"mnuFile", "&File", "", 0, {},
+                          {{"mnuOpen", "&Open", "", 0, &MenuForm::mnuOpen_Click, {}},
+                           {"mnuNew", "&New", "Ctrl+N", 'N', &MenuForm::mnuNew_Click, {}}}}}}) {}
+    void mnuOpen_Click() { ran.push_back(Name() + ".mnuOpen"); }
+    void mnuNew_Click() { ran.push_back(Name() + ".mnuNew"); }
+    std::vector<std::string> ran;
+  };
+  MenuForm below("Below"), top("Top");
+  below.Show();
+  top.Show();
+  script().alt('F').type("o").ctrl('N');
+  session.runScript();
+  EXPECT_EQ(top.ran, (std::vector<std::string>{"Top.mnuOpen", "Top.mnuNew"}));
+  EXPECT_TRUE(below.ran.empty());
+}
+
 }  // namespace
 }  // namespace formtest

@@ -223,6 +223,52 @@ TEST_F(BrowserTest, ChoosingAPlayer) {
   EXPECT_EQ(core::PlayerPath, "C:\\GUS\\METAL.EXE");
 }
 
+// A player choice lists the directory it shows once: where it moves the
+// browser (to another directory, another drive or the same one) the move
+// fills the list, and the choice searches no more than the same move made in
+// the directory list; where it leaves the browser, it fills the list itself.
+TEST_F(BrowserTest, APlayerChoiceSearchesItsDirectoryOnce) {
+  fs::create_directories(C("OTHER"));
+  Touch(C("OTHER/O.MOD"));
+  fs::create_directories(D("MODS"));
+  Touch(D("MODS/M.MOD"));
+  StartIn(0, {"A.MOD", "B.669"});
+  players.FillFileList();
+  uint64_t before = dos::wildcardSearches();
+  players.FillFileList();
+  const uint64_t oneFill = dos::wildcardSearches() - before;
+  ASSERT_GE(oneFill, 1u);
+
+  struct Case {
+    const char* what;
+    int16_t player;
+    const char* directory;  // the player's own; "" for none
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"another directory", 2, "C:\\OTHER", {"O.MOD       "}},
+      {"another drive", 2, "D:\\MODS", {"M.MOD       "}},
+      {"the browser's own directory", 2, "C:\\MODS", {"A.MOD       "}},
+      {"no directory of its own", 1, "", {"B.669       "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    players.Dir1().SetPath("C:\\MODS");
+    before = dos::wildcardSearches();
+    if (*c.directory) players.Dir1().SetPath(c.directory);
+    else players.FillFileList();
+    const uint64_t expected = dos::wildcardSearches() - before;
+    players.Dir1().SetPath("C:\\MODS");
+    config::Config().store(Field::MetalDefaultDir, c.directory);
+
+    before = dos::wildcardSearches();
+    players.Option1_Click(c.player);
+    EXPECT_EQ(dos::wildcardSearches() - before, expected);
+    EXPECT_EQ(players.Dir1().Path(), *c.directory ? c.directory : "C:\\MODS");
+    EXPECT_EQ(Items(players.List1()), c.listed);
+  }
+}
+
 TEST_F(BrowserTest, ChoosingAPlayerWithAMissingDirectory) {
   StartIn(0, {});
   config::Config().store(Field::GusModDefaultDir, "C:\\GONE");

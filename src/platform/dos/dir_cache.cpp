@@ -38,6 +38,17 @@ uint64_t gReads = 0;
 uint64_t gUseClock = 0;
 std::unordered_map<std::string, std::shared_ptr<Listing>> gListings;
 
+// The aliases each directory's last reading gave, kept longer than the
+// listings (they are small), so a re-read directory gives its entries the
+// aliases they had: a module queued as LONGSO~2.MOD still plays that file
+// after another long name has come into the directory.
+constexpr size_t kMaxAliasMemories = 512;
+struct RememberedAliases {
+  names::AliasMemory aliases;
+  uint64_t lastUse = 0;
+};
+std::unordered_map<std::string, RememberedAliases> gAliasMemories;
+
 int64_t nanos(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
 Listing::Stamp stampOf(const struct stat& st) {
@@ -227,6 +238,19 @@ unsigned char typeOfMode(mode_t mode) {
   return DT_CHR;  // anything else DOS cannot show
 }
 
+void rememberAliases(const std::string& hostDir, names::AliasMemory aliases) {
+  if (aliases.empty()) {
+    gAliasMemories.erase(hostDir);
+    return;
+  }
+  if (gAliasMemories.size() >= kMaxAliasMemories && !gAliasMemories.count(hostDir)) {
+    auto oldest = std::min_element(gAliasMemories.begin(), gAliasMemories.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+    gAliasMemories.erase(oldest);
+  }
+  gAliasMemories[hostDir] = {std::move(aliases), ++gUseClock};
+}
+
 std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status) {
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
@@ -252,7 +276,9 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
   }
   closedir(dir);
   ++gReads;
-  listing->entries.finish();
+  auto remembered = gAliasMemories.find(hostDir);
+  listing->entries.finish(remembered == gAliasMemories.end() ? nullptr : &remembered->second.aliases);
+  rememberAliases(hostDir, listing->entries.aliases());
   status = {};
   return listing;
 }
@@ -430,6 +456,7 @@ std::optional<Found> findOne(const std::string& hostDir, std::string_view upperN
 void clear() {
   for (auto& [dir, listing] : gListings) releaseWatch(listing->watch);
   gListings.clear();
+  gAliasMemories.clear();
   gProbes.clear();
 }
 

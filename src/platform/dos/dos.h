@@ -134,6 +134,10 @@ Status findNamesEach(std::string_view dosDir, std::span<const std::string_view> 
 
 // How many times a directory was read from the host (for tests and benchmarks).
 uint64_t hostDirectoryReads();
+// How many wildcard searches went through a directory's listing, read afresh
+// or kept (for tests: a kept listing costs no host read, yet every search of
+// it is work a screen may do once too often).
+uint64_t wildcardSearches();
 
 // --- Files ------------------------------------------------------------------
 Status deleteFile(std::string_view dosPath);

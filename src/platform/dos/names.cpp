@@ -308,7 +308,34 @@ void NameTable::keepHostInArena(Record& r) {
   r.flags &= uint8_t(~(kHostIsDos | kHostIsLowerDos));
 }
 
-void NameTable::finish() {
+// Gives the entries from first on that had an alias in before that alias
+// again, where no plain name has taken it and no other entry got it first;
+// the aliases given, sorted.
+template <class Taken>
+std::vector<ShortName> NameTable::keepAliases(Record* first, const AliasMemory* before, Taken plainTaken) {
+  std::vector<ShortName> kept;
+  if (before == nullptr || before->empty()) return kept;
+  char scratch[13];
+  for (Record* r = first; r < records_.end(); ++r) {
+    const ShortName* old = before->find(hostName(*r, scratch));
+    if (old == nullptr || plainTaken(*old)) continue;
+    r->dos = *old;
+    kept.push_back(*old);
+  }
+  std::sort(kept.begin(), kept.end());
+  if (std::adjacent_find(kept.begin(), kept.end()) == kept.end()) return kept;
+  // Two host names of one hash: only the first in host name order keeps it.
+  std::vector<ShortName> given;
+  for (Record* r = first; r < records_.end(); ++r) {
+    if (r->dos == ShortName{}) continue;
+    if (std::find(given.begin(), given.end(), r->dos) != given.end()) r->dos = {};
+    else given.push_back(r->dos);
+  }
+  std::sort(given.begin(), given.end());
+  return given;
+}
+
+void NameTable::finish(const AliasMemory* before) {
   auto needsAlias = [](const Record& r) { return (r.flags & kNeedsAlias) != 0; };
   auto hostLess = [this](const Record& a, const Record& b) {
     char sa[13], sb[13];
@@ -341,20 +368,54 @@ void NameTable::finish() {
   // Aliases in host name order, so the numbers are stable.
   std::sort(plainEnd, records_.end(), hostLess);
   const Record* plainBegin = records_.begin();
-  auto taken = [plainBegin, plainEnd](const ShortName& candidate) {
+  auto plainTaken = [plainBegin, plainEnd](const ShortName& candidate) {
     Record probe{};
     probe.dos = candidate;
     return std::binary_search(plainBegin, static_cast<const Record*>(plainEnd), probe, dosLess);
   };
+  const std::vector<ShortName> kept = keepAliases(plainEnd, before, plainTaken);
+  auto taken = [&](const ShortName& candidate) {
+    return plainTaken(candidate) || std::binary_search(kept.begin(), kept.end(), candidate);
+  };
   AliasNumbers<decltype(taken)> numbers(taken);
   std::string base, ext;
   for (Record* r = plainEnd; r < records_.end(); ++r) {
-    aliasParts(hostName(*r), base, ext);
-    r->dos = numbers.next(base, ext);
-    r->flags &= uint8_t(~kNeedsAlias);
+    if (r->dos == ShortName{}) {
+      aliasParts(hostName(*r), base, ext);
+      r->dos = numbers.next(base, ext);
+    }
+    r->flags = uint8_t((r->flags & ~kNeedsAlias) | kAliased);
   }
   std::sort(records_.begin(), records_.end(), dosLess);
   hostOrder_.clear();
+}
+
+AliasMemory NameTable::aliases() const {
+  AliasMemory memory;
+  memory.reserve(static_cast<size_t>(
+      std::count_if(records_.begin(), records_.end(), [](const Record& r) { return (r.flags & kAliased) != 0; })));
+  char scratch[13];
+  for (const Record& r : records_)
+    if (r.flags & kAliased) memory.add(hostName(r, scratch), r.dos);
+  memory.finish();
+  return memory;
+}
+
+namespace {
+uint64_t hostNameHash(std::string_view hostName) { return std::hash<std::string_view>{}(hostName); }
+}  // namespace
+
+void AliasMemory::add(std::string_view hostName, const ShortName& alias) {
+  byHash_.emplace_back(hostNameHash(hostName), alias);
+}
+
+void AliasMemory::finish() { std::sort(byHash_.begin(), byHash_.end()); }
+
+const ShortName* AliasMemory::find(std::string_view hostName) const {
+  const uint64_t h = hostNameHash(hostName);
+  auto it = std::lower_bound(byHash_.begin(), byHash_.end(), h,
+                             [](const std::pair<uint64_t, ShortName>& e, uint64_t v) { return e.first < v; });
+  return it != byHash_.end() && it->first == h ? &it->second : nullptr;
 }
 
 const Record* NameTable::byDosName(std::string_view upperName) const {

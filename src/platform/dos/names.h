@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/grow_buffer.h"
@@ -69,6 +70,24 @@ ShortName toShortName(std::string_view dosName);  // all NULs for a longer name
 inline std::string_view nameOf(const ShortName& s) { return {s.data(), strnlen(s.data(), s.size())}; }
 Fcb toFcb(const ShortName& s);
 
+// The aliases one reading of a directory gave, by a hash of each host name.
+// Handed to the next reading of that directory, it lets every entry still
+// there keep its alias while other names come and go, so a name the user saw
+// or queued goes on naming the same file. (Two host names of one hash can only
+// lose that preference; the aliases given stay unique.)
+class AliasMemory {
+ public:
+  void reserve(size_t n) { byHash_.reserve(n); }
+  void add(std::string_view hostName, const ShortName& alias);
+  void finish();  // sorts; no adding after this
+  const ShortName* find(std::string_view hostName) const;
+  bool empty() const { return byHash_.empty(); }
+  size_t size() const { return byHash_.size(); }
+
+ private:
+  std::vector<std::pair<uint64_t, ShortName>> byHash_;
+};
+
 // The entries of one directory with their DOS names, compact: one fixed
 // 20-byte record per entry, sorted by DOS name, and one arena holding only the
 // host names that differ from their DOS name by more than letter case.
@@ -83,13 +102,17 @@ class NameTable {
     uint8_t spare;
   };
   static_assert(sizeof(Record) == 20);
-  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8 };
+  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8, kAliased = 16 };
 
   // Host names must be unique (as in a directory) and at most 255 bytes.
   void add(std::string_view hostName, uint8_t attr, bool isLink);
   // Gives every entry its DOS name (plain names as themselves, case twins and
   // the rest NAME~N.EXT aliases) and sorts them by it; no adding after this.
-  void finish();
+  // An entry whose host name had an alias in before keeps it, unless a plain
+  // name has taken it since.
+  void finish(const AliasMemory* before = nullptr);
+  // The aliases given, for the next reading of the same directory.
+  AliasMemory aliases() const;
 
   size_t size() const { return records_.size(); }
   const Record* begin() const { return records_.begin(); }
@@ -107,6 +130,8 @@ class NameTable {
 
  private:
   void keepHostInArena(Record& r);
+  template <class Taken>
+  std::vector<ShortName> keepAliases(Record* first, const AliasMemory* before, Taken plainTaken);
   GrowBuffer<Record> records_;
   GrowBuffer<char> arena_;
   mutable std::vector<uint32_t> hostOrder_;

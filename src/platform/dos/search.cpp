@@ -13,6 +13,8 @@
 namespace dos {
 namespace {
 
+uint64_t gWildcardSearches = 0;
+
 // Directory, hidden and system entries are returned only when the mask
 // allows them; read-only and archive never filter.
 bool allowed(uint8_t attr, uint8_t mask) {
@@ -68,6 +70,7 @@ Status search(std::string_view dosDir, std::span<const std::string_view> pattern
     if (one && allowed(one->attr, mask)) visit(dir.host, Match{one->dosName, one->hostName, one->attr, one->isLink}, 0);
     return {};
   }
+  ++gWildcardSearches;
   auto listing = cache::get(dir.host, st);
   if (!listing) return st;
 
@@ -196,5 +199,6 @@ Status findNext(FindData& data) {
 }
 
 uint64_t hostDirectoryReads() { return cache::reads(); }
+uint64_t wildcardSearches() { return gWildcardSearches; }
 
 }  // namespace dos

@@ -4,14 +4,25 @@
 // form has. Included through forms.h.
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/non_copyable.h"
 
 namespace forms {
+
+class Form;
+// Whether a form is of the class an event procedure is a member of.
+using FormClassTest = bool (*)(const Form&);
+namespace detail {
+// Stops the program with a report: an event procedure of another form class was to run on this form.
+[[noreturn]] void wrongFormClass(const Form& form);
+}  // namespace detail
 
 enum class Kind { CommandButton, OptionButton, CheckBox, ListBox, DriveList, DirList, Frame, Label, TextBox };
 enum class Align { Left, Right, Center };
@@ -52,11 +63,64 @@ class Captions {
   std::span<const char* const> each_;
 };
 
-// Design properties that only some kinds of control have.
+// An event procedure named in a layout row or a menu item: a member function
+// of the form class, for an array with the element's index first
+// (&Dmppl::Command1_Click), or, for forms built in code, any callable taking
+// the event's arguments. It is bound to its form when the form is declared.
+// A member function of a class that is no form does not compile; one of
+// another form class stops the program with a report
+// when the form's design is taken, once it is built (or at the call, should
+// that come first).
+template <class... Args>
+class Handler {
+ public:
+  Handler() = default;
+  template <class F>
+    requires std::is_base_of_v<Form, F>
+  Handler(void (F::*proc)(Args...))  // NOLINT: tables name the member function alone
+      : fits_(&isA<F>), call_([proc](Form& f, int, Args... a) { (as<F>(f).*proc)(a...); }) {}
+  template <class F>
+    requires std::is_base_of_v<Form, F>
+  Handler(void (F::*proc)(int, Args...))  // NOLINT
+      : fits_(&isA<F>), call_([proc](Form& f, int index, Args... a) { (as<F>(f).*proc)(index, a...); }) {}
+  template <class C>
+    requires std::is_invocable_v<const C&, Args...>
+  Handler(C callable)  // NOLINT
+      : call_([callable](Form&, int, Args... a) { callable(a...); }) {}
+
+  explicit operator bool() const { return static_cast<bool>(call_); }
+  // The test of the form class it needs; nullptr for a callable, which runs on any.
+  FormClassTest formClassTest() const { return fits_; }
+  // Runs it for the control of that element index (-1 for a lone control or a menu item).
+  void operator()(Form& form, int index, Args... a) const { call_(form, index, a...); }
+  // The event procedure of one control: its form and element index put in.
+  std::function<void(Args...)> boundTo(Form& form, int index) const {
+    if (!call_) return {};
+    return [call = call_, &form, index](Args... a) { call(form, index, a...); };
+  }
+
+ private:
+  template <class F> static bool isA(const Form& form) { return dynamic_cast<const F*>(&form) != nullptr; }
+  template <class F> static F& as(Form& form) {
+    if (auto* f = dynamic_cast<F*>(&form)) return *f;
+    detail::wrongFormClass(form);
+  }
+  FormClassTest fits_ = nullptr;
+  std::function<void(Form&, int, Args...)> call_;
+};
+
+// Design properties that only some kinds of control have, and the event
+// procedures of the row's control (of every element, for an array).
 struct Options {
   bool cancel = false;      // command button: the form's cancel button, pressed by Esc
   int maxLength = 0;        // text box: the most characters it takes; 0 = no limit
   Wrap wrap = Wrap::Words;  // label
+  // Option button: the element chosen when the form is created (-1 for a lone button).
+  std::optional<int> chosen = std::nullopt;
+  Handler<> click = {}, dblClick = {};
+  Handler<> change = {};                 // drive and directory lists
+  Handler<int&, int> keyDown = {};       // (KeyCode, Shift); setting KeyCode = 0 swallows the key
+  Handler<> lostFocus = {};
 };
 
 // One row of a form's design-time layout. Coordinates are columns and rows in
@@ -67,7 +131,7 @@ struct LayoutRow {
   Elements index;          // -1, an element number, or Array(n)
   const char* container;   // name of the frame it sits in, or nullptr for the form
   int left, top, width, height;
-  Captions caption;        // "&P l a y"; nullptr for none
+  Captions caption;        // "&P l a y"; nullptr for none; a text box's is its Text
   int tabIndex;            // 0 = no tab stop (labels, frames still get an order for hot keys)
   int fg = -1, bg = -1;    // -1 = the form's colours
   Align align = Align::Left;

@@ -53,6 +53,10 @@ void fire(const std::function<void()>& handler) {
   if (handler) handler();
 }
 
+void fire(Form& f, const Handler<>& menuItemClick) {
+  if (menuItemClick) menuItemClick(f, -1);
+}
+
 bool hasBorder(const Form& f) { return f.BorderStyle() != Border::None; }
 bool hasMenu(const Form& f) { return !f.menu().empty(); }
 int clientWidth(const Form& f) { return f.Width() - (hasBorder(f) ? 2 : 0); }
@@ -111,10 +115,16 @@ void moveFocus(Form& f, Control* to) { f.focusTo(to); }
 
 // --- Forms --------------------------------------------------------------------
 
-Form::Form(std::string name, std::string caption)
-    : CommonProperties(std::move(caption), 0, 0, screen::kCols, screen::kRows, 0, 7), name_(std::move(name)) {
+Form::Form(const FormDesign& design, const std::vector<LayoutRow>& layout)
+    : CommonProperties(design.caption, 0, 0, design.width, design.height, design.fg, design.bg),
+      name_(design.name),
+      f_{*this, {design.border, design.titleBar, design.shadow, design.menu}} {
   state().forms.push_back(this);
+  declare(layout);
 }
+
+Form::Form(std::string name, std::string caption)
+    : Form(FormDesign{.name = std::move(name), .caption = std::move(caption)}) {}
 
 Form::~Form() {
   auto& s = state();
@@ -129,16 +139,6 @@ Form::~Form() {
 }
 
 namespace {
-
-template <class T> std::unique_ptr<Control> make(Form& f, const LayoutRow& row) { return std::make_unique<T>(f, row); }
-
-// The class of each kind of control, in the order of Kind.
-using Maker = std::unique_ptr<Control> (*)(Form&, const LayoutRow&);
-constexpr std::array<Maker, 9> kMakers = {
-    make<CommandButton>, make<OptionButton>, make<CheckBox>, make<ListBox>, make<DriveList>,
-    make<DirList>,       make<Frame>,        make<Label>,    make<TextBox>,
-};
-static_assert(static_cast<size_t>(Kind::TextBox) + 1 == kMakers.size());
 
 // An array's row as one row per element: element i sits i steps further on,
 // takes the i-th tab stop after the first and its own caption.
@@ -170,24 +170,86 @@ bool sameName(std::string_view a, std::string_view b) {
   std::abort();
 }
 
+// Design values a kind of control takes from its row beyond what its class
+// reads: a text box's caption column is its Text (it has no caption of its
+// own), and an option button may be the one chosen.
+void setDesignValues(Control&, const LayoutRow&) {}
+void setDesignValues(TextBox& box, const LayoutRow& row) {
+  if (const char* text = row.caption.of(0)) box.SetText(text);
+  box.SetCaption("");
+}
+void setDesignValues(OptionButton& button, const LayoutRow& row) {
+  if (row.options.chosen == row.index.first) button.SetValue(-1);
+}
+
 }  // namespace
 
+void detail::wrongFormClass(const Form& form) {
+  std::fprintf(stderr, "forms: an event procedure of another form class was to run on form %s\n",
+               form.Name().c_str());
+  std::abort();
+}
+
 void Form::declare(const std::vector<LayoutRow>& rows) {
-  for (const LayoutRow& arrayRow : rows) {
-    for (const LayoutRow& row : elementRows(arrayRow)) {
-      std::unique_ptr<Control> c = kMakers.at(static_cast<size_t>(row.kind))(*this, row);
-      if (row.container) {
-        Control* frame = find(row.container);
-        if (!frame) {
-          std::fprintf(stderr, "forms: %s.%s sits in unknown container %s\n", name_.c_str(), row.name,
-                       row.container);
-          std::abort();
-        }
-        c->container_ = frame;
-      }
-      controls_.push_back(std::move(c));
-    }
+  // The class of each kind of control, in the order of Kind.
+  static constexpr std::array<void (Form::*)(const LayoutRow&), 9> kMakers = {
+      &Form::make<CommandButton>, &Form::make<OptionButton>, &Form::make<CheckBox>,
+      &Form::make<ListBox>,       &Form::make<DriveList>,    &Form::make<DirList>,
+      &Form::make<Frame>,         &Form::make<Label>,        &Form::make<TextBox>,
+  };
+  static_assert(static_cast<size_t>(Kind::TextBox) + 1 == kMakers.size());
+  for (const LayoutRow& arrayRow : rows)
+    for (const LayoutRow& row : elementRows(arrayRow)) (this->*kMakers.at(static_cast<size_t>(row.kind)))(row);
+}
+
+template <class T> void Form::make(const LayoutRow& row) {
+  auto made = std::make_unique<T>(*this, row);
+  T& c = *made;
+  c.container_ = containerOf(row);
+  controls_.push_back(std::move(made));
+  setDesignValues(c, row);
+  const Options& o = row.options;
+  bind(c, c.Click, o.click);
+  bind(c, c.DblClick, o.dblClick);
+  bind(c, c.Change, o.change);
+  bind(c, c.KeyDown, o.keyDown);
+  bind(c, c.LostFocus, o.lostFocus);
+}
+
+Control* Form::containerOf(const LayoutRow& row) const {
+  if (!row.container) return nullptr;
+  Control* frame = find(row.container);
+  if (!frame) {
+    std::fprintf(stderr, "forms: %s.%s sits in unknown container %s\n", name_.c_str(), row.name, row.container);
+    std::abort();
   }
+  return frame;
+}
+
+template <class... Args>
+void Form::bind(Control& c, std::function<void(Args...)>& slot, const Handler<Args...>& handler) {
+  if (!handler) return;
+  slot = handler.boundTo(*this, c.Index());
+  if (FormClassTest fits = handler.formClassTest()) bound_.push_back({&c, fits});
+}
+
+// While the form is being built it is no more than a Form yet, so the test
+// waits until its design is taken.
+void Form::checkEventProcedures() const {
+  for (const Bound& b : bound_) {
+    if (b.fits(*this)) continue;
+    std::fprintf(stderr, "forms: %s.%s(%d) names an event procedure of another form class\n", name_.c_str(),
+                 b.control->Name().c_str(), b.control->Index());
+    std::abort();
+  }
+  for (const MenuItem& title : menu())
+    for (const MenuItem& item : title.items) {
+      FormClassTest fits = item.Click.formClassTest();
+      if (!fits || fits(*this)) continue;
+      std::fprintf(stderr, "forms: %s.%s names an event procedure of another form class\n", name_.c_str(),
+                   item.name.c_str());
+      std::abort();
+    }
 }
 
 void Form::setMenu(std::vector<MenuItem> titles) { menu() = std::move(titles); }
@@ -219,22 +281,8 @@ Control& Form::ControlNamed(std::string_view name, int index) const {
   noSuchControl(*this, name, index);
 }
 
-std::vector<Control*> Form::named(std::string_view name) const {
-  std::vector<Control*> out;
-  for (const auto& c : controls_)
-    if (c->Name() == name) out.push_back(c.get());
-  if (out.empty()) noSuchControl(*this, name, -1);
-  return out;
-}
-
-void Form::onClick(std::string_view name, std::function<void(int index)> handler) {
-  for (Control* c : named(name)) {
-    int index = c->Index();
-    c->Click = [handler, index] { handler(index); };
-  }
-}
-
 void Form::takeDesign() {
+  checkEventProcedures();
   DesignHolder::takeDesign();
   for (const auto& c : controls_) c->takeDesign();
   designTaken_ = true;

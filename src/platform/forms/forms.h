@@ -6,43 +6,53 @@
 // ---------------------------------------------------------------------------
 // Writing a form
 // ---------------------------------------------------------------------------
-// 1. Derive from forms::Form and declare the design-time layout in one table
-//    (LayoutRow; columns and rows inside the container). A row with Array(n)
-//    in its index column declares a control array: elements 0..n-1, each one
-//    row lower (Array(n, rowStep, colStep) for another spacing) and one tab
-//    stop later; its caption column may name one caption per element.
+// 1. Derive from forms::Form. The whole design is in two tables next to the
+//    event procedures: the form's own (FormDesign: name, caption, size,
+//    colours, border, title bar, shadow, menu) and its layout (LayoutRow, one
+//    row per control; columns and rows inside the container). The constructor
+//    hands both over and does nothing else:
+//
+//      Dmppl::Dmppl() : Form({.name = "Dmppl", .width = 65, .height = 16, .fg = 15, .bg = 8}, kLayout) {}
+//
+//    A row with Array(n) in its index column declares a control array:
+//    elements 0..n-1, each one row lower (Array(n, rowStep, colStep) for
+//    another spacing) and one tab stop later; its caption column may name one
+//    caption per element. A text box's caption column is its Text.
 //
 //      constexpr const char* kSetCaptions[] = {"Set DMP", "Set P669", ...};
 //      using namespace forms::layout;   // Kind, Array, Align, Wrap, LayoutRow
 //      const std::vector<LayoutRow> kLayout = {
 //        // kind                 name        index     container col row  w  h  caption          tab
 //        {Kind::Frame,          "Frame2",   -1,        nullptr,   2, 11, 29, 11, "&Setup Players", 11},
-//        {Kind::CommandButton,  "Command1", Array(9),  "Frame2",  1,  0, 25,  1, kSetCaptions,     12},
-//        {Kind::TextBox,        "Text1",    Array(19), nullptr,  20,  2, 44,  1, nullptr,           1,
-//         15, 1, Align::Left, {.maxLength = 64}},
+//        {Kind::CommandButton,  "Command1", Array(9),  "Frame2",  1,  0, 25,  1, kSetCaptions,     12,
+//         -1, -1, Align::Left, {.click = &Dmppl::Command1_Click}},      // void Command1_Click(int Index)
+//        {Kind::TextBox,        "Text1",    Array(19), nullptr,  20,  2, 44,  1, "",                1,
+//         15, 1, Align::Left, {.maxLength = 64,
+//                              .keyDown = &Dmppl::Text1_KeyDown,       // (int Index, int& KeyCode, int Shift)
+//                              .lostFocus = &Dmppl::Text1_LostFocus}}, // (int Index)
 //        {Kind::Label,          "Label2",   -1,        nullptr,   2, 20, 20,  3, "",                0,
 //         -1, -1, Align::Left, {.wrap = Wrap::Chars}},   // fills its rows character by character
 //        {Kind::CommandButton,  "Command3", -1,        nullptr,  40, 22, 10,  1, "&Cancel",         30,
-//         -1, -1, Align::Left, {.cancel = true}},        // Esc presses it
+//         -1, -1, Align::Left, {.cancel = true,          // Esc presses it
+//                               .click = &Dmppl::Command3_Click}},     // void Command3_Click()
 //      };
 //
-// 2. In the constructor: declare(kLayout), then bind the event procedures.
-//    A handler of an array takes the element's index first; a lone control's
-//    handler takes none. A KeyDown handler swallows the key by setting
-//    KeyCode = 0 (the control then does nothing with it).
+// 2. The options column names the row's event procedures: .click, .dblClick,
+//    .change (drive and directory lists), .keyDown, .lostFocus. Each is a
+//    member function of the form class; an array's takes the element's index
+//    first, a lone control's none. A KeyDown procedure swallows the key by
+//    setting KeyCode = 0 (the control then does nothing with it). A menu
+//    item names its Click the same way ({"mnuExit", "E&xit", "", 0,
+//    &Players::mnuExit_Click, {}}). A member function of another form class
+//    stops the program with a report once the form is built. The option
+//    .chosen = k makes element k of an option button array the chosen one.
+//    Form_Load is a virtual member: override it. Accessors read best:
 //
-//      Dmppl::Dmppl() : Form("Dmppl", "DMP Settings") {
-//        SetWidth(67); SetHeight(25); SetBorderStyle(Border::None);
-//        declare(kLayout);
-//        onClick("Command1", &Dmppl::Command1_Click);       // void Command1_Click(int Index)
-//        onClick("Command3", &Dmppl::Command3_Click);       // void Command3_Click()
-//        onKeyDown("Text1", &Dmppl::Text1_KeyDown);         // void Text1_KeyDown(int Index, int& KeyCode, int Shift)
-//        onLostFocus("Text1", &Dmppl::Text1_LostFocus);     // void Text1_LostFocus(int Index)
-//      }
 //      forms::TextBox& Text1(int i) const { return get<forms::TextBox>("Text1", i); }
 //
-//    Events: onClick, onDblClick, onChange (drive and directory lists), onKeyDown,
-//    onLostFocus. Form_Load is a virtual member: override it.
+//    A form built in code (a test, a message box) may use Form(name, caption),
+//    declare(rows), setMenu(titles) and set a control's Click, KeyDown, ...
+//    to any callable.
 //
 // 3. Properties are accessor pairs, on every control and on forms alike:
 //    X() reads, SetX(v) writes (Caption, Text, Value, ListIndex, Path, Drive,
@@ -122,13 +132,27 @@ struct MenuItem {
   std::string caption;    // "E&xit"
   std::string shortcut;   // "Ctrl+I" shown at the right end; empty for none
   int shortcutKey = 0;    // the VB key code with kCtrl, e.g. 'I'
-  std::function<void()> Click;
+  Handler<> Click;        // &Players::mnuExit_Click
   std::vector<MenuItem> items;  // for titles
   bool Enabled = true;
 };
 
+// A form's own design: what the form is before any control is put on it.
+struct FormDesign {
+  std::string name = {};     // "Dmppl"
+  std::string caption = {};  // the title bar's text
+  int width = screen::kCols, height = screen::kRows;
+  int fg = 0, bg = 7;
+  Border border = Border::Single;
+  bool titleBar = true;  // a title bar on the top border row (forms with a border)
+  bool shadow = false;   // a one-cell shadow right of and below the form
+  std::vector<MenuItem> menu = {};
+};
+
 class Form : public CommonProperties {
  public:
+  // A form of that design with the controls of its layout table.
+  explicit Form(const FormDesign& design, const std::vector<LayoutRow>& layout = {});
   Form(std::string name, std::string caption);
   virtual ~Form();
 
@@ -188,45 +212,15 @@ class Form : public CommonProperties {
   void takeDesign() override;
   void restoreDesign() override;
 
- protected:
-  // Binding event procedures to every element of a control array (the handler
-  // takes the index first) or to a lone control (the handler takes no index).
-  template <class F> void onClick(std::string_view name, void (F::*h)()) { bind(name, &Control::Click, h); }
-  template <class F> void onClick(std::string_view name, void (F::*h)(int)) { bind(name, &Control::Click, h); }
-  template <class F> void onDblClick(std::string_view name, void (F::*h)()) { bind(name, &Control::DblClick, h); }
-  template <class F> void onDblClick(std::string_view name, void (F::*h)(int)) { bind(name, &Control::DblClick, h); }
-  template <class F> void onChange(std::string_view name, void (F::*h)()) { bind(name, &Control::Change, h); }
-  template <class F> void onChange(std::string_view name, void (F::*h)(int)) { bind(name, &Control::Change, h); }
-  template <class F> void onLostFocus(std::string_view name, void (F::*h)()) { bind(name, &Control::LostFocus, h); }
-  template <class F> void onLostFocus(std::string_view name, void (F::*h)(int)) {
-    bind(name, &Control::LostFocus, h);
-  }
-  template <class F> void onKeyDown(std::string_view name, void (F::*h)(int&, int)) {
-    bind(name, &Control::KeyDown, h);
-  }
-  template <class F> void onKeyDown(std::string_view name, void (F::*h)(int, int&, int)) {
-    bind(name, &Control::KeyDown, h);
-  }
-  // A handler of any callable kind, given the element's index.
-  void onClick(std::string_view name, std::function<void(int index)> handler);
-
  private:
-  // Every control of that name (the elements of an array), or a stop with a
-  // report when there is none.
-  std::vector<Control*> named(std::string_view name) const;
-  template <class F, class... Args>
-  void bind(std::string_view name, std::function<void(Args...)> Control::*slot, void (F::*h)(Args...)) {
-    F* self = static_cast<F*>(this);
-    for (Control* c : named(name)) c->*slot = [self, h](Args... a) { (self->*h)(a...); };
-  }
-  template <class F, class... Args>
-  void bind(std::string_view name, std::function<void(Args...)> Control::*slot, void (F::*h)(int, Args...)) {
-    F* self = static_cast<F*>(this);
-    for (Control* c : named(name)) {
-      int index = c->Index();
-      c->*slot = [self, h, index](Args... a) { (self->*h)(index, a...); };
-    }
-  }
+  // Every control of a row is made by its class, put in its container and
+  // given its design values and event procedures.
+  template <class T> void make(const LayoutRow& row);
+  Control* containerOf(const LayoutRow& row) const;
+  template <class... Args>
+  void bind(Control& c, std::function<void(Args...)>& slot, const Handler<Args...>& handler);
+  // Every event procedure named belongs to this form's class (run when the design is taken).
+  void checkEventProcedures() const;
 
   Control* mustFind(std::string_view name, int index) const;
 
@@ -240,6 +234,12 @@ class Form : public CommonProperties {
   };
   WithDesign<State> f_{*this};
   bool designTaken_ = false;
+  // The controls given event procedures, with the test of each procedure's form class.
+  struct Bound {
+    const Control* control;
+    FormClassTest fits;
+  };
+  std::vector<Bound> bound_;
   Control* focus_ = nullptr;
   bool loaded_ = false;
   bool shown_ = false;

@@ -48,7 +48,7 @@ bool runShortcut(Form& f, const KeyEvent& k) {
   for (MenuItem& title : f.menu())
     for (MenuItem& item : title.items)
       if (item.Enabled && item.shortcutKey != 0 && upper(item.shortcutKey) == k.keyCode) {
-        fire(item.Click);
+        fire(f, item.Click);
         return true;
       }
   return false;

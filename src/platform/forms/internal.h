@@ -87,8 +87,9 @@ Control* stopAfter(const Form& f, const Control& c);
 // Focus change with LostFocus for the control left behind.
 void moveFocus(Form& f, Control* to);
 
-// Running a control's events (nothing when unbound).
+// Running a control's events and menu items' (nothing when unbound).
 void fire(const std::function<void()>& handler);
+void fire(Form& f, const Handler<>& menuItemClick);
 
 // Drawing: whole forms, the open menu, and the cursor on the focused control.
 void drawForm(screen::TextScreen& s, Form& f, bool active);

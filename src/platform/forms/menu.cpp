@@ -155,7 +155,7 @@ void runMenu(Form& f, int title, bool dropped) {
   // the form as usual, and a message box or image it shows has no stale
   // drop-down below it.
   Engine::instance().refresh();
-  if (loop.chosen) fire(loop.chosen->Click);
+  if (loop.chosen) fire(f, loop.chosen->Click);
 }
 
 }  // namespace detail

@@ -7,6 +7,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/shell/batch_file.h"
+#include "platform/shell/console.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -215,8 +216,10 @@ void Interpreter::cmdType(std::string_view rest) {
     outLine("File not found - " + name);
     return;
   }
-  std::size_t end = bytes.find(kCtrlZ);
-  out(std::string_view(bytes).substr(0, end));
+  // In pieces, so that Ctrl+C stops a long file on the screen, as on DOS.
+  constexpr std::size_t kPiece = 4096;
+  std::string_view text = std::string_view(bytes).substr(0, bytes.find(kCtrlZ));
+  for (std::size_t at = 0; at < text.size() && !interrupted(); at += kPiece) out(text.substr(at, kPiece));
 }
 
 void Interpreter::cmdShift(std::string_view) {

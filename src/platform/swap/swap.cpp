@@ -90,7 +90,9 @@ void addEntries(const std::vector<std::string>& entries) {
   markActive(programId);
   addEntries(request.environment);
   shell::Options options;
-  options.execLoneProgram = true;  // a lone player needs no second fork
+  // A lone player needs no second fork; the prompt runs each program and
+  // comes back to it.
+  options.execLoneProgram = !request.command.empty();
   shell::Interpreter interpreter(options);
   if (request.command.empty()) {
     interpreter.runInteractive();

@@ -38,10 +38,10 @@ void enterSessionScreen() {
     return;
   }
   s.entered = true;
-  // A program killed with the session may have left the screen's modes set:
-  // the shell gets the terminal back without them.
-  s.resetBytes =
-      std::string(restore::inputModesOff()) + std::string(restore::screenModesOff()) + "\x1b[?1049l";
+  // A program killed with the session may have left the screen's modes set or
+  // a control string open: the shell gets the terminal back without them.
+  s.resetBytes = std::string(restore::kEndControlString) + std::string(restore::inputModesOff()) +
+                 std::string(restore::screenModesOff()) + "\x1b[?1049l";
   restore::arm(restore::Owner::kSession, s.tty.out, s.resetBytes, s.saved);
   restore::armResume(restore::Owner::kSession, "\x1b[?1049h", nullptr, -1);
   constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";

@@ -103,7 +103,9 @@ TtyConsole::TtyConsole() : saved_(std::make_unique<Saved>()) {
   options.charset = charsetFromEnvironment();
   renderer_.setOptions(options);
   enterRawMode();
-  send(std::string(insideSession_ ? "" : kAltScreenOn) + modesOn());
+  // A program the session ran before this one (an emulator from Q$$.BAT) may
+  // have left a control string open.
+  send(std::string(restore::kEndControlString) + (insideSession_ ? "" : kAltScreenOn) + modesOn());
   probeTerminal();
   readSize();
 }
@@ -151,8 +153,8 @@ void TtyConsole::leaveRawMode() {
   ::tcsetattr(in_, TCSADRAIN, &saved_->attrs);
   // Cooked again but maybe still on our alternate screen: a signal now only
   // needs to leave that.
-  restore::arm(restore::Owner::kConsole, out_, insideSession_ ? "" : kAltScreenOff,
-               saved_->attrs);
+  restore::arm(restore::Owner::kConsole, out_,
+               insideSession_ ? "" : std::string(restore::kEndControlString) + kAltScreenOff, saved_->attrs);
 }
 
 void TtyConsole::probeTerminal() {
@@ -308,7 +310,7 @@ void TtyConsole::resume() {
   if (!suspended_) return;
   suspended_ = false;
   enterRawMode();
-  send(modesOn());
+  send(std::string(restore::kEndControlString) + modesOn());
   takeBackPending_ = true;
   readSize();
   renderer_.invalidate();

@@ -41,6 +41,12 @@ void restoreAll() noexcept;
 // leaving the alternate screen.
 std::string_view inputModesOff();
 
+// The string terminator: it ends a control string (device control, operating
+// system command, privacy message) that a program run from QORM left open, and
+// means nothing otherwise. Until it comes, a terminal such as tmux takes every
+// byte written after the program, escape sequences too, as the string's text.
+constexpr std::string_view kEndControlString = "\x1b\\";
+
 // The bytes that undo what a program run from QORM may have left set on the
 // screen (a crashed full-screen program does): the scroll region (which homes
 // the cursor), origin and insert mode, the line-drawing set, the application

@@ -15,10 +15,17 @@ const DirList::Entry& DirList::entry(int i) const {
   return d_.now.entries[static_cast<size_t>(i)];
 }
 
+// Deep paths indent no further than leaves a whole 8.3 name readable beside
+// its mark (half the width in a list too narrow for that), so the names of a
+// deep tree never slide out of the list.
 std::string DirList::lineText(int i) const {
   constexpr uint8_t kOpenMark = 0x1F, kClosedMark = 0x10;
+  constexpr int kMarkAndName = 1 + 12;
   const Entry& e = entry(i);
-  return std::string(static_cast<size_t>(e.depth), ' ') + static_cast<char>(e.open ? kOpenMark : kClosedMark) +
+  const int width = linesArea().width - (hasBorder() ? 0 : 1);
+  const int deepest = width > kMarkAndName ? width - kMarkAndName : width / 2;
+  const int indent = std::min(e.depth, deepest);
+  return std::string(static_cast<size_t>(indent), ' ') + static_cast<char>(e.open ? kOpenMark : kClosedMark) +
          e.name;
 }
 
@@ -47,6 +54,10 @@ void DirList::Refresh() {
   int open = static_cast<int>(std::count_if(d.entries.begin(), d.entries.end(), [](const Entry& e) { return e.open; }));
   d.listIndex = std::clamp(open - 1, 0, std::max(0, ListCount() - 1));
   setTop(0);
+  // Up to half the rows below the shown directory go to its subdirectories,
+  // so a deep path does not push them all out of view.
+  const int subdirs = ListCount() - open;
+  showLine(d.listIndex + std::min(subdirs, rows() / 2));
   moveTo(d.listIndex, false);
 }
 
