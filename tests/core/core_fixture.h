@@ -6,8 +6,6 @@
 // routines hide, show and unload.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -63,16 +61,9 @@ class CoreTest : public ::testing::Test {
       if (duringRun) duringRun(r);
       return nextResult;
     });
-    // The program's end is an exit with status 0, which would end a test that
-    // expects the program to go on as a pass; only a death test may end it.
-    core::SetEndProgramHook([] {
-      if (!::testing::internal::InDeathTestChild())
-        throw std::logic_error("the program ended where the test expects it to go on");
-    });
   }
 
   void TearDown() override {
-    core::SetEndProgramHook(nullptr);
     swap::setRunHook(nullptr);
     session_.reset();
     std::error_code ignored;

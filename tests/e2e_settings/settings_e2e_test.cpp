@@ -167,4 +167,30 @@ TEST_F(SettingsSession, SetButtonsStoreSettingsThatPlayingAndTheNextStartUse) {
   expectTerminalSane();
 }
 
+// The text boxes' chords as a terminal sends them: Shift+Left selects (drawn
+// inverted), Shift+Del cuts, Shift+Ins pastes in the next box, Ctrl+Left and
+// Ctrl+Shift+Right take a word that typing then replaces.
+TEST_F(SettingsSession, TextBoxChordsSelectCutAndPaste) {
+  start();
+  openSet(6, "Custom Player 1");
+  literal("My Player");
+  keys("S-Left S-Left S-Left S-Left S-Left S-Left");
+  // tmux gives each colour its own SGR: the bright white background (107) starts at the selection.
+  EXPECT_TRUE(waitFor([&] { return tmux("capture-pane -e -p -t e2e").find("44m\u2502My \x1b[34m\x1b[107mPlayer") != std::string::npos; }))
+      << "the selection in blue on bright white:\n" << tmux("capture-pane -e -p -t e2e");
+  keys("S-DC Tab S-IC Tab");
+  literal("C:\\GUS\\OLD.EXE");
+  keys("C-Left C-Left C-S-Right");
+  literal("MYPLAY.");
+  keys("Tab");
+  literal("C:\\MODS");
+  keys("M-a");
+  ASSERT_TRUE(gone("Command Line Switches"));
+  EXPECT_EQ(field(kCustom1Name), Padded("My"));
+  EXPECT_EQ(field(kCustom1Switches), Padded("Player"));
+  EXPECT_EQ(field(kCustom1Path), Padded("C:\\GUS\\MYPLAY.EXE"));
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+}
+
 }  // namespace

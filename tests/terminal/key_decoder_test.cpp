@@ -97,6 +97,14 @@ const std::vector<Case>& cases() {
       {"ctrl+down", "\x1b[1;5B", {key(kKeyDown, kCtrl)}},
       {"ctrl+shift+left", "\x1b[1;6D", {key(kKeyLeft, kCS)}},
       {"rxvt alt+up", "\x1b\x1b[A", {key(kKeyUp, kAlt)}},
+      // a text box's selecting and clipboard chords as xterm, tmux and kitty send them
+      {"shift+left", "\x1b[1;2D", {key(kKeyLeft, kShift)}},
+      {"ctrl+right", "\x1b[1;5C", {key(kKeyRight, kCtrl)}},
+      {"ctrl+shift+right", "\x1b[1;6C", {key(kKeyRight, kCS)}},
+      {"shift+home", "\x1b[1;2H", {key(kKeyHome, kShift)}},
+      {"shift+delete", "\x1b[3;2~", {key(kKeyDelete, kShift)}},
+      {"ctrl+insert", "\x1b[2;5~", {key(kKeyInsert, kCtrl)}},
+      {"old xterm ctrl+left", "\x1bO5D", {key(kKeyLeft, kCtrl)}},
       // Home, End, PgUp, PgDn, Insert, Delete in xterm, tmux, rxvt and kitty forms
       {"home", "\x1b[H", {key(kKeyHome)}},
       {"home ss3", "\x1bOH", {key(kKeyHome)}},
@@ -119,6 +127,10 @@ const std::vector<Case>& cases() {
       // rxvt's modifier endings: '$' Shift, '^' Ctrl, '@' Ctrl+Shift; ESC ESC adds Alt
       {"rxvt shift+insert", "\x1b[2$", {key(kKeyInsert, kShift)}},
       {"rxvt ctrl+home", "\x1b[7^", {key(kKeyHome, kCtrl)}},
+      {"rxvt shift+home", "\x1b[7$", {key(kKeyHome, kShift)}},
+      {"rxvt shift+end", "\x1b[8$", {key(kKeyEnd, kShift)}},
+      {"rxvt ctrl+insert", "\x1b[2^", {key(kKeyInsert, kCtrl)}},
+      {"rxvt ctrl+left", "\x1bOd", {key(kKeyLeft, kCtrl)}},
       {"rxvt ctrl+shift+end", "\x1b[8@", {key(kKeyEnd, kCS)}},
       {"rxvt shift+delete", "\x1b[3$", {key(kKeyDelete, kShift)}},
       {"rxvt ctrl+pgdn", "\x1b[6^", {key(kKeyPageDown, kCtrl)}},

@@ -66,20 +66,25 @@ class Captions {
 // An event procedure named in a layout row or a menu item: a member function
 // of the form class, for an array with the element's index first
 // (&Dmppl::Command1_Click), or, for forms built in code, any callable taking
-// the event's arguments. It is bound to its form when the form is declared;
-// a member function of another form class stops the program with a report
+// the event's arguments. It is bound to its form when the form is declared.
+// A member function of a class that is no form does not compile; one of
+// another form class stops the program with a report
 // when the form's design is taken, once it is built (or at the call, should
 // that come first).
 template <class... Args>
 class Handler {
  public:
   Handler() = default;
-  template <class F> Handler(void (F::*proc)(Args...))  // NOLINT: tables name the member function alone
+  template <class F>
+    requires std::is_base_of_v<Form, F>
+  Handler(void (F::*proc)(Args...))  // NOLINT: tables name the member function alone
       : fits_(&isA<F>), call_([proc](Form& f, int, Args... a) { (as<F>(f).*proc)(a...); }) {}
-  template <class F> Handler(void (F::*proc)(int, Args...))  // NOLINT
+  template <class F>
+    requires std::is_base_of_v<Form, F>
+  Handler(void (F::*proc)(int, Args...))  // NOLINT
       : fits_(&isA<F>), call_([proc](Form& f, int index, Args... a) { (as<F>(f).*proc)(index, a...); }) {}
   template <class C>
-    requires(std::is_invocable_v<const C&, Args...> && !std::is_member_function_pointer_v<C>)
+    requires std::is_invocable_v<const C&, Args...>
   Handler(C callable)  // NOLINT
       : call_([callable](Form&, int, Args... a) { callable(a...); }) {}
 

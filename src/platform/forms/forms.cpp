@@ -393,6 +393,7 @@ void Engine::reset() {
   s.covered.clear();
   s.overBareScreen = false;
   s.insertMode = true;
+  s.clipboard.clear();
   s.inLostFocus = false;
   s.menu = {};
   s.dropped = nullptr;

@@ -161,6 +161,7 @@ void followHeld(Form& f, const MouseEvent& m) {
   }
   Control* under = onForm(f, m.col, m.row) ? controlAt(f, m.col, m.row) : nullptr;
   held.over = under == held.control;
+  if (held.control->effectivelyEnabled()) held.control->drag(m);
   if (m.kind != MouseEvent::kRelease) return;
   Control* c = held.control;
   bool over = held.over;
@@ -169,16 +170,17 @@ void followHeld(Form& f, const MouseEvent& m) {
 }
 
 void handleMouse(Form& f, const MouseEvent& m) {
+  // A press held goes on off the form too: its release ends it wherever it is.
+  if (m.button == 0 && (m.kind == MouseEvent::kMove || m.kind == MouseEvent::kRelease)) {
+    followHeld(f, m);
+    return;
+  }
   if (!onForm(f, m.col, m.row)) return;
   if (m.kind == MouseEvent::kWheelUp || m.kind == MouseEvent::kWheelDown) {
     if (Control* c = controlAt(f, m.col, m.row)) c->scroll(m.kind == MouseEvent::kWheelUp ? -kWheelStep : kWheelStep);
     return;
   }
   if (m.button != 0) return;
-  if (m.kind == MouseEvent::kMove || m.kind == MouseEvent::kRelease) {
-    followHeld(f, m);
-    return;
-  }
   if (m.kind != MouseEvent::kPress) return;
   state().held = {};
   state().pressBefore = state().lastPress;

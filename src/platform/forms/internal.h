@@ -30,6 +30,7 @@ struct EngineState {
   std::vector<Form*> covered;  // the forms shown when hideAll began; forms shown later still show
   bool overBareScreen = false;  // a form is drawn over the program's bare screen
   bool insertMode = true;
+  std::string clipboard;  // what the text boxes' cut and copy keys last took
   bool inLostFocus = false;
   screen::TextScreen screen;
   screen::TextScreen backdrop;     // the program's own text screen behind the forms

@@ -209,10 +209,9 @@ class MessageBox : public Form {
     }
     // The lines are plain text: an `&` in a message is printed, not a hot key.
     layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1,
-                      -1, -1, Align::Left, {.cancel = true}});
+                      -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }}});
     declare(layout);
     for (int i = 0; i < rows; ++i) find("Line", i)->SetCaption(escapeAmpersands(lines_[static_cast<size_t>(i)]));
-    find("OK")->Click = [this] { Unload(); };
     SetShadow(true);
     SetLeft((screen::kCols - Width()) / 2);
     SetTop((screen::kRows - Height()) / 2);

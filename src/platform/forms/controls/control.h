@@ -86,6 +86,9 @@ class Control : public CommonProperties {
   // move away), the wheel over it, pasted text.
   virtual void press(const term::MouseEvent&) {}
   virtual void release(const term::MouseEvent&) {}
+  // The pointer moving with the press held, wherever it is (a text box
+  // selects by it), and where the button came up.
+  virtual void drag(const term::MouseEvent&) {}
   // Pressed with the mouse and the pointer still over it; a control that acts
   // on the release then looks pressed.
   bool held() const;
