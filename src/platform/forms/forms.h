@@ -56,7 +56,8 @@
 //
 // 3. Properties are accessor pairs, on every control and on forms alike:
 //    X() reads, SetX(v) writes (Caption, Text, Value, ListIndex, Path, Drive,
-//    Enabled, Visible, Left, Top, Width, Height, ForeColor, BackColor, ...).
+//    Enabled, Visible, Left, Top, Width, Height, ForeColor, BackColor, a text
+//    box's SelStart, SelLength and SelText, ...).
 //    Setting a property from the program runs no event, except SetPath of a
 //    directory list, which runs Change (as the user's choice would).
 //
