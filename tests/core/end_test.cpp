@@ -168,12 +168,21 @@ TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
        "@echo off\r\ncls\r\nC:\r\nCD\\\r\nCALL C:\\SBOS.BAT \r\nC:\r\nCD\\QORM\r\n"},
       {"current directory is a root", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\",
        "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\\r\n"},
+      // The batch changes to the program's directory first: a path typed
+      // relative to the current directory or drive root must not send it elsewhere.
+      {"program relative to the current directory", "SBOS.BAT", "", "C:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\QORM\r\nCALL C:\\QORM\\SBOS.BAT \r\nC:\r\nCD\\QORM\r\n"},
+      {"program relative to the drive's current directory", "C:..\\ULTRASND\\ULTRAMID.EXE", "-F", "C:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nC:\r\nCD\\QORM\r\n"},
+      {"program below the current drive's root", "\\ULTRASND\\ULTRAMID.EXE", "-F", "C:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nC:\r\nCD\\QORM\r\n"},
   };
   keyboard::initSession();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeFile("C:\\ULTRASND\\ULTRAMID.EXE");
     makeFile("C:\\SBOS.BAT");
+    makeFile("C:\\QORM\\SBOS.BAT");
     fs::create_directories(host(c.currentDir));
     ASSERT_TRUE(dos::setCurrentDrive(c.currentDir[0]).ok());
     ASSERT_TRUE(dos::changeDir(c.currentDir).ok());
