@@ -252,20 +252,45 @@ TEST_F(Ending, BatchRestartWithEmptyProgramReturns) {
   EXPECT_FALSE(fs::exists(batchFile()));
 }
 
+// A program file that is gone: every launcher routine shows "Could not find
+// file " and the cleaned path over its caller's form, still shown, runs
+// nothing, and ends through the orderly exit.
+forms::Form* gCaller = nullptr;
+
 TEST_F(Ending, MissingProgramEndsBeforeAnyFormIsHidden) {
-  EXPECT_EXIT(
-      {
-        gQorm = &showForm<screens::Qorm>();
-        console()
-            .then([] {
-              if (!gQorm->shown()) std::_Exit(4);
-            })
-            .key(term::kKeyReturn);
-        core::RunBatchAndRestart("C:\\ULTRASND\\GONE.EXE", "-F");
-      },
-      ExitedWithCode(0), "");
-  EXPECT_EQ(readHost(batchFile()), kCrLf) << "ended through ExitProgram";
-  EXPECT_TRUE(runs.empty());
+  struct Case {
+    const char* name;
+    bool fromEmulators;
+    std::function<void()> run;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a player", false, [] { core::RunPlayer("C:\\GUS\\GONE.EXE  ", "C:\\MODS\\A.MOD"); },
+       "Could not find file C:\\GUS\\GONE.EXE"},
+      {"a swapped emulator run", true, [] { core::RunFromEmulators(" C:\\MEGAEM\\GONE.EXE", "", true); },
+       "Could not find file C:\\MEGAEM\\GONE.EXE"},
+      {"the batch restart", true, [] { core::RunBatchAndRestart("C:\\ULTRASND\\GONE.EXE", "-F"); },
+       "Could not find file C:\\ULTRASND\\GONE.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(batchFile());
+    EXPECT_EXIT(
+        {
+          gCaller = c.fromEmulators ? &showForm<screens::Qorm>() : &showForm<screens::Players>();
+          duringRun = [](const swap::RunRequest&) { std::_Exit(3); };
+          console()
+              .then([this, &c] {
+                if (!gCaller->shown()) std::_Exit(4);
+                if (!frameContains(c.message)) std::_Exit(5);
+              })
+              .key(term::kKeyReturn);
+          c.run();
+          std::_Exit(6);  // OK must end the program
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(readHost(batchFile()), kCrLf) << "ended through ExitProgram";
+  }
 }
 
 std::string Image(size_t n, size_t dataBytes, char ch, uint8_t attr) {
