@@ -194,7 +194,7 @@ void Players::Form_Load() {
   for (int n = 1; n <= 3; ++n) {
     const std::string stored = config::Config().read(kCustomNames[n - 1]);
     if (Clean(stored).empty()) continue;
-    const std::string name = util::TrimBlanks(stored);
+    const std::string name = forms::LiteralCaption(util::TrimBlanks(stored));  // an "&" in it marks no hot key
     Option1(5 + n).SetCaption(name);
     Command1(5 + n).SetCaption(name);
   }

@@ -342,6 +342,35 @@ TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
   }
 }
 
+// Every letter mapped: 26 drives do not fit below the list, so the drop-down
+// takes the 24 rows there with a scroll bar; z: scrolls into view, and a press
+// on the scroll bar scrolls without picking a drive.
+TEST_F(DriveTree, MoreDrivesThanRowsScrollInTheDropDown) {
+  std::vector<char> all;
+  for (char d = 'A'; d <= 'Z'; ++d) all.push_back(d);
+  UseFakeDrives(session.engine().fileSystem, all, tree_);
+  drive().SetFocus();
+  const uint8_t bar = screen::makeAttr(drive().BackColor(), drive().ForeColor());
+  script()
+      .keys({kKeyReturn})
+      .then([&] {
+        EXPECT_EQ(session.text(1, 24, 2), "x:") << session.dump();
+        EXPECT_EQ(session.cell(11, 1).ch, 0x18) << "the scroll bar's arrows";
+        EXPECT_EQ(session.cell(11, 24).ch, 0x19);
+      })
+      .keys({kKeyEnd})
+      .then([&] {
+        EXPECT_EQ(session.text(1, 24, 2), "z:") << session.dump();
+        EXPECT_EQ(session.cell(1, 24).attr, bar);
+      })
+      .click(11, 1)
+      .click(11, 1)
+      .then([&] { EXPECT_EQ(session.text(1, 1, 2), "a:") << "still open, scrolled back\n" << session.dump(); })
+      .click(3, 2);  // b:
+  session.runScript();
+  EXPECT_EQ(driveChanges, (std::vector<std::string>{"b:"}));
+}
+
 TEST_F(DriveTree, WheelMovesTheDropDownHighlightWithinTheDrives) {
   drive().SetFocus();
   const uint8_t bar = screen::makeAttr(drive().BackColor(), drive().ForeColor());

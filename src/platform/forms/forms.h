@@ -56,7 +56,8 @@
 //
 // 3. Properties are accessor pairs, on every control and on forms alike:
 //    X() reads, SetX(v) writes (Caption, Text, Value, ListIndex, Path, Drive,
-//    Enabled, Visible, Left, Top, Width, Height, ForeColor, BackColor, ...).
+//    Enabled, Visible, Left, Top, Width, Height, ForeColor, BackColor, a text
+//    box's SelStart, SelLength and SelText, ...).
 //    Setting a property from the program runs no event, except SetPath of a
 //    directory list, which runs Change (as the user's choice would).
 //
@@ -339,6 +340,12 @@ class Engine {
  private:
   void drawOverBareScreen();
 };
+
+// A caption that shows text as it is: each "&" doubled, so a name such as
+// "Drum & Bass" keeps its "&" and gives its control no hot key.
+std::string LiteralCaption(std::string_view text);
+// The text a caption shows: hot-key marks gone, "&&" as one "&".
+std::string CaptionText(std::string_view caption);
 
 // Modal message box: centred, the title (default "QORM"), the text split at
 // carriage returns, one OK button; Enter, space or Esc close it.

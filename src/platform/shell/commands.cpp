@@ -216,10 +216,7 @@ void Interpreter::cmdType(std::string_view rest) {
     outLine("File not found - " + name);
     return;
   }
-  // In pieces, so that Ctrl+C stops a long file on the screen, as on DOS.
-  constexpr std::size_t kPiece = 4096;
-  std::string_view text = std::string_view(bytes).substr(0, bytes.find(kCtrlZ));
-  for (std::size_t at = 0; at < text.size() && !interrupted(); at += kPiece) out(text.substr(at, kPiece));
+  outUntilInterrupted(std::string_view(bytes).substr(0, bytes.find(kCtrlZ)));
 }
 
 void Interpreter::cmdShift(std::string_view) {

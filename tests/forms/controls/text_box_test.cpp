@@ -239,6 +239,11 @@ TEST_F(SoloTest, TextBoxMouseSelects) {
       {"on blanks, the blanks", TextAtEnd("abc  def"), [](auto& s) { s.doubleClick(4, 0); }, "abc[  ]|def"},
       {"past the text, nothing", abc, [](auto& s) { s.doubleClick(20, 0); }, "abc def ghi|"},
       {"then typing replaces the word", abc, [](auto& s) { s.doubleClick(9, 0).type("x"); }, "abc def x|"},
+      {"a second press whose first was on another control is a click", abc,
+       [](auto& s) {
+         s.click(30, 7).event(MouseEvent{MouseEvent::kPress, 0, 5, 0, 0, true});
+       },
+       "abc d|ef ghi"},
   });
 }
 

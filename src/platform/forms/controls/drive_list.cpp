@@ -40,11 +40,15 @@ void DriveList::draw(screen::TextScreen& s, bool /*focused*/) const {
   s.set(x + Width() - 1, y, {kDownArrow, screen::makeAttr(BackColor(), fg)});
 }
 
+// Below the line, or above it when only there all the drives fit; more drives
+// than either side holds take the larger side and a scroll bar.
 Box DriveList::dropBox() const {
-  int count = lineCount();
-  int top = screenTop() + 1;
-  if (top + count > screen::kRows) top = std::max(0, screenTop() - count);
-  return {screenLeft(), top, Width(), count};
+  const int count = lineCount();
+  const int below = screen::kRows - (screenTop() + 1), above = screenTop();
+  if (count <= below) return {screenLeft(), screenTop() + 1, Width(), count};
+  if (count <= above) return {screenLeft(), screenTop() - count, Width(), count};
+  if (below >= above) return {screenLeft(), screenTop() + 1, Width(), below};
+  return {screenLeft(), 0, Width(), above};
 }
 
 std::string DriveList::lineText(int i) const {
@@ -135,6 +139,10 @@ void DriveList::dropDown() {
       if (m->kind == term::MouseEvent::kWheelDown) moveTo(dropIndex_ + 1, false);
       if (m->kind != term::MouseEvent::kPress) continue;
       Box b = dropBox();
+      if (b.height < lineCount() && m->col == b.left + b.width - 1 && b.contains(m->col, m->row)) {
+        ScrollingList::scroll(scrollBarStep(m->row, b));  // the closed list's own scroll does nothing
+        continue;
+      }
       if (b.contains(m->col, m->row)) picked = TopIndex() + (m->row - b.top);
       done = true;
     }

@@ -25,7 +25,8 @@ class DriveList : public ScrollingList {
   void scroll(int) override {}
 
   // The open drop-down, drawn over everything: below the line, or above it
-  // when it would run off the bottom of the screen.
+  // when it would run off the bottom of the screen; with a scroll bar when
+  // the drives fit on neither side.
   bool dropped() const { return dropped_; }
   Box dropBox() const;
   void drawDropDown(screen::TextScreen& s) const;

@@ -109,6 +109,12 @@ int ScrollingList::lineAt(const term::MouseEvent& m) const {
   return i < lineCount() ? i : -1;
 }
 
+int ScrollingList::scrollBarStep(int row, const Box& a) {
+  if (row == a.top) return -1;
+  if (row == a.top + a.height - 1) return 1;
+  return row - a.top < a.height / 2 ? -a.height : a.height;
+}
+
 // The scroll bar scrolls (its arrows by a line, its track by a page), a line
 // is highlighted on the press; a second quick press on the same line is a
 // double click, which is the list's own once the button is released over that
@@ -120,9 +126,7 @@ void ScrollingList::press(const term::MouseEvent& m) {
   doublePressed_ = -1;
   if (m.row < a.top || m.row >= a.top + n) return;  // on the border
   if (needsScrollBar(count, n) && m.col == screenLeft() + Width() - 1) {
-    if (m.row == a.top) scroll(-1);
-    else if (m.row == a.top + n - 1) scroll(1);
-    else scroll(m.row - a.top < n / 2 ? -n : n);
+    scroll(scrollBarStep(m.row, a));
     return;
   }
   int i = lineAt(m);

@@ -44,6 +44,9 @@ class ScrollingList : public Control {
   // Keeps line i in view and the top line within the list.
   void showLine(int i);
   void setTop(int top) { top_.now = top; }
+  // How far a press on the scroll bar of area a at row scrolls: a line on
+  // its arrows, a page on its track.
+  static int scrollBarStep(int row, const Box& a);
   // Draws the lines into area (the highlight at index selected).
   void drawLines(screen::TextScreen& s, const Box& area, bool border, int selected) const;
 

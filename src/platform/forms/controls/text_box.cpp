@@ -230,7 +230,8 @@ void TextBox::press(const term::MouseEvent& m) {
   pointerCol_ = m.col;
   // A press on the border's left edge counts as on the first column.
   int pos = charAt(std::max(m.col, field().left));
-  if (m.doubleClick) selectWordAt(pos);
+  // A double click is both presses on this box (the terminal only knows the row).
+  if (m.doubleClick && state().pressBefore.control == this) selectWordAt(pos);
   else moveTo(pos, has(m.shift, term::kShift));
   scrollIntoView();
 }
