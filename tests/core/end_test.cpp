@@ -121,15 +121,22 @@ TEST_F(Ending, ExitReportsABatchFileItCannotWriteAndStillEnds) {
 
 forms::Form* gPlayers = nullptr;
 forms::Form* gQorm = nullptr;
+forms::HeadlessConsole* gConsole = nullptr;
 
-TEST_F(Ending, ExitUnloadsBothScreens) {
+// The end leaves neither screen loaded and the last frame blank: nothing of
+// the program stays on the screen for what runs after it.
+TEST_F(Ending, ExitUnloadsBothScreensAndClearsTheScreen) {
   EXPECT_EXIT(
       {
         gPlayers = &showForm<screens::Players>();
         gQorm = &showForm<screens::Qorm>();
         gQorm->Hide();
+        gConsole = &console();
+        textScreen().fill(0, 0, screen::kCols, screen::kRows, 'x', 0x1F);
         std::atexit([] {
           if (gPlayers->loaded() || gQorm->loaded()) std::_Exit(3);
+          for (int row = 0; row < screen::kRows; ++row)
+            if (gConsole->frame().rowText(row) != std::string(screen::kCols, ' ')) std::_Exit(4);
         });
         core::ExitProgram();
       },
