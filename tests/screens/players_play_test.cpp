@@ -350,6 +350,46 @@ TEST_F(PlayTest, QueueOutlivesAVisitToTheEmulatorsScreen) {
   EXPECT_EQ(core::QueueCount, 0);
 }
 
+// Back from the emulators screen the queue list shows only what was queued
+// since, the last entries of the queue: a double click on its first line
+// takes that file off the queue (not the oldest entry, which the list does not
+// show), and Play keeps each line until the file it names has played.
+TEST_F(PlayTest, QueueListShowingOnlyTheNewestEntriesStaysInStep) {
+  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
+              {"A.MOD", "B.MOD", "C.MOD", "D.MOD", "E.MOD"}, {}, {}};
+  Arrange(pc);
+  Start();
+  Queue(players, 0, 3);
+  session.console.alt('g').alt('r');
+  session.runScript();
+  ASSERT_EQ(players.List2().ListCount(), 0);
+  Queue(players, 3, 2);
+  ASSERT_EQ(Items(players.List2()), (std::vector<std::string>{"D.MOD       ", "E.MOD       "}));
+
+  players.List2_DblClick();
+  EXPECT_EQ(Items(players.List2()), (std::vector<std::string>{"E.MOD       "}));
+  ASSERT_EQ(core::QueueCount, 4);
+  EXPECT_EQ(core::PlayQueue[1], "C:\\MODS\\A.MOD       ");
+  EXPECT_EQ(core::PlayQueue[3], "C:\\MODS\\C.MOD       ");
+  EXPECT_EQ(core::PlayQueue[4], "C:\\MODS\\E.MOD       ");
+
+  std::vector<std::string> shownAtEachRun;
+  swap::setRunHook([&](const swap::RunRequest& r) {
+    runs.push_back(r);
+    const auto lines = Items(players.List2());
+    shownAtEachRun.push_back(lines.empty() ? "" : lines.front());
+    return swap::RunResult{};
+  });
+  players.Command2_Click();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"C:\\GUS\\GUSMOD.EXE C:\\MODS\\A.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\B.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\C.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\E.MOD       "}));
+  EXPECT_EQ(shownAtEachRun, std::vector<std::string>(4, "E.MOD       "));
+  EXPECT_EQ(players.List2().ListCount(), 0);
+  EXPECT_EQ(core::QueueCount, 0);
+}
+
 // --- The ways out: each ends the process; the files are checked afterwards. ---
 
 class ExitTest : public PlayTest {
