@@ -457,6 +457,25 @@ TEST_F(LocateForms, SearchReportsStoresAndMarksWhatItFound) {
   EXPECT_EQ(dos::currentPath(), "C:\\QORM");
 }
 
+TEST_F(LocateForms, NothingFoundShowsTheTitleAndNoText) {
+  file("c/A/DMP.COM");
+  bool empty = false;
+  script.alt('S');
+  script.then([&] {
+    const std::string title = " QORM will be using the following files: ";
+    const auto at = session.find(title);
+    const auto ok = session.find("OK");
+    ASSERT_TRUE(at && ok && ok->row > at->row + 1) << session.dump();
+    empty = true;
+    for (int r = at->row + 1; r < ok->row; ++r)
+      empty = empty && session.text(at->col, r, static_cast<int>(title.size())) == std::string(title.size(), ' ');
+  });
+  script.key(kKeyReturn);
+  forms::Get<Locatef>().Show(true);
+  EXPECT_TRUE(empty) << session.dump();
+  EXPECT_EQ(storedField(config::DmpPath), Padded(""));
+}
+
 // Each program alone on the drive: found, marked on its own label and stored
 // into its own field.
 TEST_F(LocateForms, EachProgramIsMarkedOnItsLabelAndStoredInItsField) {
