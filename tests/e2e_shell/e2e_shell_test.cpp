@@ -227,19 +227,30 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
-// TYPE of a long file stops at Ctrl+C, as on DOS, instead of running to the
-// file's end.
-TEST_F(Tmux, CtrlCStopsALongType) {
+// A command's long output stops at Ctrl+C, as on DOS, instead of running to
+// its end: TYPE of a long file, SORT's sorted lines (once it has sorted them).
+TEST_F(Tmux, CtrlCStopsALongOutput) {
   std::string text;
   for (int i = 1; i <= 2000000; ++i) text += "line " + std::to_string(i) + "\r\n";
   write(c("BIG.TXT"), text);
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
-  keys("TYPE BIG.TXT");
-  ASSERT_TRUE(paneShows("line ")) << pane();
-  press("C-c");
-  ASSERT_TRUE(paneShows("\nC:\\>")) << "TYPE did not stop";
-  EXPECT_EQ(count("line 2000000"), 0);
+  const struct {
+    const char* line;
+    const char* last;  // the last line of the whole output
+  } cases[] = {{"TYPE BIG.TXT", "line 2000000"}, {"SORT < BIG.TXT", "line 999999"}};
+  for (const auto& k : cases) {
+    keys("CLS");
+    ASSERT_TRUE(waitFor([&] {
+      std::system(("tmux -L " + socket_ + " clear-history").c_str());
+      return count("line ") == 0;
+    })) << pane();
+    keys(k.line);
+    ASSERT_TRUE(e2e::WaitFor([&] { return count("line ") > 0; }, std::chrono::seconds(60))) << k.line;
+    press("C-c");
+    ASSERT_TRUE(paneShows("\nC:\\>")) << k.line << " did not stop";
+    EXPECT_EQ(count(k.last), 0) << k.line;
+  }
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }

@@ -91,6 +91,11 @@ std::optional<unsigned char> keyFromTerminal(int fd) {
 }  // namespace
 
 void noteInterrupt() { gInterrupted = 1; }
+
+void outUntilInterrupted(std::string_view text) {
+  constexpr std::size_t kPiece = 4096;
+  for (std::size_t at = 0; at < text.size() && !interrupted(); at += kPiece) out(text.substr(at, kPiece));
+}
 bool interrupted() { return gInterrupted != 0; }
 void clearInterrupt() { gInterrupted = 0; }
 

@@ -20,6 +20,10 @@ void noteInterrupt();
 bool interrupted();
 void clearInterrupt();
 
+// A command's long output (a file, sorted lines) on standard output, in
+// pieces, so that Ctrl+C stops it as on DOS instead of after the last byte.
+void outUntilInterrupted(std::string_view text);
+
 // While it lives, the terminal's SIGINT (Ctrl+C or Ctrl+Break on a terminal
 // in its normal mode) sets the flag instead of ending the interpreter; a
 // SIGINT sent by another process still acts as before. Blocking reads return

@@ -12,6 +12,7 @@
 #include "platform/non_copyable.h"
 #include "platform/shell/batch_file.h"
 #include "platform/shell/console.h"
+#include "platform/shell/files.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -40,7 +41,7 @@ bool isDriveChange(const Split& s) {
 // DOS device names a redirection may name.
 std::optional<std::string> deviceHostPath(const std::string& name) {
   std::string u = upper(name);
-  if (u == "NUL" || u == "NUL." || u == "\\DEV\\NUL") return std::string("/dev/null");
+  if (namesNulDevice(name) || u == "\\DEV\\NUL") return std::string("/dev/null");
   if (u == "CON" || u == "CON.") return std::string("/dev/tty");
   return std::nullopt;
 }
