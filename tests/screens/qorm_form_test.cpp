@@ -249,7 +249,8 @@ TEST_F(EmulatorsTest, MegaEmButtonsRunSwapped) {
     const std::string written = session.console.written();
     bool hiddenAtPrompt = false;
     session.console.alt(c.hotKey);
-    if (c.prompt) session.console.then([&] { hiddenAtPrompt = !qorm.shown(); }).key('K', 0, 'k');
+    // Enter answers the prompt; let through, it would press the focused button again.
+    if (c.prompt) session.console.then([&] { hiddenAtPrompt = !qorm.shown(); }).key(term::kKeyReturn);
     session.runScript();
     EXPECT_EQ(Commands(), c.commands);
     for (const auto& r : runs) EXPECT_FALSE(r.pauseAfter) << "no pause of the kernel's own";
