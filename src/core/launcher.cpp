@@ -2,6 +2,7 @@
 // program waits while the command runs) or by the batch-file restart (the
 // program ends and the interpreter runs Q$$.BAT, whose last line starts it
 // again).
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,16 @@ bool WriteRestartBatch(const std::string& p, const std::string& arguments) {
   return false;
 }
 
+// The restart batch changes to the program's drive and directory before it
+// runs it, and takes both from the path: a path relative to the current
+// directory or drive ("SBOS.BAT", "C:SBOS.BAT", "\SBOS.BAT") would send it
+// elsewhere. A full path stays exactly as it is.
+std::string FullProgramPath(const std::string& p) {
+  const bool full = p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && p[2] == '\\';
+  if (full) return p;
+  return dos::fullPath(p).value_or(p);
+}
+
 }  // namespace
 
 void SwapRun(std::string command, bool pause) { RunSwapped(command, pause); }
@@ -169,7 +180,7 @@ void RunBatchAndRestart(std::string program, std::string arguments) {
   CheckFile(p);
   // The batch file is written while the caller's screen still shows: when it
   // cannot be, the message shows over it and the program goes on there.
-  if (!WriteRestartBatch(p, arguments)) return;
+  if (!WriteRestartBatch(FullProgramPath(p), arguments)) return;
   forms::Engine::instance().hideAll();
   detail::UnloadIfLoaded<screens::Qorm>();
   detail::UnloadIfLoaded<screens::Players>();

@@ -54,7 +54,7 @@ void Customp::Form_Load() {
   core::CentreForm(*this);
   const std::string name = util::TrimBlanks(config::Config().read(player->name));
   if (!core::Clean(name).empty()) {
-    Label1().SetCaption(name);
+    Label1().SetCaption(forms::LiteralCaption(name));
     Text1().SetText(name);
   } else {
     Label1().SetCaption("Custom Player " + std::to_string(player->number));
@@ -67,10 +67,11 @@ void Customp::Form_Load() {
 void Customp::Text1_LostFocus() {
   const std::string name = util::TrimBlanks(Text1().Text());
   if (core::Clean(name).empty()) return;
-  Label1().SetCaption(name.substr(0, kCustomTitleLength));
+  // A name is shown as typed: an "&" in it marks no hot key.
+  Label1().SetCaption(forms::LiteralCaption(name.substr(0, kCustomTitleLength)));
   if (forms::Form* main = forms::Built<Players>()) {
-    main->ControlNamed("OPTION1", core::SetPlayerIndex).SetCaption(name);
-    main->ControlNamed("COMMAND1", core::SetPlayerIndex).SetCaption(name);
+    main->ControlNamed("OPTION1", core::SetPlayerIndex).SetCaption(forms::LiteralCaption(name));
+    main->ControlNamed("COMMAND1", core::SetPlayerIndex).SetCaption(forms::LiteralCaption(name));
   }
 }
 
@@ -81,7 +82,7 @@ void Customp::Command1_Click() {
   // there (the main screen takes them at the next choice of this player),
   // only QORM.DAT is not written.
   config::ConfigRecord& record = config::Config();
-  record.store(player->name, Label1().Caption());
+  record.store(player->name, forms::CaptionText(Label1().Caption()));
   record.store(player->switches, Text2().Text());
   record.store(player->path, Text3().Text());
   record.store(player->defaultDir, Text4().Text());

@@ -194,7 +194,7 @@ void Players::Form_Load() {
   for (int n = 1; n <= 3; ++n) {
     const std::string stored = config::Config().read(kCustomNames[n - 1]);
     if (Clean(stored).empty()) continue;
-    const std::string name = util::TrimBlanks(stored);
+    const std::string name = forms::LiteralCaption(util::TrimBlanks(stored));  // an "&" in it marks no hot key
     Option1(5 + n).SetCaption(name);
     Command1(5 + n).SetCaption(name);
   }
@@ -266,11 +266,18 @@ void Players::QueueHighlightedFile() {
   if (i < files.ListCount() - 1) files.SetListIndex(i + 1);
 }
 
+// List2 names the newest entries of the queue: all of them, or, after the
+// main screen was loaded anew with files queued, only those queued since.
+int Players::FirstListedQueueEntry() const {
+  return std::max(1, core::QueueCount - List2().ListCount() + 1);
+}
+
 void Players::List2_DblClick() {
   if (List2().ListCount() == 0) return;
+  const int removed = FirstListedQueueEntry();
   List2().RemoveItem(0);
   if (core::QueueCount < 1) return;
-  for (int i = 1; i < core::QueueCount; ++i) core::PlayQueue[i] = core::PlayQueue[i + 1];
+  for (int i = removed; i < core::QueueCount; ++i) core::PlayQueue[i] = core::PlayQueue[i + 1];
   --core::QueueCount;
 }
 
@@ -328,7 +335,9 @@ void Players::Command2_Click() {
     for (int i = 1; i <= n; ++i) {
       --core::QueueCount;
       core::RunPlayer(core::PlayerPath, core::PlayQueue[i]);
-      if (List2().ListCount() > 0) List2().RemoveItem(0);
+      // A line goes once the entry it names has played: the list never shows
+      // more lines than entries are still to play.
+      if (List2().ListCount() > core::QueueCount) List2().RemoveItem(0);
     }
   } else {
     PlayQueueWithDmp();

@@ -75,6 +75,8 @@ class Players : public forms::Form {
   // does not exist; the drive list follows without running Drive1_Change.
   void MoveBrowserTo(std::string d);
   std::string Dir1PathWithBackslash() const;
+  // The PlayQueue entry List2's first line names.
+  int FirstListedQueueEntry() const;
   void RunCardUtility(config::Field pathField, const std::string& switches, const std::string& missing);
 };
 

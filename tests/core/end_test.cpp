@@ -121,15 +121,22 @@ TEST_F(Ending, ExitReportsABatchFileItCannotWriteAndStillEnds) {
 
 forms::Form* gPlayers = nullptr;
 forms::Form* gQorm = nullptr;
+forms::HeadlessConsole* gConsole = nullptr;
 
-TEST_F(Ending, ExitUnloadsBothScreens) {
+// The end leaves neither screen loaded and the last frame blank: nothing of
+// the program stays on the screen for what runs after it.
+TEST_F(Ending, ExitUnloadsBothScreensAndClearsTheScreen) {
   EXPECT_EXIT(
       {
         gPlayers = &showForm<screens::Players>();
         gQorm = &showForm<screens::Qorm>();
         gQorm->Hide();
+        gConsole = &console();
+        textScreen().fill(0, 0, screen::kCols, screen::kRows, 'x', 0x1F);
         std::atexit([] {
           if (gPlayers->loaded() || gQorm->loaded()) std::_Exit(3);
+          for (int row = 0; row < screen::kRows; ++row)
+            if (gConsole->frame().rowText(row) != std::string(screen::kCols, ' ')) std::_Exit(4);
         });
         core::ExitProgram();
       },
@@ -168,12 +175,21 @@ TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
        "@echo off\r\ncls\r\nC:\r\nCD\\\r\nCALL C:\\SBOS.BAT \r\nC:\r\nCD\\QORM\r\n"},
       {"current directory is a root", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\",
        "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\\r\n"},
+      // The batch changes to the program's directory first: a path typed
+      // relative to the current directory or drive root must not send it elsewhere.
+      {"program relative to the current directory", "SBOS.BAT", "", "C:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\QORM\r\nCALL C:\\QORM\\SBOS.BAT \r\nC:\r\nCD\\QORM\r\n"},
+      {"program relative to the drive's current directory", "C:..\\ULTRASND\\ULTRAMID.EXE", "-F", "C:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nC:\r\nCD\\QORM\r\n"},
+      {"program below the current drive's root", "\\ULTRASND\\ULTRAMID.EXE", "-F", "C:\\QORM",
+       "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nC:\r\nCD\\QORM\r\n"},
   };
   keyboard::initSession();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeFile("C:\\ULTRASND\\ULTRAMID.EXE");
     makeFile("C:\\SBOS.BAT");
+    makeFile("C:\\QORM\\SBOS.BAT");
     fs::create_directories(host(c.currentDir));
     ASSERT_TRUE(dos::setCurrentDrive(c.currentDir[0]).ok());
     ASSERT_TRUE(dos::changeDir(c.currentDir).ok());
@@ -243,20 +259,45 @@ TEST_F(Ending, BatchRestartWithEmptyProgramReturns) {
   EXPECT_FALSE(fs::exists(batchFile()));
 }
 
+// A program file that is gone: every launcher routine shows "Could not find
+// file " and the cleaned path over its caller's form, still shown, runs
+// nothing, and ends through the orderly exit.
+forms::Form* gCaller = nullptr;
+
 TEST_F(Ending, MissingProgramEndsBeforeAnyFormIsHidden) {
-  EXPECT_EXIT(
-      {
-        gQorm = &showForm<screens::Qorm>();
-        console()
-            .then([] {
-              if (!gQorm->shown()) std::_Exit(4);
-            })
-            .key(term::kKeyReturn);
-        core::RunBatchAndRestart("C:\\ULTRASND\\GONE.EXE", "-F");
-      },
-      ExitedWithCode(0), "");
-  EXPECT_EQ(readHost(batchFile()), kCrLf) << "ended through ExitProgram";
-  EXPECT_TRUE(runs.empty());
+  struct Case {
+    const char* name;
+    bool fromEmulators;
+    std::function<void()> run;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a player", false, [] { core::RunPlayer("C:\\GUS\\GONE.EXE  ", "C:\\MODS\\A.MOD"); },
+       "Could not find file C:\\GUS\\GONE.EXE"},
+      {"a swapped emulator run", true, [] { core::RunFromEmulators(" C:\\MEGAEM\\GONE.EXE", "", true); },
+       "Could not find file C:\\MEGAEM\\GONE.EXE"},
+      {"the batch restart", true, [] { core::RunBatchAndRestart("C:\\ULTRASND\\GONE.EXE", "-F"); },
+       "Could not find file C:\\ULTRASND\\GONE.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(batchFile());
+    EXPECT_EXIT(
+        {
+          gCaller = c.fromEmulators ? &showForm<screens::Qorm>() : &showForm<screens::Players>();
+          duringRun = [](const swap::RunRequest&) { std::_Exit(3); };
+          console()
+              .then([this, &c] {
+                if (!gCaller->shown()) std::_Exit(4);
+                if (!frameContains(c.message)) std::_Exit(5);
+              })
+              .key(term::kKeyReturn);
+          c.run();
+          std::_Exit(6);  // OK must end the program
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(readHost(batchFile()), kCrLf) << "ended through ExitProgram";
+  }
 }
 
 std::string Image(size_t n, size_t dataBytes, char ch, uint8_t attr) {

@@ -155,6 +155,7 @@ TEST_F(Launcher, DosPromptShowsBannerAndCursorBeforeTheInterpreterStarts) {
   core::DosPrompt();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].command, "");
+  EXPECT_FALSE(runs[0].pauseAfter);
   EXPECT_EQ(runs[0].environment, std::vector<std::string>{"PROMPT=QORM DOS - $p$g"});
   EXPECT_TRUE(players.shown());
 }
@@ -214,6 +215,68 @@ TEST_F(Launcher, SecondCopyIsRefusedInYellowThenGrey) {
   unsetenv("QORM_SWAP_ACTIVE");
   EXPECT_TRUE(runs.empty()) << "nothing is run";
   EXPECT_EQ(console().pending(), 0u);
+}
+
+// After a refusal or a swap kernel error the caller's form comes back once
+// the report has had its key; an emulator run that waits then asks for a
+// second key below the report, on the bare screen.
+TEST_F(Launcher, CallersFormComesBackAfterARefusalOrAnError) {
+  enum class Caller { kPlayer, kEmulatorNoWait, kEmulatorWait, kDosPrompt };
+  struct Case {
+    const char* name;
+    bool refused;  // else the kernel reports major code 1
+    Caller caller;
+    int returnPromptRow;  // -1: no second key
+  };
+  const Case cases[] = {
+      {"refused player", true, Caller::kPlayer, -1},
+      {"failed player", false, Caller::kPlayer, -1},
+      {"refused DOS prompt", true, Caller::kDosPrompt, -1},
+      {"failed DOS prompt", false, Caller::kDosPrompt, -1},
+      {"refused emulator, no wait", true, Caller::kEmulatorNoWait, -1},
+      {"failed emulator, no wait", false, Caller::kEmulatorNoWait, -1},
+      {"refused emulator that waits", true, Caller::kEmulatorWait, 4},
+      {"failed emulator that waits", false, Caller::kEmulatorWait, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool fromEmulators = c.caller == Caller::kEmulatorNoWait || c.caller == Caller::kEmulatorWait;
+    forms::Form& caller = fromEmulators ? showForm<screens::Qorm>() : showForm<screens::Players>();
+    if (c.refused) setenv("QORM_SWAP_ACTIVE", "QORM", 1);
+    nextResult = c.refused ? swap::RunResult{} : swap::RunResult{1, 0};
+    runs.clear();
+    bool hiddenAtReport = false;
+    console()
+        .then([&] { hiddenAtReport = !caller.shown() && frameContains(c.refused ? core::kRefusalText : "(disk full error)"); })
+        .key('A', 0, 'a');
+    bool hiddenAtPrompt = false;
+    std::string promptRow, firstRow;
+    if (c.returnPromptRow >= 0)
+      console()
+          .then([&] {
+            hiddenAtPrompt = !caller.shown();
+            promptRow = frameRow(c.returnPromptRow);
+            firstRow = frameRow(0);
+          })
+          .key('B', 0, 'b');
+    switch (c.caller) {
+      case Caller::kPlayer: core::RunPlayer("C:\\P669\\P669.EXE", "C:\\M\\A.669"); break;
+      case Caller::kDosPrompt: core::DosPrompt(); break;
+      case Caller::kEmulatorNoWait: core::RunFromEmulators("C:\\MEGAEM\\MEGAEM.EXE", "", false); break;
+      case Caller::kEmulatorWait: core::RunFromEmulators("C:\\MEGAEM\\MEGAEM.EXE", "", true); break;
+    }
+    unsetenv("QORM_SWAP_ACTIVE");
+    EXPECT_EQ(runs.size(), c.refused ? 0u : 1u);
+    EXPECT_TRUE(hiddenAtReport) << "the report shows on the bare screen";
+    EXPECT_EQ(console().pending(), 0u) << "every key was awaited";
+    EXPECT_TRUE(caller.shown());
+    if (c.returnPromptRow >= 0) {
+      EXPECT_TRUE(hiddenAtPrompt);
+      EXPECT_EQ(promptRow.substr(0, 32), core::kReturnPrompt);
+      EXPECT_EQ(firstRow.substr(0, 10), c.refused ? "This is th" : "Minor erro") << "below the report";
+    }
+    caller.Hide();
+  }
 }
 
 }  // namespace

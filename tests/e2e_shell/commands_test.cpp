@@ -308,4 +308,25 @@ TEST_F(Commands, PipesAndFilters) {
   {{"c/Z.TXT", "one\r\n\x1a"}});
 }
 
+// NUL, with any extension, is the null device in every existing directory:
+// nothing is written to a file of that name, and IF EXIST DIR\NUL is DOS's
+// test for a directory.
+TEST_F(Commands, NulIsTheNullDeviceInEveryDirectory) {
+  RunCases({
+      {"COPY MODS\\A.TXT NUL", "        1 file(s) copied\r\n", {}},
+      {"COPY MODS\\A.TXT EMPTY\\NUL", "        1 file(s) copied\r\n", {}},
+      {"ECHO x > EMPTY\\NUL", "", {}},
+      {"ECHO x > MODS\\NUL.TXT", "", {}},
+      {"ECHO x > NODIR\\NUL", "File creation error\r\n", {}},
+      {"TYPE NUL > NEW.TXT", "", {{"c/NEW.TXT", ""}}},
+      {"SORT < EMPTY\\NUL", "", {}},
+      {"IF EXIST NUL ECHO yes", "yes\r\n", {}},
+      {"IF EXIST EMPTY\\NUL ECHO yes", "yes\r\n", {}},
+      {"IF EXIST C:\\MODS\\NUL ECHO yes", "yes\r\n", {}},
+      {"IF EXIST NODIR\\NUL ECHO yes", "", {}},
+      {"IF EXIST MODS\\A.TXT\\NUL ECHO yes", "", {}},
+      {"IF NOT EXIST NODIR\\NUL ECHO no", "no\r\n", {}},
+  });
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/e2e_util.h"
 
@@ -227,19 +229,53 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
-// TYPE of a long file stops at Ctrl+C, as on DOS, instead of running to the
-// file's end.
-TEST_F(Tmux, CtrlCStopsALongType) {
+// A command's long output stops at Ctrl+C, as on DOS, instead of running to
+// its end: TYPE of a long file, SORT's sorted lines (once it has sorted them).
+TEST_F(Tmux, CtrlCStopsALongOutput) {
   std::string text;
   for (int i = 1; i <= 2000000; ++i) text += "line " + std::to_string(i) + "\r\n";
   write(c("BIG.TXT"), text);
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
-  keys("TYPE BIG.TXT");
-  ASSERT_TRUE(paneShows("line ")) << pane();
-  press("C-c");
-  ASSERT_TRUE(paneShows("\nC:\\>")) << "TYPE did not stop";
-  EXPECT_EQ(count("line 2000000"), 0);
+  const struct {
+    const char* line;
+    const char* last;  // the last line of the whole output
+  } cases[] = {{"TYPE BIG.TXT", "line 2000000"}, {"SORT < BIG.TXT", "line 999999"}};
+  for (const auto& k : cases) {
+    keys("CLS");
+    ASSERT_TRUE(waitFor([&] {
+      std::system(("tmux -L " + socket_ + " clear-history").c_str());
+      return count("line ") == 0;
+    })) << pane();
+    keys(k.line);
+    ASSERT_TRUE(e2e::WaitFor([&] { return count("line ") > 0; }, std::chrono::seconds(60))) << k.line;
+    press("C-c");
+    ASSERT_TRUE(paneShows("\nC:\\>")) << k.line << " did not stop";
+    EXPECT_EQ(count(k.last), 0) << k.line;
+  }
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
+// A program that leaves the terminal raw (no line input, no echo, Ctrl+C a
+// plain key) leaves it so for none of the next programs: typed at the prompt
+// or run by a batch file, each finds the terminal in its normal mode.
+TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalRawGetItsNormalMode) {
+  write(c("RAW.EXE"), "#!/bin/sh\nstty raw -echo\n", true);
+  write(c("MODES.EXE"), "#!/bin/sh\nstty -a >>" + ShellWord(root_ / "modes") + "\n", true);
+  write(c("BOTH.BAT"), "@echo off\r\nRAW\r\nMODES\r\n");
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  const std::vector<std::vector<std::string>> cases = {{"RAW", "MODES"}, {"BOTH"}};
+  for (const auto& lines : cases) {
+    std::filesystem::remove(root_ / "modes");
+    for (const std::string& line : lines) keys(line);
+    ASSERT_TRUE(waitFor([&] { return !Slurp(root_ / "modes").empty(); })) << lines.back() << "\n" << pane();
+    std::string modes = " " + Slurp(root_ / "modes");
+    std::replace(modes.begin(), modes.end(), '\n', ' ');
+    for (const char* mode : {" icanon", " echo ", " isig"})
+      EXPECT_NE(modes.find(mode), std::string::npos) << lines.back() << ": " << mode << " is off";
+  }
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }

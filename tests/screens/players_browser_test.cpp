@@ -10,19 +10,27 @@ using config::Field;
 
 std::vector<std::string> Items(const forms::ListBox& list) { return list.items(); }
 
+std::string PadName(std::string name) {
+  name.resize(12, ' ');
+  return name;
+}
+
 class BrowserTest : public PlayersTest {
  protected:
   // Starts with the browser in C:\MODS for the given player.
-  void StartIn(int16_t player, std::initializer_list<const char*> files) {
+  void StartIn(int16_t player, const std::vector<const char*>& files) {
     fs::create_directories(C("MODS"));
     for (const char* f : files) Touch(C("MODS") / f);
     StartWithDirectory(player);
     ASSERT_EQ(players.Dir1().Path(), "C:\\MODS");
   }
   // The player's own default directory is C:\MODS (and so is ModuleDirectory).
+  // A stored number outside the table chooses no player: the start directory
+  // is ModuleDirectory then.
   void StartWithDirectory(int16_t player) {
+    const bool chosen = player >= 0 && player < screens::kPlayerCount;
     WriteConfig({{Field::ModuleDirectory, "C:\\MODS"},
-                 {screens::PlayerTable(player).defaultDirField, "C:\\MODS"}},
+                 {chosen ? screens::PlayerTable(player).defaultDirField : Field::ModuleDirectory, "C:\\MODS"}},
                 player);
     Start();
   }
@@ -57,6 +65,36 @@ TEST_F(BrowserTest, FileListByPlayer) {
     StartWithDirectory(c.player);
     EXPECT_EQ(Items(players.List1()), c.listed);
     EXPECT_EQ(players.Label1().Caption(), c.count);
+  }
+}
+
+// One file of every kind any player lists, named so that the alphabetical
+// order of the directory is not the order of DMP's patterns.
+TEST_F(BrowserTest, EachPlayerListsItsOwnKindsInPatternOrder) {
+  const std::vector<const char*> files = {"A.SQZ", "B.PAK", "C.LZH", "D.ARC", "E.ARJ", "F.ZIP", "G.S3M", "H.STM",
+                                          "I.NST", "J.MTM", "K.669", "L.MOD", "M.MID", "N.FAR", "O.TXT"};
+  std::vector<std::string> all;
+  for (const char* f : files) all.push_back(PadName(f));
+  const std::vector<std::string> dmp = {PadName("L.MOD"), PadName("K.669"), PadName("J.MTM"), PadName("I.NST"),
+                                        PadName("H.STM"), PadName("G.S3M"), PadName("F.ZIP"), PadName("E.ARJ"),
+                                        PadName("D.ARC"), PadName("C.LZH"), PadName("B.PAK"), PadName("A.SQZ")};
+  struct Case { int16_t player; std::vector<std::string> listed; };
+  const std::vector<Case> cases = {
+      {0, dmp},
+      {1, {PadName("K.669")}},
+      {2, {PadName("L.MOD")}},
+      {3, {PadName("M.MID")}},
+      {4, {PadName("N.FAR")}},
+      {5, {PadName("L.MOD")}},
+      {6, all}, {7, all}, {8, all},
+      {9, all}, {-1, all},  // no player chosen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player);
+    players.Unload();
+    StartIn(c.player, files);
+    EXPECT_EQ(Items(players.List1()), c.listed);
+    EXPECT_EQ(players.Label1().Caption(), " " + std::to_string(c.listed.size()) + " Files");
   }
 }
 
@@ -109,6 +147,26 @@ TEST_F(BrowserTest, SpaceBarQueuesConsecutiveFilesAndStaysOnTheLast) {
   EXPECT_EQ(core::PlayQueue[4], "C:\\MODS\\F5.MOD      ");
   EXPECT_EQ(Items(players.List2()),
             (std::vector<std::string>{"F3.MOD      ", "F4.MOD      ", "F5.MOD      ", "F5.MOD      "}));
+}
+
+// The space bar queues whatever shift keys are held with it.
+TEST_F(BrowserTest, SpaceBarQueuesInAnyShiftState) {
+  struct Case { const char* name; int shift; uint8_t ch; };
+  const Case cases[] = {{"Shift", term::kShift, ' '}, {"Ctrl", term::kCtrl, 0}, {"Ctrl+Shift", term::kCtrl | term::kShift, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::QueueCount = 0;
+    players.Unload();
+    StartIn(2, {"A.MOD", "B.MOD"});
+    players.List1().SetFocus();
+    players.List1().SetListIndex(0);
+    session.console.key(term::kKeySpace, c.shift, c.ch);
+    session.runScript();
+    EXPECT_EQ(core::QueueCount, 1);
+    EXPECT_EQ(core::PlayQueue[1], "C:\\MODS\\A.MOD       ");
+    EXPECT_EQ(Items(players.List2()), (std::vector<std::string>{"A.MOD       "}));
+    EXPECT_EQ(players.List1().ListIndex(), 1);
+  }
 }
 
 TEST_F(BrowserTest, SpaceBarWithNothingHighlightedQueuesNothing) {
@@ -169,15 +227,18 @@ TEST_F(BrowserTest, DoubleClickOnTheQueueTakesOffTheFirstEntry) {
 TEST_F(BrowserTest, DriveChoice) {
   fs::create_directories(D("SONGS"));
   Touch(D("X.MOD"));
-  struct Case { const char* drive; const char* dir; const char* shownDrive; size_t files; };
+  Touch(D("SONGS/Y.MOD"));
+  struct Case { const char* drive; const char* dCurrent; const char* dir; const char* shownDrive; size_t files; };
   const Case cases[] = {
-      {"e:", "C:\\MODS", "c:", 1},  // mapped, but its host directory is missing: not ready
-      {"d:", "D:\\", "d:", 1},
+      {"e:", "D:\\", "C:\\MODS", "c:", 1},  // mapped, but its host directory is missing: not ready
+      {"d:", "D:\\", "D:\\", "d:", 1},
+      {"d:", "D:\\SONGS", "D:\\SONGS", "d:", 1},  // the drive's own current directory
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.drive);
+    SCOPED_TRACE(std::string(c.drive) + " with " + c.dCurrent + " current there");
     players.Unload();
     StartIn(0, {"A.MOD"});
+    ASSERT_TRUE(dos::changeDir(c.dCurrent).ok());
     std::vector<std::string> before = Items(players.List1());
     players.Drive1().SetDrive(c.drive);
     players.Drive1_Change();
@@ -293,11 +354,16 @@ TEST_F(BrowserTest, ArrowKeysInThePlayerFrameChooseAndStore) {
 
 TEST_F(BrowserTest, SetButtonsRecordThePlayerOnly) {
   StartIn(3, {});
-  struct Case { int button; int index; };
-  const Case cases[] = {{7, 7}, {1, 1}, {5, 5}, {0, 5} /* DMP's dialog leaves it as it was */};
+  struct Case { int button; int index; const char* dialog; };
+  const Case cases[] = {{7, 7, "Customp"}, {1, 1, "Otherpl"}, {5, 5, "Otherpl"}, {6, 6, "Customp"},
+                        {8, 8, "Customp"}, {0, 8, "Dmppl"} /* DMP's dialog leaves it as it was */};
   for (const Case& c : cases) {
-    session.console.key(term::kKeyEscape);  // closes the button's dialog
+    SCOPED_TRACE(c.button);
+    std::string shown;
+    session.console.then([&] { shown = session.engine().activeForm()->Name(); })
+        .key(term::kKeyEscape);  // closes the button's dialog
     players.Command1_Click(c.button);
+    EXPECT_EQ(shown, c.dialog);
     EXPECT_EQ(core::SetPlayerIndex, c.index) << "button " << c.button;
     EXPECT_EQ(config::Config().chosenPlayer(), 3);
     EXPECT_EQ(players.Option1(3).Value(), -1);

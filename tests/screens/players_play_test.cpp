@@ -9,6 +9,8 @@ namespace {
 
 using config::Field;
 
+std::vector<std::string> Items(const forms::ListBox& list) { return list.items(); }
+
 struct PlayCase {
   const char* name;
   int16_t player;
@@ -30,6 +32,15 @@ void Queue(screens::Players& p, int from, int count) {
 }
 
 void Play(screens::Players& p, forms::HeadlessConsole&) { p.Command2_Click(); }
+
+// Scripts the keys of a main-screen command named as the tests name it.
+void PressCommand(const std::string& command, forms::HeadlessConsole& k) {
+  if (command == "Play") k.alt('p');
+  else if (command == "Ctrl+I") k.ctrl('i');
+  else if (command == "Ctrl+C") k.ctrl('c');
+  else if (command == "File, DOS Command Prompt") k.alt('f').type("d");
+  else FAIL() << "no keys for " << command;
+}
 
 class PlayTest : public PlayersTest {
  protected:
@@ -74,12 +85,23 @@ TEST_F(PlayTest, CommandLinesHandedToTheLauncher) {
        {"A.MOD", "B.MOD", "C.MOD"},
        [](screens::Players& p, forms::HeadlessConsole& con) { Queue(p, 1, 2); Play(p, con); },
        {"C:\\DMP\\DMP.EXE -L @C:\\QORM\\QORM$$$$.$$$"}},
+      {"two DMP plays of one file in a row get the same command line", 0,
+       {{Field::DmpPath, "C:\\DMP\\DMP.EXE"}, {Field::DmpSwitches, " -L  "}}, {"DMP/DMP.EXE"}, "MODS", {"A.MOD"},
+       [](screens::Players& p, forms::HeadlessConsole& con) { Play(p, con); Play(p, con); },
+       {"C:\\DMP\\DMP.EXE -L C:\\MODS\\A.MOD       ", "C:\\DMP\\DMP.EXE -L C:\\MODS\\A.MOD       "}},
+      {"Metal gets no switches, DMP's set or not", 2,
+       {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}, {Field::DmpSwitches, "-L"}}, {"GUS/METAL.EXE"}, "MODS", {"A.MOD"},
+       Play, {"C:\\GUS\\METAL.EXE C:\\MODS\\A.MOD       "}},
       {"Play on an empty list runs nothing", 2,
        {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}}, {"GUS/METAL.EXE"}, "EMPTY", {}, Play, {}},
       {"Ctrl+I runs ULTRINIT with its switches and the pause", 0,
        {{Field::UltrinitPath, "C:\\ULTRASND\\ULTRINIT.EXE"}}, {"ULTRASND/ULTRINIT.EXE"}, "MODS", {},
        [](screens::Players&, forms::HeadlessConsole& con) { con.ctrl('i'); },
        {"C:\\ULTRASND\\ULTRINIT.EXE -l -o -m"}, true},
+      {"Other, Check UltraSound DRAM by its hot key", 0,
+       {{Field::GusDramPath, "C:\\ULTRASND\\GUSDRAM.COM"}}, {"ULTRASND/GUSDRAM.COM"}, "MODS", {},
+       [](screens::Players&, forms::HeadlessConsole& con) { con.alt('o').type("c"); },
+       {"C:\\ULTRASND\\GUSDRAM.COM"}, true},
       {"Ctrl+C runs GUSDRAM alone with the pause", 0,
        {{Field::GusDramPath, "C:\\ULTRASND\\GUSDRAM.COM"}}, {"ULTRASND/GUSDRAM.COM"}, "MODS", {},
        [](screens::Players&, forms::HeadlessConsole& con) { con.ctrl('c'); },
@@ -104,6 +126,56 @@ TEST_F(PlayTest, CommandLinesHandedToTheLauncher) {
   }
 }
 
+// Play ends with the focus on the file list, whatever it played or not.
+TEST_F(PlayTest, PlayLeavesTheFocusOnTheFileList) {
+  struct Case { const char* name; int16_t player; std::vector<const char*> files; int queued; };
+  const Case cases[] = {
+      {"one file", 2, {"A.MOD"}, 0},
+      {"nothing to play", 2, {}, 0},
+      {"a queue, one run per file", 5, {"A.MOD", "B.MOD"}, 2},
+      {"a queue for DMP", 0, {"A.MOD", "B.MOD"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayCase pc{"", c.player, {{Field::DmpPath, "C:\\P.EXE"}, {Field::MetalPath, "C:\\P.EXE"},
+                               {Field::GusModPath, "C:\\P.EXE"}}, {"P.EXE"}, "MODS", c.files, {}, {}};
+    fs::remove_all(C("MODS"));
+    Arrange(pc);
+    players.Unload();
+    Start();
+    if (c.queued) Queue(players, 0, c.queued);
+    players.Command1(0).SetFocus();
+    players.Command2_Click();
+    EXPECT_EQ(players.focused(), &players.List1());
+  }
+}
+
+// Between two runs of a queue the main screen shows again, one line shorter
+// each time; DMP's one run finds the queue list already empty.
+TEST_F(PlayTest, QueueListLosesItsFirstLineAfterEachRun) {
+  struct Case { const char* name; int16_t player; Field path; std::vector<int> linesAtEachRun; };
+  const Case cases[] = {
+      {"GusMOD", 5, Field::GusModPath, {3, 2, 1}},
+      {"DMP", 0, Field::DmpPath, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayCase pc{"", c.player, {{c.path, "C:\\P.EXE"}}, {"P.EXE"}, "MODS", {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
+    Arrange(pc);
+    players.Unload();
+    Start();
+    Queue(players, 0, 3);
+    std::vector<int> lines;
+    swap::setRunHook([&](const swap::RunRequest&) {
+      lines.push_back(players.List2().ListCount());
+      return swap::RunResult{};
+    });
+    players.Command2_Click();
+    EXPECT_EQ(lines, c.linesAtEachRun);
+    EXPECT_EQ(players.List2().ListCount(), 0);
+  }
+}
+
 TEST_F(PlayTest, DmpListFileHoldsOneFullPathPerLine) {
   PlayCase c{"", 0, {{Field::DmpPath, "C:\\DMP\\DMP.EXE"}, {Field::DmpSwitches, " -L"}}, {"DMP/DMP.EXE"},
              "MODS", {"A.MOD", "B.MOD"}, {}, {}};
@@ -117,19 +189,35 @@ TEST_F(PlayTest, DmpListFileHoldsOneFullPathPerLine) {
   EXPECT_EQ(players.focused(), &players.List1());
 }
 
+// Without a program path a queue is consumed all the same: one message per
+// file for a player that runs per file, one for DMP after its list file.
 TEST_F(PlayTest, QueueIsConsumedWhenNoPlayerPathIsStored) {
-  PlayCase c{"", 5, {}, {}, "MODS", {"A.MOD", "B.MOD"}, {}, {}};
-  Arrange(c);
-  Start();
-  Queue(players, 0, 2);
-  int messages = 0;
-  auto count = [&] { messages += session.contains("There is no player to run.") ? 1 : 0; };
-  session.console.then(count).key(term::kKeyReturn).then(count).key(term::kKeyReturn);
-  players.Command2_Click();
-  EXPECT_EQ(messages, 2);
-  EXPECT_TRUE(runs.empty());
-  EXPECT_EQ(core::QueueCount, 0);
-  EXPECT_EQ(players.List2().ListCount(), 0);
+  struct Case { const char* name; int16_t player; int messages; const char* listFile; };
+  const Case cases[] = {
+      {"GusMOD", 5, 2, nullptr},
+      {"DMP", 0, 1, "C:\\MODS\\A.MOD       \r\nC:\\MODS\\B.MOD       \r\n"},
+      {"no player chosen", 12, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayCase pc{"", c.player, {{Field::ModuleDirectory, "C:\\MODS"}}, {}, "MODS", {"A.MOD", "B.MOD"}, {}, {}};
+    Arrange(pc);
+    players.Unload();
+    Start();
+    ASSERT_EQ(players.List1().ListCount(), 2);
+    Queue(players, 0, 2);
+    int messages = 0;
+    auto count = [&] { messages += session.contains("There is no player to run.") ? 1 : 0; };
+    for (int i = 0; i < c.messages; ++i) session.console.then(count).key(term::kKeyReturn);
+    players.Command2_Click();
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(session.console.pending(), 0u);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(core::QueueCount, 0);
+    EXPECT_EQ(players.List2().ListCount(), 0);
+    if (c.listFile) EXPECT_EQ(ReadHost(C("QORM/QORM$$$$.$$$")), c.listFile);
+    else EXPECT_FALSE(fs::exists(C("QORM/QORM$$$$.$$$")));
+  }
 }
 
 TEST_F(PlayTest, CardUtilitiesThatCannotBeFound) {
@@ -193,6 +281,115 @@ TEST_F(PlayTest, AMessageFromAMenuItemShowsWithItsDropDownClosed) {
       << "the Other menu's drop-down is still drawn under the message:\n" << shown;
 }
 
+// Around a card utility or the DOS prompt the main screen is only hidden: its
+// start-up does not run again (it would delete Q$$.BAT and empty the queue
+// list), and the chosen player, lists, highlight and queue are as before.
+TEST_F(PlayTest, ScreenKeepsItsStateAroundUtilitiesAndThePrompt) {
+  const char* const commands[] = {"Ctrl+I", "Ctrl+C", "File, DOS Command Prompt"};
+  PlayCase pc{"", 5, {{Field::UltrinitPath, "C:\\U\\ULTRINIT.EXE"}, {Field::GusDramPath, "C:\\U\\GUSDRAM.COM"}},
+              {"U/ULTRINIT.EXE", "U/GUSDRAM.COM"}, "MODS", {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
+  Arrange(pc);
+  Start();
+  Queue(players, 0, 2);
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    runs.clear();
+    Touch(C("QORM/Q$$.BAT"), "marker");
+    PressCommand(command, session.console);
+    session.runScript();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(players.shown());
+    EXPECT_TRUE(fs::exists(C("QORM/Q$$.BAT"))) << "the start-up ran again";
+    EXPECT_EQ(players.Option1(5).Value(), -1);
+    EXPECT_EQ(players.List1().ListIndex(), 2);
+    EXPECT_EQ(Items(players.List2()), (std::vector<std::string>{"A.MOD       ", "B.MOD       "}));
+    EXPECT_EQ(core::QueueCount, 2);
+  }
+}
+
+// A run the launcher could not make is reported on the bare screen; after a
+// key the main screen is back as it was.
+TEST_F(PlayTest, LauncherErrorIsReportedAndTheMainScreenComesBack) {
+  const char* const commands[] = {"Play", "Ctrl+I", "File, DOS Command Prompt"};
+  PlayCase pc{"", 2, {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}, {Field::UltrinitPath, "C:\\U\\ULTRINIT.EXE"}},
+              {"GUS/METAL.EXE", "U/ULTRINIT.EXE"}, "MODS", {"A.MOD"}, {}, {}};
+  Arrange(pc);
+  Start();
+  swap::setRunHook([](const swap::RunRequest&) { return swap::RunResult{9, 2}; });
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    bool reported = false;
+    PressCommand(command, session.console);
+    session.console.then([&] { reported = session.contains("(SHELL error)") && !players.shown(); })
+        .key(term::kKeyReturn);
+    session.runScript();
+    EXPECT_TRUE(reported) << session.dump();
+    EXPECT_TRUE(players.shown());
+    EXPECT_EQ(players.List1().ListCount(), 1);
+    EXPECT_EQ(session.console.pending(), 0u);
+  }
+}
+
+// The emulators screen unloads the main screen: back from it, the queue list
+// is rebuilt empty, yet Play still plays the queued files.
+TEST_F(PlayTest, QueueOutlivesAVisitToTheEmulatorsScreen) {
+  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
+              {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
+  Arrange(pc);
+  Start();
+  Queue(players, 0, 3);
+  session.console.alt('g').alt('r');
+  session.runScript();
+  ASSERT_TRUE(players.shown());
+  EXPECT_EQ(players.List2().ListCount(), 0);
+  EXPECT_EQ(core::QueueCount, 3);
+  players.Command2_Click();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"C:\\GUS\\GUSMOD.EXE C:\\MODS\\A.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\B.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\C.MOD       "}));
+  EXPECT_EQ(core::QueueCount, 0);
+}
+
+// Back from the emulators screen the queue list shows only what was queued
+// since, the last entries of the queue: a double click on its first line
+// takes that file off the queue (not the oldest entry, which the list does not
+// show), and Play keeps each line until the file it names has played.
+TEST_F(PlayTest, QueueListShowingOnlyTheNewestEntriesStaysInStep) {
+  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
+              {"A.MOD", "B.MOD", "C.MOD", "D.MOD", "E.MOD"}, {}, {}};
+  Arrange(pc);
+  Start();
+  Queue(players, 0, 3);
+  session.console.alt('g').alt('r');
+  session.runScript();
+  ASSERT_EQ(players.List2().ListCount(), 0);
+  Queue(players, 3, 2);
+  ASSERT_EQ(Items(players.List2()), (std::vector<std::string>{"D.MOD       ", "E.MOD       "}));
+
+  players.List2_DblClick();
+  EXPECT_EQ(Items(players.List2()), (std::vector<std::string>{"E.MOD       "}));
+  ASSERT_EQ(core::QueueCount, 4);
+  EXPECT_EQ(core::PlayQueue[1], "C:\\MODS\\A.MOD       ");
+  EXPECT_EQ(core::PlayQueue[3], "C:\\MODS\\C.MOD       ");
+  EXPECT_EQ(core::PlayQueue[4], "C:\\MODS\\E.MOD       ");
+
+  std::vector<std::string> shownAtEachRun;
+  swap::setRunHook([&](const swap::RunRequest& r) {
+    runs.push_back(r);
+    const auto lines = Items(players.List2());
+    shownAtEachRun.push_back(lines.empty() ? "" : lines.front());
+    return swap::RunResult{};
+  });
+  players.Command2_Click();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"C:\\GUS\\GUSMOD.EXE C:\\MODS\\A.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\B.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\C.MOD       ",
+                                                  "C:\\GUS\\GUSMOD.EXE C:\\MODS\\E.MOD       "}));
+  EXPECT_EQ(shownAtEachRun, std::vector<std::string>(4, "E.MOD       "));
+  EXPECT_EQ(players.List2().ListCount(), 0);
+  EXPECT_EQ(core::QueueCount, 0);
+}
+
 // --- The ways out: each ends the process; the files are checked afterwards. ---
 
 class ExitTest : public PlayTest {
@@ -252,6 +449,58 @@ TEST_F(ExitTest, MissingSplashImageEndsTheProgramAndKeepsTheSettings) {
       ::testing::ExitedWithCode(0), "^MESSAGE-SHOWN\n$");
   EXPECT_EQ(ReadHost(C("QORM/Q$$.BAT")), "\r\n");
   EXPECT_EQ(qdat(), original);
+}
+
+// The About image missing: the message comes with the forms already hidden,
+// and OK ends the program through the orderly exit.
+TEST_F(ExitTest, AboutWithoutItsImageEndsTheProgram) {
+  PlayCase pc{"", 1, {}, {}, "MODS", {}, {}, {}};
+  Arrange(pc);
+  fs::remove(C("QORM/QORM4.DAT"));
+  fs::remove(C("QORM/Q$$.BAT"));
+  EXPECT_EXIT(
+      {
+        Start();
+        session.console.alt('h').type("a")
+            .then([&] {
+              if (session.contains("Could not find file QORM4.DAT") && session.engine().allHidden())
+                std::fputs("MESSAGE-OVER-THE-BARE-SCREEN\n", stderr);
+            })
+            .key(term::kKeyReturn);
+        session.runScript();
+        std::fputs("ABOUT-WENT-ON\n", stderr);
+      },
+      ::testing::ExitedWithCode(0), "^MESSAGE-OVER-THE-BARE-SCREEN\n$");
+  EXPECT_EQ(ReadHost(C("QORM/Q$$.BAT")), "\r\n");
+  EXPECT_EQ(StoredPlayer(), 1);
+}
+
+// A player's program file that is gone ends the program at the file check,
+// also in the middle of a queue: the runs before it happened, none after.
+TEST_F(ExitTest, MissingPlayerProgramEndsThePlayEvenInTheMiddleOfAQueue) {
+  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
+              {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
+  Arrange(pc);
+  fs::remove(C("QORM/Q$$.BAT"));
+  EXPECT_EXIT(
+      {
+        Start();
+        Queue(players, 0, 3);
+        swap::setRunHook([&](const swap::RunRequest& r) {
+          std::fprintf(stderr, "RAN %s\n", r.command.c_str());
+          fs::remove(C("GUS/GUSMOD.EXE"));  // gone before the second run
+          return swap::RunResult{};
+        });
+        session.console
+            .then([&] {
+              if (session.contains("Could not find file C:\\GUS\\GUSMOD.EXE")) std::fputs("MESSAGE-SHOWN\n", stderr);
+            })
+            .key(term::kKeyReturn);
+        players.Command2_Click();
+        std::fputs("PLAY-WENT-ON\n", stderr);
+      },
+      ::testing::ExitedWithCode(0), "^RAN C:\\\\GUS\\\\GUSMOD\\.EXE C:\\\\MODS\\\\A\\.MOD +\nMESSAGE-SHOWN\n$");
+  EXPECT_EQ(ReadHost(C("QORM/Q$$.BAT")), "\r\n");
 }
 
 // The program entry ignores its arguments: the same keys give the same files

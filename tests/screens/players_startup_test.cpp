@@ -130,6 +130,58 @@ TEST_F(StartupTest, StoredPlayerIsChosenAndSetsThePlayerPath) {
   }
 }
 
+std::string Named(const forms::Control* c) {
+  if (!c) return "none";
+  return c->Index() < 0 ? c->Name() : c->Name() + "(" + std::to_string(c->Index()) + ")";
+}
+
+// The focus starts on the chosen option; Tab leaves the option group for the
+// Set buttons and walks the rest of the tab order back round to the option.
+TEST_F(StartupTest, FocusStartsOnTheChosenOptionAndTabWalksTheTabOrder) {
+  std::vector<std::string> order = {"Option1(3)"};
+  for (int i = 0; i < screens::kPlayerCount; ++i) order.push_back("Command1(" + std::to_string(i) + ")");
+  for (const char* name : {"Drive1", "Dir1", "List1", "List2", "Command2", "Command3", "Command4"})
+    order.push_back(name);
+  fs::create_directories(C("MIDI"));
+  WriteConfig({{Field::PlayMidiDefaultDir, "C:\\MIDI"}}, 3);
+  Start();
+  std::vector<std::string> walked;
+  for (size_t i = 0; i < order.size(); ++i)
+    session.console.then([&] { walked.push_back(Named(players.focused())); }).key(term::kKeyTab);
+  session.console.then([&] { walked.push_back(Named(players.focused())); });
+  session.runScript();
+  order.push_back(order.front());
+  EXPECT_EQ(walked, order);
+}
+
+// A stored name of blanks (as a name cleared in its dialog is stored) leaves
+// the captions alone, as the zero bytes of a name never stored do.
+// A frame's hot key moves the focus into it and presses nothing.
+TEST_F(StartupTest, FrameHotKeysMoveTheFocusIntoTheirFrames) {
+  WriteConfig({}, 4);
+  Start();
+  struct Case { char letter; const char* focus; };
+  const Case cases[] = {{'s', "Command1(0)"}, {'c', "Option1(4)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    std::string focus, active;
+    session.console.alt(c.letter).then([&] {
+      focus = Named(players.focused());
+      active = session.engine().activeForm()->Name();
+    });
+    session.runScript();
+    EXPECT_EQ(focus, c.focus);
+    EXPECT_EQ(active, "Players");
+  }
+}
+
+TEST_F(StartupTest, CustomPlayerNameOfBlanksKeepsTheCaptions) {
+  WriteConfig({{Field::Custom2Name, "    "}}, 0);
+  Start();
+  EXPECT_EQ(players.Option1(7).Caption(), "Custom Player 2");
+  EXPECT_EQ(players.Command1(7).Caption(), "Set Custom Player 2");
+}
+
 TEST_F(StartupTest, CustomPlayerNamesReplaceBothCaptions) {
   WriteConfig({{Field::Custom1Name, "  My Player "}, {Field::Custom3Name, "\tJazz  Box"}}, 0);
   Start();
@@ -177,6 +229,11 @@ TEST_F(StartupTest, StartDirectoryByPlayer) {
       {"no default: the current directory, not ModuleDirectory", 0, "", "C:\\QORM", "c:"},
       {"no player chosen: ModuleDirectory", 12, "D:\\SONGS", "C:\\MODS", "c:"},
       {"a relative default directory: the drive list follows the directory", 0, "TUNES", "C:\\QORM\\TUNES", "c:"},
+      {"a directory typed with a trailing backslash", 0, "C:\\MODS\\", "C:\\MODS", "c:"},
+      {"typed in lower case", 0, "c:\\mods", "C:\\MODS", "c:"},
+      {"relative to the drive's current directory", 0, "C:TUNES", "C:\\QORM\\TUNES", "c:"},
+      {"relative to the root of the current drive", 0, "\\MODS", "C:\\MODS", "c:"},
+      {"a drive root", 0, "C:\\", "C:\\", "c:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -156,6 +156,35 @@ TEST_F(CustompTest, ANameTypedAndAcceptedAtOnceIsStored) {
   }
 }
 
+// A name is the user's text, not a caption with a hot-key mark: "&" shows on
+// the title and the main screen and is stored as typed, also through the
+// dialog's next opening and the main screen's next start.
+TEST_F(CustompTest, AnAmpersandInTheNameShowsAndIsStoredAsTyped) {
+  constexpr int kTitleRow = 2;                        // the dialog's, centred
+  constexpr int kOptionRow = 9, kSetButtonRow = 20;  // custom player 1's option and Set button
+  const auto shownOnRow = [&](int row) { return session.row(row).find("Drum & Bass") != std::string::npos; };
+  const auto mainScreenShowsIt = [&] {
+    EXPECT_TRUE(shownOnRow(kOptionRow)) << session.dump();
+    EXPECT_TRUE(shownOnRow(kSetButtonRow));
+  };
+  StartWith({{Field::Custom1Path, "C:\\GUS\\MYPLAY.EXE"}});
+  script().type("Drum & Bass").key(term::kKeyTab, 0, 9).then([&] {
+    EXPECT_TRUE(shownOnRow(kTitleRow)) << "the title\n" << session.dump();
+  }).alt('a');
+  PressSet(6);
+  mainScreenShowsIt();
+  EXPECT_EQ(InMemory(Field::Custom1Name), Padded("Drum & Bass"));
+
+  script().then([&] { EXPECT_TRUE(shownOnRow(kTitleRow)) << session.dump(); }).alt('a');
+  PressSet(6);
+  EXPECT_EQ(InMemory(Field::Custom1Name), Padded("Drum & Bass")) << "opened and accepted again";
+  EXPECT_TRUE(FileMatchesMemory());
+  players.Unload();
+  Start();
+  mainScreenShowsIt();
+  players.Unload();
+}
+
 TEST_F(CustompTest, RefusedValuesLeftInMemoryAreWhatTheMainScreenPlaysAndShowsNext) {
   StartWith({{Field::Custom2Name, "Old"}, {Field::Custom2Path, "C:\\GUS\\MYPLAY.EXE"}});
   const std::string before = File();

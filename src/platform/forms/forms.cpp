@@ -49,6 +49,21 @@ HotText parseCaption(std::string_view caption) {
   return out;
 }
 
+}  // namespace detail
+
+std::string LiteralCaption(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out.push_back('&');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string CaptionText(std::string_view caption) { return detail::parseCaption(caption).text; }
+
+namespace detail {
+
 void fire(const std::function<void()>& handler) {
   if (handler) handler();
 }

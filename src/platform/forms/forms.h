@@ -341,6 +341,12 @@ class Engine {
   void drawOverBareScreen();
 };
 
+// A caption that shows text as it is: each "&" doubled, so a name such as
+// "Drum & Bass" keeps its "&" and gives its control no hot key.
+std::string LiteralCaption(std::string_view text);
+// The text a caption shows: hot-key marks gone, "&&" as one "&".
+std::string CaptionText(std::string_view caption);
+
 // Modal message box: centred, the title (default "QORM"), the text split at
 // carriage returns, one OK button; Enter, space or Esc close it.
 void MsgBox(const std::string& text, const std::string& title = "QORM");

@@ -8,6 +8,7 @@
 #include "platform/dos/dos.h"
 #include "platform/shell/batch_file.h"
 #include "platform/shell/console.h"
+#include "platform/shell/files.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -33,6 +34,7 @@ std::string takeWord(std::string_view& s) {
 }
 
 bool fileExists(const std::string& pattern) {
+  if (namesNulDevice(pattern)) return true;
   std::vector<dos::DirEntry> found;
   return !pattern.empty() && dos::find(pattern, kFileMask, found).ok() && !found.empty();
 }
@@ -211,15 +213,13 @@ void Interpreter::cmdType(std::string_view rest) {
     outLine("Required parameter missing");
     return;
   }
+  if (namesNulDevice(name)) return;  // TYPE NUL > FILE makes an empty file
   std::string bytes;
   if (name.find_first_of("*?") != std::string::npos || !dos::readFile(name, bytes).ok()) {
     outLine("File not found - " + name);
     return;
   }
-  // In pieces, so that Ctrl+C stops a long file on the screen, as on DOS.
-  constexpr std::size_t kPiece = 4096;
-  std::string_view text = std::string_view(bytes).substr(0, bytes.find(kCtrlZ));
-  for (std::size_t at = 0; at < text.size() && !interrupted(); at += kPiece) out(text.substr(at, kPiece));
+  outUntilInterrupted(std::string_view(bytes).substr(0, bytes.find(kCtrlZ)));
 }
 
 void Interpreter::cmdShift(std::string_view) {

@@ -20,6 +20,10 @@ void noteInterrupt();
 bool interrupted();
 void clearInterrupt();
 
+// A command's long output (a file, sorted lines) on standard output, in
+// pieces, so that Ctrl+C stops it as on DOS instead of after the last byte.
+void outUntilInterrupted(std::string_view text);
+
 // While it lives, the terminal's SIGINT (Ctrl+C or Ctrl+Break on a terminal
 // in its normal mode) sets the flag instead of ending the interpreter; a
 // SIGINT sent by another process still acts as before. Blocking reads return
@@ -64,6 +68,14 @@ class RawInput : platform::NonCopyable {
 // and edited as usual and Ctrl+Z then Enter ends the text (Ctrl+Z does not
 // stop the interpreter meanwhile). False when Ctrl+C ended the reading.
 bool readDosText(std::string& bytes);
+
+// --- The terminal's modes ------------------------------------------------------
+// The modes of the terminal on standard input as the first interpreter of the
+// process found them (its normal mode), and putting them back before a typed
+// line or a program runs: a program that left the terminal raw (no echo,
+// Ctrl+C a plain key) leaves it so for none of the next ones.
+void keepTerminalModes();
+void restoreTerminalModes();
 
 // --- Keys ---------------------------------------------------------------------
 // One key for a question or a pause: a key left in the keyboard buffer first,

@@ -437,6 +437,12 @@ void Interpreter::cmdCopy(std::string_view rest) {
       if (appendFile(f.entry.hostPath, STDOUT_FILENO, text) == 0) ++copied;
       continue;
     }
+    if (namesNulDevice(destText)) {  // COPY FILE NUL reads it through
+      int nul = open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (nul >= 0 && appendFile(f.entry.hostPath, nul, text) == 0) ++copied;
+      if (nul >= 0) close(nul);
+      continue;
+    }
     std::string target = destIsDir ? destDir + f.entry.name
                          : hasWildcards(destText)
                              ? destDir + applyTemplate(f.entry.name, splitFileArg(destText).name)

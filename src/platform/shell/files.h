@@ -32,6 +32,11 @@ std::optional<std::string> fullDirOf(std::string_view typedDir);
 // An existing directory (the root of a drive counts).
 bool isDirectory(std::string_view dosPath);
 
+// The null device as DOS finds it: NUL, with any extension, in any existing
+// directory. So "IF EXIST C:\DIR\NUL" tests for a directory, and output sent
+// to C:\DIR\NUL goes nowhere instead of into a file of that name.
+bool namesNulDevice(std::string_view arg);
+
 // The entries arg names; nothing found is not an error, a missing directory
 // (kPathNotFound) or drive (kInvalidDrive) is.
 dos::Status expandFiles(std::string_view arg, uint8_t mask, std::vector<FoundFile>& out);

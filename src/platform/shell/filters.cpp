@@ -76,7 +76,7 @@ void Interpreter::cmdSort(std::string_view rest) {
   });
   std::string text;
   for (const std::string& l : lines) text += l + std::string(kCrLf);
-  out(text);
+  outUntilInterrupted(text);
 }
 
 void Interpreter::cmdFind(std::string_view rest) {

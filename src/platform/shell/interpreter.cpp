@@ -12,6 +12,7 @@
 #include "platform/non_copyable.h"
 #include "platform/shell/batch_file.h"
 #include "platform/shell/console.h"
+#include "platform/shell/files.h"
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
@@ -40,7 +41,7 @@ bool isDriveChange(const Split& s) {
 // DOS device names a redirection may name.
 std::optional<std::string> deviceHostPath(const std::string& name) {
   std::string u = upper(name);
-  if (u == "NUL" || u == "NUL." || u == "\\DEV\\NUL") return std::string("/dev/null");
+  if (namesNulDevice(name) || u == "\\DEV\\NUL") return std::string("/dev/null");
   if (u == "CON" || u == "CON.") return std::string("/dev/tty");
   return std::nullopt;
 }
@@ -131,7 +132,10 @@ bool isLoneProgram(std::string_view line) {
 
 }  // namespace
 
-Interpreter::Interpreter(Options options) : options_(options) { adoptDosPath(); }
+Interpreter::Interpreter(Options options) : options_(options) {
+  adoptDosPath();
+  keepTerminalModes();
+}
 
 
 bool& Interpreter::currentEcho() { return batches_.empty() ? echo_ : batches_.back().echo; }
@@ -399,6 +403,7 @@ int Interpreter::runInteractive() {
       out(kCrLf);
       break;
     }
+    restoreTerminalModes();
     runLine(*line);
     if (echo_ && !exit_ && !trimBlanks(*line).empty()) out(kCrLf);
   }
