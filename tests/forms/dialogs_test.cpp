@@ -166,6 +166,40 @@ TEST_F(FormsTest, InputGoesToTheTopModalFormOnly) {
   EXPECT_TRUE(below.clicks.empty());
 }
 
+// A double click on a button that opens a dialog, or on the dialog's button
+// that closes it: the second press lands on the other form and does nothing
+// there (no box ticked, no button pressed); a press of its own still acts.
+TEST_F(FormsTest, SecondPressOfADoubleClickDoesNothingOnTheFormTheFirstOpenedOrClosed) {
+  TestForm outer("Outer", okCancelRows(), 30, 6);
+  TestForm inner("Inner", {
+      {Kind::CheckBox, "Check1", -1, nullptr, 1, 1, 10, 1, "&Tick", 1},
+      {Kind::CommandButton, "Command2", -1, nullptr, 12, 1, 10, 1, "&Cancel", 2, -1, -1, Align::Left, true},
+  }, 30, 6);
+  auto& tick = inner.get<forms::CheckBox>("Check1");
+  outer.find("Command1")->Click = [&] { inner.Show(true); };
+  outer.find("Command2")->Click = [&] {
+    outer.clicks.push_back("Command2");
+    outer.Unload();
+  };
+  inner.find("Command2")->Click = [&] { inner.Unload(); };
+  script()
+      .doubleClick(3, 2)  // outer's OK, under inner's check box
+      .then([&] {
+        EXPECT_EQ(session.engine().activeForm(), &inner);
+        EXPECT_EQ(tick.Value(), 0) << "ticked by the second press";
+      })
+      .click(3, 2)
+      .then([&] { EXPECT_EQ(tick.Value(), 1); })
+      .doubleClick(14, 2)  // inner's Cancel, over outer's
+      .then([&] {
+        EXPECT_EQ(session.engine().activeForm(), &outer);
+        EXPECT_TRUE(outer.clicks.empty()) << "its Cancel pressed by the second press";
+      })
+      .keys({kKeyEscape});
+  outer.Show(true);
+  EXPECT_EQ(script().pending(), 0u) << "the outer form closed before its Esc";
+}
+
 TEST_F(FormsTest, MessageBoxIsCentredWithTitleAndLinesSplitAtReturns) {
   script().then([&] {
     auto title = session.find("QORM");

@@ -184,7 +184,11 @@ void handleMouse(Form& f, const MouseEvent& m) {
   if (m.kind != MouseEvent::kPress) return;
   state().held = {};
   state().pressBefore = state().lastPress;
-  state().lastPress = {};
+  state().lastPress = {&f};
+  // The second press of a double click whose first press opened or closed a
+  // form lands on a form it was not aimed at: it would tick, press or choose
+  // whatever lies there, so it does nothing.
+  if (m.doubleClick && state().pressBefore.form != nullptr && state().pressBefore.form != &f) return;
   int title = menuTitleAt(f, m.col, m.row);
   if (title >= 0) {
     runMenu(f, title, true);

@@ -48,6 +48,7 @@ struct EngineState {
   // Where the last two left presses went (entry: a list's line, else -1), so a
   // double click is two presses on the same entry.
   struct Press {
+    const Form* form = nullptr;
     const Control* control = nullptr;
     int entry = -1;
   } lastPress, pressBefore;
