@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/e2e_util.h"
 
@@ -250,6 +252,29 @@ TEST_F(Tmux, CtrlCStopsALongOutput) {
     press("C-c");
     ASSERT_TRUE(paneShows("\nC:\\>")) << k.line << " did not stop";
     EXPECT_EQ(count(k.last), 0) << k.line;
+  }
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
+// A program that leaves the terminal raw (no line input, no echo, Ctrl+C a
+// plain key) leaves it so for none of the next programs: typed at the prompt
+// or run by a batch file, each finds the terminal in its normal mode.
+TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalRawGetItsNormalMode) {
+  write(c("RAW.EXE"), "#!/bin/sh\nstty raw -echo\n", true);
+  write(c("MODES.EXE"), "#!/bin/sh\nstty -a >>" + ShellWord(root_ / "modes") + "\n", true);
+  write(c("BOTH.BAT"), "@echo off\r\nRAW\r\nMODES\r\n");
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  const std::vector<std::vector<std::string>> cases = {{"RAW", "MODES"}, {"BOTH"}};
+  for (const auto& lines : cases) {
+    std::filesystem::remove(root_ / "modes");
+    for (const std::string& line : lines) keys(line);
+    ASSERT_TRUE(waitFor([&] { return !Slurp(root_ / "modes").empty(); })) << lines.back() << "\n" << pane();
+    std::string modes = " " + Slurp(root_ / "modes");
+    std::replace(modes.begin(), modes.end(), '\n', ' ');
+    for (const char* mode : {" icanon", " echo ", " isig"})
+      EXPECT_NE(modes.find(mode), std::string::npos) << lines.back() << ": " << mode << " is off";
   }
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();

@@ -20,6 +20,8 @@ namespace {
 volatile sig_atomic_t gInterrupted = 0;
 struct sigaction gReplaced {};  // what the catcher took the place of
 bool gCatching = false;
+termios gKeptModes{};  // the terminal's normal mode (keepTerminalModes)
+bool gModesKept = false;
 
 void onInterrupt(int sig, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code == SI_KERNEL) {
@@ -89,6 +91,26 @@ std::optional<unsigned char> keyFromTerminal(int fd) {
 }
 
 }  // namespace
+
+void keepTerminalModes() {
+  if (gModesKept || !isatty(STDIN_FILENO)) return;
+  gModesKept = tcgetattr(STDIN_FILENO, &gKeptModes) == 0;
+}
+
+void restoreTerminalModes() {
+  termios now{};
+  if (!gModesKept || tcgetattr(STDIN_FILENO, &now) != 0) return;
+  if (now.c_iflag == gKeptModes.c_iflag && now.c_oflag == gKeptModes.c_oflag &&
+      now.c_lflag == gKeptModes.c_lflag && std::memcmp(now.c_cc, gKeptModes.c_cc, sizeof now.c_cc) == 0)
+    return;
+  // Held off: a process outside the terminal's foreground would be stopped by it.
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &gKeptModes);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 void noteInterrupt() { gInterrupted = 1; }
 

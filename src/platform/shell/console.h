@@ -69,6 +69,14 @@ class RawInput : platform::NonCopyable {
 // stop the interpreter meanwhile). False when Ctrl+C ended the reading.
 bool readDosText(std::string& bytes);
 
+// --- The terminal's modes ------------------------------------------------------
+// The modes of the terminal on standard input as the first interpreter of the
+// process found them (its normal mode), and putting them back before a typed
+// line or a program runs: a program that left the terminal raw (no echo,
+// Ctrl+C a plain key) leaves it so for none of the next ones.
+void keepTerminalModes();
+void restoreTerminalModes();
+
 // --- Keys ---------------------------------------------------------------------
 // One key for a question or a pause: a key left in the keyboard buffer first,
 // then standard input (a terminal key by key without echo, a file or pipe a

@@ -173,6 +173,7 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
     reportStartFailure("Bad command or file name");
     return;
   }
+  if (p->self || p->kind != ProgramKind::kBatch) restoreTerminalModes();
   if (p->self) {
     runSelf(split, commandLine);
     return;

@@ -132,7 +132,10 @@ bool isLoneProgram(std::string_view line) {
 
 }  // namespace
 
-Interpreter::Interpreter(Options options) : options_(options) { adoptDosPath(); }
+Interpreter::Interpreter(Options options) : options_(options) {
+  adoptDosPath();
+  keepTerminalModes();
+}
 
 
 bool& Interpreter::currentEcho() { return batches_.empty() ? echo_ : batches_.back().echo; }
@@ -400,6 +403,7 @@ int Interpreter::runInteractive() {
       out(kCrLf);
       break;
     }
+    restoreTerminalModes();
     runLine(*line);
     if (echo_ && !exit_ && !trimBlanks(*line).empty()) out(kCrLf);
   }
