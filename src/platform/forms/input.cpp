@@ -106,7 +106,7 @@ void keepFocusUsable(Form& f) {
     auto stops = tabStops(f);
     next = stops.empty() ? nullptr : stops.front();
   }
-  moveFocus(f, next);
+  f.focusTo(next);
 }
 
 }  // namespace
