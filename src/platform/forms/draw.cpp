@@ -117,6 +117,17 @@ int menuTitleCol(const Form& f, int title) {
   return col;
 }
 
+int menuTitleAt(const Form& f, int col, int row) {
+  if (!hasMenu(f) || row != menuBarRow(f)) return -1;
+  const auto& titles = f.menu();
+  for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+    int x = menuTitleCol(f, i);
+    int w = static_cast<int>(parseCaption(titles[static_cast<size_t>(i)].caption).text.size()) + 2;
+    if (col >= x && col < x + w) return i;
+  }
+  return -1;
+}
+
 Box menuBox(const Form& f, int title) {
   const MenuItem& t = f.menu()[static_cast<size_t>(title)];
   int width = 0;

@@ -86,9 +86,11 @@ void drawForm(screen::TextScreen& s, Form& f, bool active);
 void drawMenuView(screen::TextScreen& s);
 void drawDropDown(screen::TextScreen& s);
 void placeCursor(screen::TextScreen& s, Form* active);
-// Menu geometry: the column of each title on the menu bar, the drop-down box.
+// Menu geometry: the column of each title on the menu bar, the title under a
+// screen cell (-1 for none), the drop-down box.
 int menuBarRow(const Form& f);
 int menuTitleCol(const Form& f, int title);
+int menuTitleAt(const Form& f, int col, int row);
 Box menuBox(const Form& f, int title);
 
 // Input.
