@@ -158,6 +158,8 @@ TEST_F(EmulatorsSession, MegaEmButtonsRunSwappedAndTheScreenComesBackWithTheVolu
   ASSERT_TRUE(shows(kReturnPrompt));
   EXPECT_EQ(Slurp(emuLog()),
             run("ULTRASND", "MEGAEM.EXE", {}, " ", "QORM") + run("ULTRASND", "EMUSET.EXE", {"-mt"}, " -mt", "QORM"));
+  // The prompt's key is spent on it: Enter does not also press the focused
+  // MT-32 button again.
   keys("Enter");
   ASSERT_TRUE(shows(kEmulatorsMark));
 
@@ -165,6 +167,7 @@ TEST_F(EmulatorsSession, MegaEmButtonsRunSwappedAndTheScreenComesBackWithTheVolu
   keys("Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_NE(pane().find(kEmulatorsMark), std::string::npos);
+  EXPECT_EQ(Runs(), 2u) << "a key meant for the prompt ran the programs again";
   exitAndExpectASaneEnd();
 }
 

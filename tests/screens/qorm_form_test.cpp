@@ -2,6 +2,7 @@
 // user sees it, the keys, what each button hands to the launcher (the swapped
 // runs recorded at the swap kernel, the restarts read back from Q$$.BAT after
 // the process ended), and the ways to and from the main screen.
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -157,13 +158,25 @@ TEST_F(EmulatorsTest, FormIsCentredWithEachControlInItsPlace) {
     } else {
       FAIL();
     }
+    int hotCol = -1;
     if (p.hot != 0) {
       const size_t hot = shown.find(p.hot);
       ASSERT_NE(hot, std::string::npos);
-      const int hotCol = p.col + static_cast<int>(at + hot);
+      hotCol = p.col + static_cast<int>(at + hot);
       const int plainCol = hotCol + (hot == 0 ? 1 : -1);
       EXPECT_NE(session.cell(hotCol, captionRow).attr, session.cell(plainCol, captionRow).attr)
           << "the hot key letter " << p.hot << " stands out";
+    }
+    // Frames, buttons and the label are black on cyan like the form: every
+    // cell of the caption's row and the corners, but the hot letter. The
+    // focused button shows the focus its own way.
+    if (&c != qorm.focused() && !dynamic_cast<const forms::TextBox*>(&c)) {
+      for (int col = p.col; col <= right; ++col) {
+        if (col == hotCol) continue;
+        EXPECT_EQ(session.cell(col, captionRow).attr, kFormAttr) << "column " << col;
+      }
+      EXPECT_EQ(session.cell(p.col, p.row).attr, kFormAttr);
+      EXPECT_EQ(session.cell(right, bottom).attr, kFormAttr);
     }
   }
 }
@@ -231,10 +244,13 @@ TEST_F(EmulatorsTest, MegaEmButtonsRunSwapped) {
     runs.clear();
     OpenEmulators();
     TypeVolume("77");
+    const config::ConfigRecord stored = config::Config();
+    fs::remove(C("QORM/QORM.DAT"));
     const std::string written = session.console.written();
     bool hiddenAtPrompt = false;
     session.console.alt(c.hotKey);
-    if (c.prompt) session.console.then([&] { hiddenAtPrompt = !qorm.shown(); }).key('K', 0, 'k');
+    // Enter answers the prompt; let through, it would press the focused button again.
+    if (c.prompt) session.console.then([&] { hiddenAtPrompt = !qorm.shown(); }).key(term::kKeyReturn);
     session.runScript();
     EXPECT_EQ(Commands(), c.commands);
     for (const auto& r : runs) EXPECT_FALSE(r.pauseAfter) << "no pause of the kernel's own";
@@ -242,6 +258,9 @@ TEST_F(EmulatorsTest, MegaEmButtonsRunSwapped) {
     EXPECT_EQ(hiddenAtPrompt, c.prompt);
     EXPECT_TRUE(qorm.shown());
     EXPECT_EQ(qorm.Text1().Text(), "77") << "the form stayed loaded";
+    EXPECT_EQ(std::memcmp(config::Config().bytes, stored.bytes, config::kRecordLength), 0)
+        << "the stored paths are used, never changed";
+    EXPECT_FALSE(fs::exists(C("QORM/QORM.DAT"))) << "nothing is saved";
     qorm.Unload();
   }
 }
@@ -277,6 +296,7 @@ TEST_F(EmulatorsTest, UltraMidAndSbosButtonsRestartThroughTheBatchFile) {
     EXPECT_EXIT(
         {
           OpenEmulators();
+          fs::remove(C("QORM/QORM.DAT"));
           if (c.volume) TypeVolume(c.volume);
           session.console.alt(c.hotKey);
           session.runScript();
@@ -287,6 +307,7 @@ TEST_F(EmulatorsTest, UltraMidAndSbosButtonsRestartThroughTheBatchFile) {
     EXPECT_EQ(BatchLine(3), "C:");
     EXPECT_EQ(BatchLine(4), "CD\\ULTRASND");
     EXPECT_TRUE(runs.empty());
+    EXPECT_FALSE(fs::exists(C("QORM/QORM.DAT"))) << "the restart ends without saving the record";
   }
 }
 

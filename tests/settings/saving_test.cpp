@@ -40,6 +40,31 @@ TEST_F(SavingTest, ABoxTakesNoMoreThanItsFieldHolds) {
   }
 }
 
+// Each showing is loaded afresh from the record: what was typed and then
+// cancelled is not in the boxes (nor, for a custom player, on the title) the
+// next time, although the dialog fills a box only when its field holds a value.
+TEST_F(SavingTest, EachShowingStartsFromTheRecordNotFromWhatWasCancelled) {
+  StartWith({});
+  for (const DialogCase& d : kDialogs) {
+    SCOPED_TRACE(d.name);
+    for (int box = 0; box < d.boxes; ++box) script().type("C:\\TYPED").keys({term::kKeyTab});
+    script().key(term::kKeyEscape);
+    PressSet(d.button);
+    script().then([&] {
+      const forms::Form& dialog = *session.engine().activeForm();
+      for (int box = 1; box <= d.boxes; ++box) {
+        const auto* text = dynamic_cast<const forms::TextBox*>(dialog.find("Text" + std::to_string(box)));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Text(), "") << "Text" << box;
+      }
+      if (d.button == 8) {
+        EXPECT_EQ(Open<screens::Customp>().Label1().Caption(), "Custom Player 3");
+      }
+    }).key(term::kKeyEscape);
+    PressSet(d.button);
+  }
+}
+
 TEST_F(SavingTest, AFailedWriteIsReportedAndTheValuesStayInMemory) {
   Program(C("GUS/P.EXE"));
   for (const DialogCase& d : kDialogs) {

@@ -3,6 +3,11 @@
 #include "platform/swap/swap.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <deque>
 #include <string>
@@ -141,6 +146,49 @@ TEST_F(SwapKernel, AProgramThatCannotStartLeavesItsReasonUntilAKeyWhateverThePau
     std::vector<std::string> expected = {"suspend", "resume"};
     if (c.waits) expected.insert(expected.end(), {"write:\nPress any key to continue", "wait"});
     EXPECT_EQ(console_.calls, expected) << c.command;
+  }
+}
+
+// A run whose child cannot be made reports major code 9 with the system's
+// error number as the minor code, and the program has its terminal back: the
+// launcher then shows its error report over it. Each case runs in a forked
+// child, where a resource limit makes the step fail.
+TEST_F(SwapKernel, ARunThatCannotMakeItsChildReportsTheShellErrorWithTheSystemsNumber) {
+  struct Case {
+    const char* name;
+    int resource;
+    int minor;
+    std::vector<std::string> calls;  // what the terminal saw
+  };
+  const Case cases[] = {
+      {"no descriptors for the report pipe", RLIMIT_NOFILE, EMFILE, {}},
+      {"no process can be created", RLIMIT_NPROC, EAGAIN, {"suspend", "resume"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_.calls.clear();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // The process limit does not bind root: the child gives up root first.
+      if (c.resource == RLIMIT_NPROC && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+      rlimit limit{};
+      if (c.resource == RLIMIT_NOFILE) {
+        const int next = dup(0);  // the lowest free descriptor: none above it is allowed
+        if (next < 0) _exit(11);
+        close(next);
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(next);
+      }
+      if (setrlimit(c.resource, &limit) != 0) _exit(12);
+      const int major = swap::SwapRunCommand("REM", 0, "", "C:\\");
+      if (major != 9 || swap::SwapMajorError() != 9) _exit(13);
+      if (swap::SwapMinorError() != c.minor) _exit(14);
+      if (console_.calls != c.calls) _exit(15);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failed step (10 to 15)";
   }
 }
 
