@@ -63,6 +63,8 @@ TEST_F(OtherplTest, AcceptStoresTheDirectoryOrRefusesIt) {
       {"a drive root", 4, Field::FarPlayDefaultDir, "D:\\", "", "D:\\"},
       {"the current drive's root", 3, Field::PlayMidiDefaultDir, "\\", "", "\\"},
       {"no such directory", 2, Field::MetalDefaultDir, "C:\\NOSUCH", "Directory C:\\NOSUCH does not exist!", ""},
+      {"named without its blanks", 3, Field::PlayMidiDefaultDir, "C:\\NO SUCH", "Directory C:\\NOSUCH does not exist!",
+       ""},
       {"a file", 2, Field::MetalDefaultDir, "C:\\MODS\\SONG.MOD", "Directory C:\\MODS\\SONG.MOD does not exist!", ""},
       {"a drive that is not ready", 5, Field::GusModDefaultDir, "E:\\", "Directory E:\\ does not exist!", ""},
   };
