@@ -23,7 +23,11 @@ TEST_F(CustompTest, OpensWithTheStoredValuesOrTheDefaultTitle) {
   };
   const Case cases[] = {
       {6, {}, "Custom Player 1", {"", "", "", ""}},
-      {8, {{Field::Custom3Name, std::string(64, ' ')}}, "Custom Player 3", {"", "", "", ""}},
+      // 255 and backspace are no blanks to TrimBlanks, but hold no value either.
+      {8,
+       {{Field::Custom3Name, std::string(64, ' ')}, {Field::Custom3Switches, "\xff\xff"},
+        {Field::Custom3Path, " \b\xff "}, {Field::Custom3DefaultDir, "\b"}},
+       "Custom Player 3", {"", "", "", ""}},
       {7,
        {{Field::Custom2Name, " My Player "}, {Field::Custom2Switches, "-a  -b"},
         {Field::Custom2Path, "C:\\GUS\\MYPLAY.EXE"}, {Field::Custom2DefaultDir, "C:\\MODS"},

@@ -22,6 +22,7 @@ TEST_F(OtherplTest, OpensWithThePlayersTitleAndDirectory) {
       {3, Field::PlayMidiDefaultDir, "-", "PLAYMIDI Player", ""},
       {4, Field::FarPlayDefaultDir, "  C:\\FAR\t", "FarPlay Player", "C:\\FAR"},
       {5, Field::GusModDefaultDir, std::string(64, ' '), "GusMOD Player", ""},
+      {4, Field::FarPlayDefaultDir, " \xff\b\xff", "FarPlay Player", ""},  // no blanks to TrimBlanks, yet no value
       // Blanks inside are shown as stored; Accept removes them.
       {5, Field::GusModDefaultDir, "C:\\MY MODS", "GusMOD Player", "C:\\MY MODS"},
       // Another player's field is not shown.
