@@ -91,7 +91,8 @@ class Walk {
 
   WalkEnd Run(const std::string& top) {
     std::vector<Level> path;
-    if (WalkEnd end; !Visit(top, path, end)) return end;
+    WalkEnd end = WalkEnd::Finished;
+    if (!Visit(top, path, end)) return Ended(end, path);
     while (!path.empty()) {
       Level& level = path.back();
       if (level.next == level.subdirs.size()) {
@@ -100,7 +101,7 @@ class Walk {
       }
       std::string child = Child(level.dosDir, level.subdirs[level.next++]);
       if (!CouldHoldAFind(child)) continue;
-      if (WalkEnd end; !Visit(child, path, end)) return end;
+      if (!Visit(child, path, end)) return Ended(end, path);
     }
     return WalkEnd::Finished;
   }
@@ -136,6 +137,18 @@ class Walk {
     }
     if (!level.subdirs.empty()) path.push_back(std::move(level));
     return true;
+  }
+
+  // Once everything is found the walk still passes through the directories
+  // it had listed, innermost level first, without reading them: the status
+  // line ends on the last of them, as a walk that enters each one and
+  // returns at once would leave it.
+  WalkEnd Ended(WalkEnd end, std::vector<Level>& path) {
+    if (end != WalkEnd::AllFound) return end;
+    for (auto level = path.rbegin(); level != path.rend(); ++level)
+      for (; level->next < level->subdirs.size(); ++level->next)
+        observer_.Entering(Child(level->dosDir, level->subdirs[level->next]));
+    return end;
   }
 
   void Take(int slot, std::string dosPath) {

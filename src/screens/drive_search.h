@@ -42,7 +42,8 @@ SearchTables& LocateTables();
 class SearchObserver {
  public:
   virtual ~SearchObserver() = default;
-  // A directory is about to be read ("C:\ULTRASND").
+  // The walk is at a directory ("C:\ULTRASND"): about to read it, or, once
+  // everything is found, passing through one it had listed without reading it.
   virtual void Entering(std::string_view dosDir) { (void)dosDir; }
   // Slot was found (its FoundPaths entry is set).
   virtual void Found(int slot) { (void)slot; }

@@ -63,11 +63,12 @@ class StatusLine : public SearchObserver {
  public:
   explicit StatusLine(Locatef& form) : form_(form), lastDraw_(forms::Engine::instance().nowMs()) {}
 
+  // The caption follows every directory; only the drawing is rationed.
   void Entering(std::string_view dosDir) override {
+    form_.Label4().SetCaption(std::string(dosDir));
     const int64_t now = forms::Engine::instance().nowMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
-    form_.Label4().SetCaption(std::string(dosDir));
     forms::Engine::instance().refresh();
     TakeKeys();
   }

@@ -234,13 +234,13 @@ void Players::Dir1_Change() {
   FillFileList();
 }
 
+// A drive that is not ready, or whose current directory cannot be shown (gone
+// from the host since it became current), leaves the browser where it is and
+// the selection goes back to the drive shown.
 void Players::Drive1_Change() {
   const std::string letter = Drive1().Drive().substr(0, 1);
-  if (util::DirExists(letter + ":\\")) {
-    Dir1().SetPath(letter + ":");
-  } else {
-    Drive1().SetDrive(Dir1().Path());
-  }
+  if (util::DirExists(letter + ":\\")) Dir1().SetPath(letter + ":");
+  Drive1().SetDrive(Dir1().Path());
 }
 
 void Players::List1_DblClick() { PlayOneFile(); }

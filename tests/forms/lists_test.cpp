@@ -161,6 +161,38 @@ TEST_F(Lists, MouseSelectsDoubleClicksAndScrolls) {
   EXPECT_EQ(list().TopIndex(), 0);
 }
 
+// A hundred lines in ten rows: the thumb dragged down the track takes the
+// list with it (to the end at the track's last row), and the release ends the
+// drag; a press on the track away from the thumb still pages.
+TEST_F(FormsTest, ScrollBarThumbDragsTheList) {
+  TestForm f("T", {{Kind::ListBox, "List1", -1, nullptr, 0, 0, 12, 12, nullptr, 1}}, 40, 14, forms::Border::None);
+  auto& list = f.get<forms::ListBox>("List1");
+  for (int i = 0; i < 100; ++i) list.AddItem("LINE" + std::to_string(i));
+  f.Show();
+  using Mouse = term::MouseEvent;
+  auto at = [](Mouse::Kind kind, int row) { return Mouse{kind, 0, 11, row, 0, false}; };
+  // The bar: up arrow on row 1, the track on rows 2 to 9, down arrow on row 10.
+  script()
+      .event(at(Mouse::kPress, 2))
+      .event(at(Mouse::kMove, 9))
+      .then([&] {
+        EXPECT_EQ(list.TopIndex(), 90);
+        EXPECT_EQ(session.cell(11, 9).ch, 0xDB) << "the thumb follows\n" << session.dump();
+      })
+      .event(at(Mouse::kMove, 5))
+      .then([&] {
+        EXPECT_EQ(session.cell(11, 5).ch, 0xDB) << session.dump();
+        EXPECT_EQ(session.text(1, 1, 6), "LINE" + std::to_string(list.TopIndex()));
+      })
+      .event(at(Mouse::kRelease, 5))
+      .event(at(Mouse::kMove, 2));
+  session.runScript();
+  EXPECT_EQ(list.TopIndex(), 39) << "a move after the release drags nothing";
+  script().click(11, 8);  // the track below the thumb
+  session.runScript();
+  EXPECT_EQ(list.TopIndex(), 49);
+}
+
 TEST_F(Lists, TextBoxEditing) {
   struct Case { std::function<void(forms::HeadlessConsole&)> keys; std::string text; int sel; };
   const Case cases[] = {

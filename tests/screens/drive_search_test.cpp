@@ -96,12 +96,19 @@ TEST_F(DriveSearchTest, MessageListsFoundPathsInSlotOrder) {
   EXPECT_EQ(recorder.found, (std::vector<int>{1, 5}));  // discovery order
 }
 
+// Once all twelve are found nothing more is read: the directories already
+// listed are only passed through (for the status line), and no further
+// drive is searched.
 TEST_F(DriveSearchTest, StopsAsSoonAsAllTwelveAreFound) {
   for (const char* name : kAllTwelve) file(std::string("c/P/") + name);
+  file("c/P/SUB/x");
   file("c/Q/DMP.EXE");
+  file("c/R/S/x");
   file("d/DMP.EXE");
+  const uint64_t before = dos::hostDirectoryReads();
   EXPECT_EQ(Search(), WalkEnd::AllFound);
-  EXPECT_EQ(recorder.entered, (std::vector<std::string>{"C:\\", "C:\\P"}));
+  EXPECT_EQ(dos::hostDirectoryReads() - before, 2u);
+  EXPECT_EQ(recorder.entered, (std::vector<std::string>{"C:\\", "C:\\P", "C:\\Q", "C:\\R"}));
   EXPECT_EQ(tables.FoundPaths[5], "C:\\P\\DMP.EXE");
   EXPECT_FALSE(tables.AnyLeft);
 }

@@ -2,6 +2,7 @@
 // drive tree: what they show, how the keys move, what they store in QORM.DAT.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,7 @@ TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
     const char* text;
     int focusRow;        // -1 Accept, -2 Cancel
     bool message;
+    int shift = 0;
   };
   const std::vector<Case> cases = {
       {"Enter on a good row", 0, kKeyReturn, "C:\\DMP\\DMP.EXE", 1, false},
@@ -177,6 +179,8 @@ TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
       {"Down on a bad row stays", 7, kKeyDown, "C:\\NOPE.EXE", 7, true},
       {"Up on a bad row stays", 0, kKeyUp, "C:\\NOPE.EXE", 0, true},
       {"Tab moves without a test", 2, kKeyTab, "C:\\NOPE.EXE", 3, false},
+      {"Shift+Tab moves back without a test", 3, kKeyTab, "C:\\NOPE.EXE", 2, false, term::kShift},
+      {"Shift+Tab from row 0 goes to Cancel", 0, kKeyTab, "C:\\NOPE.EXE", -2, false, term::kShift},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -186,7 +190,7 @@ TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
       m.Text1(k.row).SetFocus();
       m.Text1(k.row).SetText(k.text);
     });
-    script.key(k.key);
+    script.key(k.key, k.shift);
     if (k.message) {
       script.then([&] { messageShown = session.contains(std::string(k.text) + " does not exist!"); });
       script.key(kKeyReturn);
@@ -207,16 +211,72 @@ TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
   }
 }
 
-TEST_F(LocateForms, ManualSearchEscOnABadRowClosesWithoutStoring) {
+// Esc in a row (even one whose path does not exist) and Esc on either
+// button (&Cancel is the dialog's cancel button) close without storing.
+TEST_F(LocateForms, ManualSearchEscClosesWithoutStoring) {
   config::ConfigRecord stored;
   stored.store(config::DmpPath, "C:\\OLD.EXE");
   writeRecord(stored);
   const std::string before = record();
-  script.then([&] { forms::Get<ManualSearch>().Text1(4).SetText("C:\\NOPE.EXE"); });
-  script.key(kKeyEscape);
+  struct Case {
+    const char* what;
+    std::function<forms::Control&(ManualSearch&)> focus;
+  };
+  const std::vector<Case> cases = {
+      {"in a bad row", [](ManualSearch& m) -> forms::Control& { return m.Text1(4); }},
+      {"on Accept", [](ManualSearch& m) -> forms::Control& { return m.Command1(); }},
+      {"on Cancel", [](ManualSearch& m) -> forms::Control& { return m.Command2(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    script.then([&] {
+      ManualSearch& m = forms::Get<ManualSearch>();
+      m.Text1(4).SetText("C:\\NOPE.EXE");
+      k.focus(m).SetFocus();
+    });
+    script.key(kKeyEscape);
+    forms::Get<ManualSearch>().Show(true);
+    EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
+    EXPECT_EQ(record(), before);
+  }
+}
+
+// Each row is the Part's caption at its place, and Accept stores it into
+// its own field of the record.
+TEST_F(LocateForms, ManualSearchEachRowHasItsCaptionAndStoresIntoItsField) {
+  struct Row {
+    const char* caption;
+    config::Field field;
+  };
+  const std::vector<Row> rows = {
+      {"MEGAEM Path:", config::MegaEmPath},     {"EMUSET Path:", config::EmuSetPath},
+      {"ULTRAMID Path:", config::UltraMidPath}, {"SBOS Path:", config::SbosPath},
+      {"DMP Path:", config::DmpPath},           {"P669 Path:", config::P669Path},
+      {"METAL Path:", config::MetalPath},       {"PLAYMIDI Path:", config::PlayMidiPath},
+      {"ULTRINIT Path:", config::UltrinitPath}, {"GUSDRAM Path:", config::GusDramPath},
+      {"CUSTOM 1 Path:", config::Custom1Path},  {"CUSTOM 2 Path:", config::Custom2Path},
+      {"CUSTOM 3 Path:", config::Custom3Path},  {"FARPLAY Path:", config::FarPlayPath},
+      {"GUSMOD Path:", config::GusModPath},     {"NOT USED:", config::Spare1},
+      {"NOT USED:", config::Spare2},            {"NOT USED:", config::Spare3},
+      {"NOT USED:", config::Spare4},
+  };
+  ASSERT_EQ(rows.size(), static_cast<size_t>(screens::kManualRows));
+  auto pathOf = [](size_t i) { return "C:\\R\\ROW" + std::to_string(i) + ".EXE"; };
+  for (size_t i = 0; i < rows.size(); ++i) file("c/R/ROW" + std::to_string(i) + ".EXE");
+  script.then([&] {
+    ManualSearch& m = forms::Get<ManualSearch>();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const int row = static_cast<int>(i);
+      const std::string caption = rows[i].caption;
+      // Right-aligned in columns 3..16 inside the border, black on cyan.
+      EXPECT_EQ(session.text(6 + 1 + 3, 1 + 1 + row, 14), std::string(14 - caption.size(), ' ') + caption) << row;
+      EXPECT_EQ(session.cell(6 + 1 + 16, 1 + 1 + row).attr, 0x30) << row;
+      m.Text1(row).SetText(pathOf(i));
+    }
+  });
+  script.alt('A');
   forms::Get<ManualSearch>().Show(true);
-  EXPECT_FALSE(forms::Get<ManualSearch>().loaded());
-  EXPECT_EQ(record(), before);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(storedField(rows[i].field), Padded(pathOf(i))) << i;
 }
 
 TEST_F(LocateForms, ManualSearchAcceptStoresEveryRowAsTyped) {
@@ -331,6 +391,16 @@ TEST_F(LocateForms, LocateShowsItsLayoutAndOnlyTheButtonsTakeTheFocus) {
     EXPECT_EQ(l.Label2(19).Caption(), "   ");
     EXPECT_TRUE(session.contains("Status:"));
     EXPECT_TRUE(session.contains("QORM will be searching for the following files:"));
+    // Black on cyan, but the status line, which is bright white on cyan.
+    const int left = 8 + 1, top = 1 + 1;
+    EXPECT_EQ(session.cell(left + 5 + 1 + 1 + 3, top + 4 + 1).attr, 0x30) << "Label2(0)";
+    EXPECT_EQ(session.cell(left + 8 + 23, top + 16).attr, 0x30) << "Label3";
+    EXPECT_EQ(session.cell(left + 5, top + 4).attr, 0x30) << "Frame2";
+    l.Label4().SetCaption("C:\\X");
+    forms::Engine::instance().refresh();
+    EXPECT_EQ(session.text(left + 9, top + 17, 4), "C:\\X");
+    EXPECT_EQ(session.cell(left + 9, top + 17).attr, 0x3F) << "Label4";
+    l.Label4().SetCaption("");
     EXPECT_TRUE(l.Command1().hasFocus());
   });
   script.key(kKeyTab);
@@ -387,6 +457,95 @@ TEST_F(LocateForms, SearchReportsStoresAndMarksWhatItFound) {
   EXPECT_EQ(dos::currentPath(), "C:\\QORM");
 }
 
+TEST_F(LocateForms, NothingFoundShowsTheTitleAndNoText) {
+  file("c/A/DMP.COM");
+  bool empty = false;
+  script.alt('S');
+  script.then([&] {
+    const std::string title = " QORM will be using the following files: ";
+    const auto at = session.find(title);
+    const auto ok = session.find("OK");
+    ASSERT_TRUE(at && ok && ok->row > at->row + 1) << session.dump();
+    empty = true;
+    for (int r = at->row + 1; r < ok->row; ++r)
+      empty = empty && session.text(at->col, r, static_cast<int>(title.size())) == std::string(title.size(), ' ');
+  });
+  script.key(kKeyReturn);
+  forms::Get<Locatef>().Show(true);
+  EXPECT_TRUE(empty) << session.dump();
+  EXPECT_EQ(storedField(config::DmpPath), Padded(""));
+}
+
+// Each program alone on the drive: found, marked on its own label and stored
+// into its own field.
+TEST_F(LocateForms, EachProgramIsMarkedOnItsLabelAndStoredInItsField) {
+  struct Slot {
+    const char* file;
+    int label;
+    config::Field field;
+  };
+  const std::vector<Slot> slots = {
+      {"MEGAEM.EXE", 0, config::MegaEmPath},     {"EMUSET.EXE", 1, config::EmuSetPath},
+      {"ULTRAMID.EXE", 2, config::UltraMidPath}, {"SBOS.BAT", 3, config::SbosPath},
+      {"DMP.EXE", 4, config::DmpPath},           {"P669.EXE", 5, config::P669Path},
+      {"METAL.EXE", 6, config::MetalPath},       {"PLAYMIDI.EXE", 7, config::PlayMidiPath},
+      {"ULTRINIT.EXE", 8, config::UltrinitPath}, {"GUSDRAM.COM", 9, config::GusDramPath},
+      {"FARPLAY.EXE", 10, config::FarPlayPath},  {"GUSMOD.EXE", 11, config::GusModPath},
+  };
+  for (const Slot& k : slots) {
+    SCOPED_TRACE(k.file);
+    std::filesystem::remove_all(top / "c/P");
+    std::filesystem::remove(top / "c/QORM/QORM.DAT");
+    config::resetConfig();
+    screens::LocateTables() = {};
+    file(std::string("c/P/") + k.file);
+    std::vector<int> marked;
+    script.alt('S');
+    script.then([&] {
+      Locatef& l = forms::Get<Locatef>();
+      for (int i = 0; i < 20; ++i)
+        if (l.Label2(i).Caption().find('\xFB') != std::string::npos) marked.push_back(i);
+      EXPECT_EQ(l.Label2(k.label).Caption(), std::string(" \xFB ") + k.file + (k.label == 11 ? " " : ""));
+    });
+    script.key(kKeyReturn);
+    forms::Get<Locatef>().Show(true);
+    EXPECT_EQ(marked, std::vector<int>{k.label});
+    EXPECT_EQ(storedField(k.field), Padded(std::string("C:\\P\\") + k.file));
+  }
+}
+
+// The status line shows every directory the walk comes to, so it ends on the
+// last one, also when the walk is too quick to be drawn on the way. Once all
+// twelve are found the walk passes through the directories it had listed.
+TEST_F(LocateForms, TheStatusLineEndsOnTheLastDirectoryOfTheWalk) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    const char* last;
+  };
+  std::vector<std::string> allTwelve;
+  for (int g = 1; g <= screens::kProgramSlots; ++g) allTwelve.push_back("c/P/" + std::string(screens::SlotFileName(g)));
+  std::vector<std::string> allAndMore = allTwelve;
+  for (const char* f : {"c/P/SUB/x", "c/Q/x", "c/R/S/x", "d/E/x"}) allAndMore.push_back(f);
+  const std::vector<Case> cases = {
+      {"some missing: every drive walked", {"c/A/DMP.EXE", "c/B/x", "d/E/x"}, "D:\\E"},
+      {"all found in C:\\P", allAndMore, "C:\\R"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const char* d : {"A", "B", "P", "Q", "R"}) std::filesystem::remove_all(top / "c" / d);
+    std::filesystem::remove_all(top / "d/E");
+    screens::LocateTables() = {};
+    for (const std::string& f : k.files) file(f);
+    std::string status;
+    script.alt('S');
+    script.then([&] { status = forms::Get<Locatef>().Label4().Caption(); });
+    script.key(kKeyReturn);
+    forms::Get<Locatef>().Show(true);
+    EXPECT_EQ(status, k.last);
+  }
+}
+
 TEST_F(LocateForms, ASecondSearchMarksOnlyWhatIsNewlyFound) {
   file("c/MEGAEM.EXE");
   script.alt('S').key(kKeyReturn);
@@ -415,7 +574,8 @@ TEST_F(LocateForms, TheStatusLineIsDrawnAtMostAboutThirtyTimesASecond) {
   // 62 directories at 10 ms each: 620 ms, so about 19 draws.
   EXPECT_LE(ticking.frames() - before, 21);
   EXPECT_GE(ticking.frames() - before, 10);
-  EXPECT_EQ(dialog.Label4().Caption().substr(0, 4), "C:\\D");
+  EXPECT_TRUE(ticking.shows("C:\\D")) << "the status line as last drawn";
+  EXPECT_EQ(dialog.Label4().Caption(), "D:\\") << "the caption follows every directory";
   dialog.Unload();
 }
 

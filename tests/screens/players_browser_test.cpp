@@ -227,18 +227,28 @@ TEST_F(BrowserTest, DoubleClickOnTheQueueTakesOffTheFirstEntry) {
 TEST_F(BrowserTest, DriveChoice) {
   fs::create_directories(D("SONGS"));
   Touch(D("X.MOD"));
-  Touch(D("SONGS/Y.MOD"));
-  struct Case { const char* drive; const char* dCurrent; const char* dir; const char* shownDrive; size_t files; };
+  struct Case {
+    const char* drive;
+    const char* dCurrent;
+    bool dCurrentRemoved;  // by another program, after it became current
+    const char* dir;
+    const char* shownDrive;
+    size_t files;
+  };
   const Case cases[] = {
-      {"e:", "D:\\", "C:\\MODS", "c:", 1},  // mapped, but its host directory is missing: not ready
-      {"d:", "D:\\", "D:\\", "d:", 1},
-      {"d:", "D:\\SONGS", "D:\\SONGS", "d:", 1},  // the drive's own current directory
+      {"e:", "D:\\", false, "C:\\MODS", "c:", 1},  // mapped, but its host directory is missing: not ready
+      {"d:", "D:\\", false, "D:\\", "d:", 1},
+      {"d:", "D:\\SONGS", false, "D:\\SONGS", "d:", 1},  // the drive's own current directory
+      {"d:", "D:\\SONGS", true, "C:\\MODS", "c:", 1},   // cannot be shown: as for a drive not ready
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.drive) + " with " + c.dCurrent + " current there");
+    SCOPED_TRACE(std::string(c.drive) + " with " + c.dCurrent + (c.dCurrentRemoved ? " gone" : "") +
+                 " current there");
     players.Unload();
+    Touch(D("SONGS/Y.MOD"));
     StartIn(0, {"A.MOD"});
     ASSERT_TRUE(dos::changeDir(c.dCurrent).ok());
+    if (c.dCurrentRemoved) fs::remove_all(D("SONGS"));
     std::vector<std::string> before = Items(players.List1());
     players.Drive1().SetDrive(c.drive);
     players.Drive1_Change();

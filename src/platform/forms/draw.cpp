@@ -61,9 +61,12 @@ void drawScrollBar(TextScreen& s, int x, int y, int rows, int count, int top, ui
   int track = rows - 2;
   for (int r = 0; r < track; ++r) s.set(x, y + 1 + r, {kTrack, attr});
   if (track <= 0) return;
-  int maxTop = std::max(1, count - rows);
-  int thumb = std::clamp(top * (track - 1) / maxTop, 0, track - 1);
-  s.set(x, y + 1 + thumb, {kThumb, attr});
+  s.set(x, y + 1 + scrollThumbRow(rows, count, top), {kThumb, attr});
+}
+
+int scrollThumbRow(int rows, int count, int top) {
+  const int track = rows - 2, maxTop = std::max(1, count - rows);
+  return std::clamp(top * (track - 1) / maxTop, 0, std::max(track - 1, 0));
 }
 
 namespace {

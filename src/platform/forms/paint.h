@@ -30,5 +30,7 @@ int alignedStart(int x, int width, int len, Align a);
 // A vertical scroll bar of rows cells: arrows at both ends, a thumb where top
 // stands among count lines.
 void drawScrollBar(screen::TextScreen& s, int x, int y, int rows, int count, int top, uint8_t attr);
+// The row of the thumb within the bar's track (the rows between its arrows).
+int scrollThumbRow(int rows, int count, int top);
 
 }  // namespace forms::detail

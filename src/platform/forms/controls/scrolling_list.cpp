@@ -124,9 +124,11 @@ void ScrollingList::press(const term::MouseEvent& m) {
   int n = a.height, count = lineCount();
   SetFocus();
   doublePressed_ = -1;
+  draggingThumb_ = false;
   if (m.row < a.top || m.row >= a.top + n) return;  // on the border
   if (needsScrollBar(count, n) && m.col == screenLeft() + Width() - 1) {
-    scroll(scrollBarStep(m.row, a));
+    if (n > 3 && m.row == a.top + 1 + scrollThumbRow(n, count, TopIndex())) draggingThumb_ = true;
+    else scroll(scrollBarStep(m.row, a));
     return;
   }
   int i = lineAt(m);
@@ -136,6 +138,20 @@ void ScrollingList::press(const term::MouseEvent& m) {
   state().lastPress.entry = i;
   moveTo(i, true);
   if (again) doublePressed_ = i;
+}
+
+// The thumb, dragged along the scroll bar's track, takes the list with it.
+void ScrollingList::drag(const term::MouseEvent& m) {
+  if (!draggingThumb_) return;
+  if (m.kind == term::MouseEvent::kRelease) {
+    draggingThumb_ = false;
+    return;
+  }
+  const Box a = linesArea();
+  const int track = a.height - 2, maxTop = std::max(0, lineCount() - rows());
+  const int r = std::clamp(m.row - (a.top + 1), 0, track - 1);
+  // The smallest top line whose thumb is on row r.
+  top_.now = std::clamp((r * maxTop + track - 2) / (track - 1), 0, maxTop);
 }
 
 void ScrollingList::release(const term::MouseEvent& m) {

@@ -20,6 +20,7 @@ class ScrollingList : public Control {
   bool key(const term::KeyEvent& k) override;
   void press(const term::MouseEvent& m) override;
   void release(const term::MouseEvent& m) override;
+  void drag(const term::MouseEvent& m) override;  // the scroll bar's thumb
   void scroll(int delta) override;
 
  protected:
@@ -55,6 +56,7 @@ class ScrollingList : public Control {
   int lineAt(const term::MouseEvent& m) const;
   WithDesign<int> top_{*this};
   int doublePressed_ = -1;  // the line pressed twice, whose release is the double click
+  bool draggingThumb_ = false;
 };
 
 }  // namespace forms
