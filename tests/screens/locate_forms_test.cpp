@@ -606,6 +606,38 @@ TEST_F(LocateForms, EscStopsTheSearchAndWhatWasFoundIsStored) {
   EXPECT_EQ(storedField(config::GusModPath), std::string(config::kFieldLength, '\0'));
 }
 
+// A directory in QORM.DAT's place: each failed read and write is reported
+// naming the file, the dialogs go on, and the record in memory keeps what
+// the search found or the rows held.
+TEST_F(LocateForms, AnUnusableRecordFileIsReportedAndTheDialogsGoOn) {
+  file("c/MEGAEM.EXE");
+  dir("c/QORM/QORM.DAT");
+  std::vector<std::string> boxes;
+  auto box = [&](const char* text) {
+    script.then([&, text] { boxes.push_back(session.contains(text) ? text : session.dump()); });
+    script.key(kKeyReturn);
+  };
+  script.alt('S');
+  box("Could not write QORM.DAT");
+  box(" QORM will be using the following files: ");
+  forms::Get<Locatef>().Show(true);
+  EXPECT_EQ(config::Config().read(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
+
+  script.alt('E');
+  box("Could not read QORM.DAT");  // ManualSearch's load
+  script.then([&] { forms::Get<ManualSearch>().Text1(4).SetText("C:\\MEGAEM.EXE"); });
+  script.alt('A');
+  box("Could not write QORM.DAT");
+  box("Could not read QORM.DAT");  // the locate dialog's reload
+  forms::Get<Locatef>().Show(true);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Could not write QORM.DAT", " QORM will be using the following files: ",
+                                             "Could not read QORM.DAT", "Could not write QORM.DAT",
+                                             "Could not read QORM.DAT"}));
+  EXPECT_FALSE(forms::Get<Locatef>().loaded());
+  EXPECT_EQ(config::Config().read(config::DmpPath), Padded("C:\\MEGAEM.EXE"));
+  EXPECT_TRUE(std::filesystem::is_directory(top / "c/QORM/QORM.DAT"));
+}
+
 TEST_F(LocateForms, CancelRestoresTheSavedDirectory) {
   script.then([] { dos::changeDir("C:\\"); });
   script.alt('C');
