@@ -258,10 +258,12 @@ TEST_F(Tmux, CtrlCStopsALongOutput) {
 }
 
 // A program that leaves the terminal raw (no line input, no echo, Ctrl+C a
-// plain key) leaves it so for none of the next programs: typed at the prompt
-// or run by a batch file, each finds the terminal in its normal mode.
-TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalRawGetItsNormalMode) {
-  write(c("RAW.EXE"), "#!/bin/sh\nstty raw -echo\n", true);
+// plain key) and a control string open (which tmux takes all later output
+// into) leaves it so for none of the next programs: typed at the prompt or run
+// by a batch file, each finds the terminal in its normal mode, and the prompt
+// shows after it.
+TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalChangedGetItBack) {
+  write(c("RAW.EXE"), "#!/bin/sh\nstty raw -echo\nprintf '\\033Popen'\n", true);
   write(c("MODES.EXE"), "#!/bin/sh\nstty -a >>" + ShellWord(root_ / "modes") + "\n", true);
   write(c("BOTH.BAT"), "@echo off\r\nRAW\r\nMODES\r\n");
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
@@ -269,13 +271,18 @@ TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalRawGetItsNormalMode) {
   const std::vector<std::vector<std::string>> cases = {{"RAW", "MODES"}, {"BOTH"}};
   for (const auto& lines : cases) {
     std::filesystem::remove(root_ / "modes");
-    for (const std::string& line : lines) keys(line);
+    for (const std::string& line : lines) {
+      keys(line);
+      ASSERT_TRUE(paneShows("C:\\>" + line)) << pane();
+    }
     ASSERT_TRUE(waitFor([&] { return !Slurp(root_ / "modes").empty(); })) << lines.back() << "\n" << pane();
     std::string modes = " " + Slurp(root_ / "modes");
     std::replace(modes.begin(), modes.end(), '\n', ' ');
     for (const char* mode : {" icanon", " echo ", " isig"})
       EXPECT_NE(modes.find(mode), std::string::npos) << lines.back() << ": " << mode << " is off";
   }
+  keys("ECHO shown");
+  EXPECT_TRUE(paneShows("C:\\>ECHO shown\nshown\n")) << pane();
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }

@@ -130,7 +130,8 @@ TEST_F(LocateForms, ManualSearchShowsTheRowsOfTheStoredRecord) {
     EXPECT_EQ(session.text(6 + 1 + 3, 1 + 19, 14), "     NOT USED:");
     EXPECT_EQ(session.text(6 + 1 + 18, 1 + 5, 14), "C:\\DMP\\DMP.EXE");
     EXPECT_EQ(session.cell(6 + 1 + 18, 1 + 5).attr, 0x1F);  // bright white on blue
-    EXPECT_TRUE(session.contains("Accept"));
+    EXPECT_EQ(session.text(6 + 1 + 21 + 3, 1 + 21, 6), "Accept");
+    EXPECT_EQ(session.text(6 + 1 + 33 + 3, 1 + 21, 6), "Cancel");
   });
   script.key(kKeyEscape);
   forms::Get<ManualSearch>().Show(true);
@@ -401,6 +402,10 @@ TEST_F(LocateForms, LocateShowsItsLayoutAndOnlyTheButtonsTakeTheFocus) {
     EXPECT_EQ(session.text(left + 9, top + 17, 4), "C:\\X");
     EXPECT_EQ(session.cell(left + 9, top + 17).attr, 0x3F) << "Label4";
     l.Label4().SetCaption("");
+    // The buttons' captions on their middle rows.
+    EXPECT_EQ(session.text(left + 5 + 2, top + 19, 15), "Start Searching");
+    EXPECT_EQ(session.text(left + 25 + 3, top + 19, 6), "Cancel");
+    EXPECT_EQ(session.text(left + 39 + 2, top + 19, 14), "Enter Manually");
     EXPECT_TRUE(l.Command1().hasFocus());
   });
   script.key(kKeyTab);
@@ -604,6 +609,38 @@ TEST_F(LocateForms, EscStopsTheSearchAndWhatWasFoundIsStored) {
   EXPECT_EQ(storedField(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
   EXPECT_EQ(storedField(config::DmpPath), Padded("C:\\OLD\\DMP.EXE"));
   EXPECT_EQ(storedField(config::GusModPath), std::string(config::kFieldLength, '\0'));
+}
+
+// A directory in QORM.DAT's place: each failed read and write is reported
+// naming the file, the dialogs go on, and the record in memory keeps what
+// the search found or the rows held.
+TEST_F(LocateForms, AnUnusableRecordFileIsReportedAndTheDialogsGoOn) {
+  file("c/MEGAEM.EXE");
+  dir("c/QORM/QORM.DAT");
+  std::vector<std::string> boxes;
+  auto box = [&](const char* text) {
+    script.then([&, text] { boxes.push_back(session.contains(text) ? text : session.dump()); });
+    script.key(kKeyReturn);
+  };
+  script.alt('S');
+  box("Could not write QORM.DAT");
+  box(" QORM will be using the following files: ");
+  forms::Get<Locatef>().Show(true);
+  EXPECT_EQ(config::Config().read(config::MegaEmPath), Padded("C:\\MEGAEM.EXE"));
+
+  script.alt('E');
+  box("Could not read QORM.DAT");  // ManualSearch's load
+  script.then([&] { forms::Get<ManualSearch>().Text1(4).SetText("C:\\MEGAEM.EXE"); });
+  script.alt('A');
+  box("Could not write QORM.DAT");
+  box("Could not read QORM.DAT");  // the locate dialog's reload
+  forms::Get<Locatef>().Show(true);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Could not write QORM.DAT", " QORM will be using the following files: ",
+                                             "Could not read QORM.DAT", "Could not write QORM.DAT",
+                                             "Could not read QORM.DAT"}));
+  EXPECT_FALSE(forms::Get<Locatef>().loaded());
+  EXPECT_EQ(config::Config().read(config::DmpPath), Padded("C:\\MEGAEM.EXE"));
+  EXPECT_TRUE(std::filesystem::is_directory(top / "c/QORM/QORM.DAT"));
 }
 
 TEST_F(LocateForms, CancelRestoresTheSavedDirectory) {

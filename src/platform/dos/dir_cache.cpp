@@ -42,12 +42,15 @@ std::unordered_map<std::string, std::shared_ptr<Listing>> gListings;
 // listings (they are small), so a re-read directory gives its entries the
 // aliases they had: a module queued as LONGSO~2.MOD still plays that file
 // after another long name has come into the directory.
-constexpr size_t kMaxAliasMemories = 512;
+// (A drive search reads every directory: the ones used longest ago go first,
+// and all of them together hold at most a million aliases, 24 bytes each.)
+constexpr size_t kMaxAliasMemories = 512, kMaxRememberedAliases = 1'000'000;
 struct RememberedAliases {
   names::AliasMemory aliases;
   uint64_t lastUse = 0;
 };
 std::unordered_map<std::string, RememberedAliases> gAliasMemories;
+size_t gRememberedAliases = 0;
 
 int64_t nanos(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
@@ -238,16 +241,20 @@ unsigned char typeOfMode(mode_t mode) {
   return DT_CHR;  // anything else DOS cannot show
 }
 
+void forgetAliases(std::unordered_map<std::string, RememberedAliases>::iterator it) {
+  gRememberedAliases -= it->second.aliases.size();
+  gAliasMemories.erase(it);
+}
+
 void rememberAliases(const std::string& hostDir, names::AliasMemory aliases) {
-  if (aliases.empty()) {
-    gAliasMemories.erase(hostDir);
-    return;
-  }
-  if (gAliasMemories.size() >= kMaxAliasMemories && !gAliasMemories.count(hostDir)) {
-    auto oldest = std::min_element(gAliasMemories.begin(), gAliasMemories.end(),
-                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    gAliasMemories.erase(oldest);
-  }
+  if (auto old = gAliasMemories.find(hostDir); old != gAliasMemories.end()) forgetAliases(old);
+  if (aliases.empty() || aliases.size() > kMaxRememberedAliases) return;
+  while (!gAliasMemories.empty() && (gAliasMemories.size() >= kMaxAliasMemories ||
+                                     gRememberedAliases + aliases.size() > kMaxRememberedAliases))
+    forgetAliases(std::min_element(gAliasMemories.begin(), gAliasMemories.end(), [](const auto& a, const auto& b) {
+      return a.second.lastUse < b.second.lastUse;
+    }));
+  gRememberedAliases += aliases.size();
   gAliasMemories[hostDir] = {std::move(aliases), ++gUseClock};
 }
 
@@ -457,6 +464,7 @@ void clear() {
   for (auto& [dir, listing] : gListings) releaseWatch(listing->watch);
   gListings.clear();
   gAliasMemories.clear();
+  gRememberedAliases = 0;
   gProbes.clear();
 }
 

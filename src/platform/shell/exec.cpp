@@ -15,6 +15,7 @@
 #include "platform/shell/console.h"
 #include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
+#include "platform/terminal/tty_restore.h"
 #include "platform/shell/program_kind.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/spawn.h"
@@ -152,6 +153,12 @@ std::string hostArgument(const std::string& word) {
   return host ? word.substr(0, at) + *host : word;
 }
 
+// A program may end inside a control string it opened (a binary dump does);
+// tmux would take the prompt and all that follows as the string's text.
+void endControlStringLeftOpen() {
+  if (isatty(STDOUT_FILENO)) out(term::restore::kEndControlString);
+}
+
 }  // namespace
 
 std::vector<std::string> programArguments(std::string_view tail) {
@@ -184,9 +191,11 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
       return;
     case ProgramKind::kHost:
       runHost(p->hostPath, split.tail, commandLine, nullptr);
+      endControlStringLeftOpen();
       return;
     case ProgramKind::kDos:
       runDos(p->dosPath, split.tail);
+      endControlStringLeftOpen();
       return;
     case ProgramKind::kNoExecuteBit:
     case ProgramKind::kNotRunnable:
