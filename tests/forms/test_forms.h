@@ -49,7 +49,6 @@ class TestForm : public forms::Form {
 using DirTree = std::map<std::string, std::vector<std::string>>;
 inline void UseFakeDrives(forms::FileSystem& fs, std::vector<char> drives, const DirTree& tree) {
   fs.drives = [drives] { return drives; };
-  fs.isReady = [drives](char d) { return std::find(drives.begin(), drives.end(), d) != drives.end(); };
   fs.fullPath = [](const std::string& p) -> std::optional<std::string> {
     std::string up;
     for (char c : p) up.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));

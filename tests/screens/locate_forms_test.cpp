@@ -130,7 +130,8 @@ TEST_F(LocateForms, ManualSearchShowsTheRowsOfTheStoredRecord) {
     EXPECT_EQ(session.text(6 + 1 + 3, 1 + 19, 14), "     NOT USED:");
     EXPECT_EQ(session.text(6 + 1 + 18, 1 + 5, 14), "C:\\DMP\\DMP.EXE");
     EXPECT_EQ(session.cell(6 + 1 + 18, 1 + 5).attr, 0x1F);  // bright white on blue
-    EXPECT_TRUE(session.contains("Accept"));
+    EXPECT_EQ(session.text(6 + 1 + 21 + 3, 1 + 21, 6), "Accept");
+    EXPECT_EQ(session.text(6 + 1 + 33 + 3, 1 + 21, 6), "Cancel");
   });
   script.key(kKeyEscape);
   forms::Get<ManualSearch>().Show(true);
@@ -401,6 +402,10 @@ TEST_F(LocateForms, LocateShowsItsLayoutAndOnlyTheButtonsTakeTheFocus) {
     EXPECT_EQ(session.text(left + 9, top + 17, 4), "C:\\X");
     EXPECT_EQ(session.cell(left + 9, top + 17).attr, 0x3F) << "Label4";
     l.Label4().SetCaption("");
+    // The buttons' captions on their middle rows.
+    EXPECT_EQ(session.text(left + 5 + 2, top + 19, 15), "Start Searching");
+    EXPECT_EQ(session.text(left + 25 + 3, top + 19, 6), "Cancel");
+    EXPECT_EQ(session.text(left + 39 + 2, top + 19, 14), "Enter Manually");
     EXPECT_TRUE(l.Command1().hasFocus());
   });
   script.key(kKeyTab);

@@ -23,7 +23,11 @@ TEST_F(CustompTest, OpensWithTheStoredValuesOrTheDefaultTitle) {
   };
   const Case cases[] = {
       {6, {}, "Custom Player 1", {"", "", "", ""}},
-      {8, {{Field::Custom3Name, std::string(64, ' ')}}, "Custom Player 3", {"", "", "", ""}},
+      // 255 and backspace are no blanks to TrimBlanks, but hold no value either.
+      {8,
+       {{Field::Custom3Name, std::string(64, ' ')}, {Field::Custom3Switches, "\xff\xff"},
+        {Field::Custom3Path, " \b\xff "}, {Field::Custom3DefaultDir, "\b"}},
+       "Custom Player 3", {"", "", "", ""}},
       {7,
        {{Field::Custom2Name, " My Player "}, {Field::Custom2Switches, "-a  -b"},
         {Field::Custom2Path, "C:\\GUS\\MYPLAY.EXE"}, {Field::Custom2DefaultDir, "C:\\MODS"},
@@ -102,10 +106,14 @@ TEST_F(CustompTest, AcceptStoresTheFourValuesThenTestsThem) {
       {"no program", "", "", "", "", " does not exist!", "Command1", "Custom Player 1"},
       {"a program that does not exist", "", "-x", "C:\\GUS\\NONE.EXE", "", "C:\\GUS\\NONE.EXE does not exist!",
        "Command1", "Custom Player 1"},
+      {"a missing program is named without its blanks", "", "", "C:\\GUS\\NO NE.EXE", "",
+       "C:\\GUS\\NONE.EXE does not exist!", "Command1", "Custom Player 1"},
       {"a directory is no program", "", "", "C:\\GUS", "", "C:\\GUS does not exist!", "Command1", "Custom Player 1"},
       {"a wildcard is no program", "", "", "C:\\GUS\\*.EXE", "", "C:\\GUS\\*.EXE does not exist!", "Command1",
        "Custom Player 1"},
       {"a module directory that does not exist", "", "", "C:\\GUS\\MYPLAY.EXE", "C:\\NOSUCH",
+       "Directory C:\\NOSUCH does not exist!", "Text4", "Custom Player 1"},
+      {"a missing module directory is named without its blanks", "", "", "C:\\GUS\\MYPLAY.EXE", "C:\\NO SUCH",
        "Directory C:\\NOSUCH does not exist!", "Text4", "Custom Player 1"},
       {"a file is no module directory", "", "", "C:\\GUS\\MYPLAY.EXE", "C:\\GUS\\README.TXT",
        "Directory C:\\GUS\\README.TXT does not exist!", "Text4", "Custom Player 1"},

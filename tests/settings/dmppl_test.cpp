@@ -67,6 +67,7 @@ TEST_F(DmpplTest, AcceptStoresTheDirectoryAndSwitchesOrRefusesTheDirectory) {
       {"a trailing backslash is kept", "", "C:\\MODS\\", "", "", "C:\\MODS\\", ""},
       {"a drive root", "", "D:\\", "", "", "D:\\", ""},
       {"a directory that does not exist", " -B", "C:\\NOSUCH", "N", "Directory C:\\NOSUCH does not exist!", "", ""},
+      {"named without its blanks", "", "C:\\NO SUCH", "", "Directory C:\\NOSUCH does not exist!", "", ""},
       {"a file, not a directory", "", "C:\\MODS\\SONG.MOD", "", "Directory C:\\MODS\\SONG.MOD does not exist!", "", ""},
       {"a drive that is not ready", "", "E:\\", "", "Directory E:\\ does not exist!", "", ""},
       {"a wildcard names no one directory", "", "C:\\MO*", "", "Directory C:\\MO* does not exist!", "", ""},

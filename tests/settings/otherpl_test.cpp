@@ -22,6 +22,7 @@ TEST_F(OtherplTest, OpensWithThePlayersTitleAndDirectory) {
       {3, Field::PlayMidiDefaultDir, "-", "PLAYMIDI Player", ""},
       {4, Field::FarPlayDefaultDir, "  C:\\FAR\t", "FarPlay Player", "C:\\FAR"},
       {5, Field::GusModDefaultDir, std::string(64, ' '), "GusMOD Player", ""},
+      {4, Field::FarPlayDefaultDir, " \xff\b\xff", "FarPlay Player", ""},  // no blanks to TrimBlanks, yet no value
       // Blanks inside are shown as stored; Accept removes them.
       {5, Field::GusModDefaultDir, "C:\\MY MODS", "GusMOD Player", "C:\\MY MODS"},
       // Another player's field is not shown.
@@ -63,6 +64,8 @@ TEST_F(OtherplTest, AcceptStoresTheDirectoryOrRefusesIt) {
       {"a drive root", 4, Field::FarPlayDefaultDir, "D:\\", "", "D:\\"},
       {"the current drive's root", 3, Field::PlayMidiDefaultDir, "\\", "", "\\"},
       {"no such directory", 2, Field::MetalDefaultDir, "C:\\NOSUCH", "Directory C:\\NOSUCH does not exist!", ""},
+      {"named without its blanks", 3, Field::PlayMidiDefaultDir, "C:\\NO SUCH", "Directory C:\\NOSUCH does not exist!",
+       ""},
       {"a file", 2, Field::MetalDefaultDir, "C:\\MODS\\SONG.MOD", "Directory C:\\MODS\\SONG.MOD does not exist!", ""},
       {"a drive that is not ready", 5, Field::GusModDefaultDir, "E:\\", "Directory E:\\ does not exist!", ""},
   };

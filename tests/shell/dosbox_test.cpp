@@ -3,6 +3,9 @@
 // directories, the loader), the command tail handed over, that the private
 // files are gone afterwards, and every reason a run cannot happen.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,7 +27,7 @@ using e2e::Slurp;
 // The stand-in keeps its arguments, a copy of the last configuration and of
 // the loader's files, and where each drive link points; FAKE_MODE makes it fail
 // as DOSBox does when SDL cannot start, or as the loader does when DOS refuses
-// the program.
+// the program, or hang as a DOS program that never ends does.
 constexpr const char* kFakeDosBox = R"SH(#!/bin/sh
 out=$FAKE_OUT
 for a in "$@"; do echo "$a"; done > "$out/args"
@@ -39,6 +42,7 @@ echo "$dir" > "$out/dir"
 case "$FAKE_MODE" in
   sdl) echo "DOSBox version 0.74-3"; echo "Exit to error: Can't init SDL No available video device" ;;
   dos) printf '\013' > "$dir/RUN/QORMRUN.ERR" ;;
+  hang) exec sleep 30 ;;
 esac
 echo "ALSA lib noise" >&2
 )SH";
@@ -162,6 +166,29 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
     setenv("PATH", hostPath.c_str(), 1);
     unsetenv("TMPDIR");
     if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  }
+}
+
+// The session ended by a signal while DOSBox runs (its terminal closed): the
+// private directory, with its links to the drives, goes with it.
+TEST_F(DosBoxRun, ASignalWhileItRunsLeavesNoPrivateDirectory) {
+  setenv("FAKE_MODE", "hang", 1);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    fs::remove(out_ / "dir");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      run("C:\\GUS\\DMP.EXE");
+      _exit(0);
+    }
+    ASSERT_TRUE(e2e::WaitFor([&] { return !fake("dir").empty(); }, std::chrono::seconds(10))) << sig;
+    const fs::path dir = fs::path(fake("dir").substr(0, fake("dir").size() - 1));
+    ASSERT_TRUE(fs::exists(dir));
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    EXPECT_FALSE(fs::exists(dir)) << "signal " << sig << " left " << dir;
   }
 }
 

@@ -9,7 +9,6 @@ namespace forms {
 FileSystem dosFileSystem() {
   FileSystem fs;
   fs.drives = [] { return dos::mappedDrives(); };
-  fs.isReady = [](char d) { return dos::isReady(d); };
   fs.fullPath = [](const std::string& p) { return dos::fullPath(p); };
   fs.subdirs = [](const std::string& path) {
     std::string pattern = path;

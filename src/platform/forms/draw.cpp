@@ -12,6 +12,7 @@ using screen::TextScreen;
 
 int standOut(int fg) { return fg == 15 ? 14 : 15; }
 int greyed(int bg) { return bg == 8 ? 7 : 8; }
+uint8_t inverted(uint8_t attr) { return static_cast<uint8_t>(((attr & 0x0F) << 4) | ((attr >> 4) & 0x0F)); }
 
 void drawBox(TextScreen& s, int x, int y, int w, int h, uint8_t attr, const BoxChars& b) {
   if (w < 2 || h < 2) return;
@@ -105,16 +106,39 @@ void drawTitle(TextScreen& s, const Form& f, bool active) {
   s.putText(f.Left() + 1 + (inner - static_cast<int>(caption.size())) / 2, f.Top(), caption, attr);
 }
 
+// A control held down with the mouse: its colours the other way round.
+void drawPressed(TextScreen& s, const Box& b) {
+  for (int row = b.top; row < b.top + b.height; ++row)
+    for (int col = b.left; col < b.left + b.width; ++col) {
+      if (col < 0 || row < 0 || col >= screen::kCols || row >= screen::kRows) continue;
+      screen::Cell cell = s.at(col, row);
+      cell.attr = inverted(cell.attr);
+      s.set(col, row, cell);
+    }
+}
+
 }  // namespace
 
 int menuBarRow(const Form& f) { return f.Top() + (hasBorder(f) ? 1 : 0); }
 
+// A title takes its text and a blank on either side.
+static int menuTitleWidth(const MenuItem& title) { return static_cast<int>(parseCaption(title.caption).text.size()) + 2; }
+
 int menuTitleCol(const Form& f, int title) {
   int col = f.clientLeft();
   auto& titles = f.menu();
-  for (int i = 0; i < title && i < static_cast<int>(titles.size()); ++i)
-    col += static_cast<int>(parseCaption(titles[static_cast<size_t>(i)].caption).text.size()) + 2;
+  for (int i = 0; i < title && i < static_cast<int>(titles.size()); ++i) col += menuTitleWidth(titles[static_cast<size_t>(i)]);
   return col;
+}
+
+int menuTitleAt(const Form& f, int col, int row) {
+  if (!hasMenu(f) || row != menuBarRow(f)) return -1;
+  const auto& titles = f.menu();
+  for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+    int x = menuTitleCol(f, i);
+    if (col >= x && col < x + menuTitleWidth(titles[static_cast<size_t>(i)])) return i;
+  }
+  return -1;
 }
 
 Box menuBox(const Form& f, int title) {
@@ -129,17 +153,6 @@ Box menuBox(const Form& f, int title) {
   int height = static_cast<int>(t.items.size()) + 2;
   int left = std::clamp(menuTitleCol(f, title), 0, std::max(0, screen::kCols - width));
   return {left, menuBarRow(f) + 1, width, height};
-}
-
-// A control held down with the mouse: its colours the other way round.
-void drawPressed(TextScreen& s, const Box& b) {
-  for (int row = b.top; row < b.top + b.height; ++row)
-    for (int col = b.left; col < b.left + b.width; ++col) {
-      if (col < 0 || row < 0 || col >= screen::kCols || row >= screen::kRows) continue;
-      screen::Cell cell = s.at(col, row);
-      cell.attr = static_cast<uint8_t>(((cell.attr & 0x0F) << 4) | ((cell.attr >> 4) & 0x0F));
-      s.set(col, row, cell);
-    }
 }
 
 void drawForm(TextScreen& s, Form& f, bool active) {

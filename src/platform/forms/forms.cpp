@@ -75,7 +75,6 @@ void fire(Form& f, const Handler<>& menuItemClick) {
 bool hasBorder(const Form& f) { return f.BorderStyle() != Border::None; }
 bool hasMenu(const Form& f) { return !f.menu().empty(); }
 int clientWidth(const Form& f) { return f.Width() - (hasBorder(f) ? 2 : 0); }
-int clientHeight(const Form& f) { return f.Height() - (hasBorder(f) ? 2 : 0) - (hasMenu(f) ? 1 : 0); }
 
 std::vector<Control*> tabOrder(const Form& f) {
   std::vector<Control*> out;
@@ -123,8 +122,6 @@ Control* stopAfter(const Form& f, const Control& c) {
   }
   return nullptr;
 }
-
-void moveFocus(Form& f, Control* to) { f.focusTo(to); }
 
 }  // namespace detail
 
@@ -369,6 +366,14 @@ void Form::forget() {
 }
 
 // --- The program's forms --------------------------------------------------------
+
+namespace {
+// The program's forms, each under the key of its class.
+struct OwnedForm {
+  const void* key;
+  std::unique_ptr<Form> form;
+};
+}  // namespace
 
 // They outlive every other static (they are never freed), so a form's
 // destructor never runs after the engine's state is gone.

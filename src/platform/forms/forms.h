@@ -276,7 +276,6 @@ struct Colors {
 // default reads the DOS drive map; tests may put in a fake.
 struct FileSystem {
   std::function<std::vector<char>()> drives;                       // mapped letters, upper case
-  std::function<bool(char)> isReady;
   std::function<std::optional<std::string>(const std::string&)> fullPath;   // canonical DOS path
   std::function<std::vector<std::string>(const std::string&)> subdirs;      // 8.3 names, sorted, no "."/".."
   std::function<bool(const std::string&)> dirExists;

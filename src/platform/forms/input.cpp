@@ -85,17 +85,6 @@ bool onForm(const Form& f, int col, int row) {
   return Box{f.Left(), f.Top(), f.Width(), f.Height()}.contains(col, row);
 }
 
-int menuTitleAt(const Form& f, int col, int row) {
-  if (!hasMenu(f) || row != menuBarRow(f)) return -1;
-  const auto& titles = f.menu();
-  for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
-    int x = menuTitleCol(f, i);
-    int w = static_cast<int>(parseCaption(titles[static_cast<size_t>(i)].caption).text.size()) + 2;
-    if (col >= x && col < x + w) return i;
-  }
-  return -1;
-}
-
 // The program may have disabled or hidden the focused control since: the focus
 // moves on to the next stop, so no key reaches a control that cannot take it.
 void keepFocusUsable(Form& f) {
@@ -106,7 +95,7 @@ void keepFocusUsable(Form& f) {
     auto stops = tabStops(f);
     next = stops.empty() ? nullptr : stops.front();
   }
-  moveFocus(f, next);
+  f.focusTo(next);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // What the pieces of the forms engine share among themselves: the engine's
 // state, caption parsing, the tab-order rules, the event loops' pieces.
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,12 +57,6 @@ EngineState& state();
 // effect only those shown since.
 std::vector<Form*> drawnForms();
 
-// The program's forms, each under the key of its class.
-struct OwnedForm {
-  const void* key;
-  std::unique_ptr<Form> form;
-};
-
 // A caption with its `&` marks resolved: `&x` makes x the hot key, `&&` is one `&`.
 struct HotText {
   std::string text;
@@ -76,7 +69,6 @@ HotText parseCaption(std::string_view caption);
 bool hasBorder(const Form& f);
 bool hasMenu(const Form& f);
 int clientWidth(const Form& f);
-int clientHeight(const Form& f);
 
 // Tab order: every control with a tab index, sorted; the tab stops among them
 // are the controls that say they are one (option buttons only when chosen).
@@ -84,9 +76,6 @@ std::vector<Control*> tabOrder(const Form& f);
 std::vector<Control*> tabStops(const Form& f);
 Control* firstStopInside(const Form& f, const Control& frame);
 Control* stopAfter(const Form& f, const Control& c);
-
-// Focus change with LostFocus for the control left behind.
-void moveFocus(Form& f, Control* to);
 
 // Running a control's events and menu items' (nothing when unbound).
 void fire(const std::function<void()>& handler);
@@ -97,9 +86,11 @@ void drawForm(screen::TextScreen& s, Form& f, bool active);
 void drawMenuView(screen::TextScreen& s);
 void drawDropDown(screen::TextScreen& s);
 void placeCursor(screen::TextScreen& s, Form* active);
-// Menu geometry: the column of each title on the menu bar, the drop-down box.
+// Menu geometry: the column of each title on the menu bar, the title under a
+// screen cell (-1 for none), the drop-down box.
 int menuBarRow(const Form& f);
 int menuTitleCol(const Form& f, int title);
+int menuTitleAt(const Form& f, int col, int row);
 Box menuBox(const Form& f, int title);
 
 // Input.

@@ -41,9 +41,13 @@ struct MenuLoop {
     view.item = dropped ? firstItem(current()) : -1;
   }
   MenuItem& current() { return titles[static_cast<size_t>(view.title)]; }
+  // Whether item is one of the open title's and can be chosen.
+  bool usable(int item) {
+    return item >= 0 && item < static_cast<int>(current().items.size()) &&
+           selectable(current().items[static_cast<size_t>(item)]);
+  }
   void pick(int item) {
-    if (item < 0 || item >= static_cast<int>(current().items.size())) return;
-    if (!selectable(current().items[static_cast<size_t>(item)])) return;
+    if (!usable(item)) return;
     chosen = &current().items[static_cast<size_t>(item)];
     done = true;
   }
@@ -108,28 +112,20 @@ struct MenuLoop {
     if (m.button != 0) return;
     if (m.kind == MouseEvent::kMove || m.kind == MouseEvent::kRelease) {
       int item = itemAt(m);
-      const bool usable =
-          item >= 0 && item < static_cast<int>(current().items.size()) && selectable(current().items[static_cast<size_t>(item)]);
-      if (usable) view.item = item;
-      if (m.kind == MouseEvent::kRelease && usable) pick(item);
+      if (!usable(item)) return;
+      view.item = item;
+      if (m.kind == MouseEvent::kRelease) pick(item);
       return;
     }
     if (m.kind != MouseEvent::kPress) return;
-    if (m.row == menuBarRow(form)) {
-      for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
-        int x = menuTitleCol(form, i);
-        int w = static_cast<int>(parseCaption(titles[static_cast<size_t>(i)].caption).text.size()) + 2;
-        if (m.col >= x && m.col < x + w) {
-          if (i == view.title && view.dropped) done = true;  // a second click on the title closes it
-          else open(i, true);
-          return;
-        }
-      }
+    if (int title = menuTitleAt(form, m.col, m.row); title >= 0) {
+      if (title == view.title && view.dropped) done = true;  // a second click on the title closes it
+      else open(title, true);
+      return;
     }
     int item = itemAt(m);
     if (item >= 0) {
-      if (item < static_cast<int>(current().items.size()) && selectable(current().items[static_cast<size_t>(item)]))
-        view.item = item;
+      if (usable(item)) view.item = item;
       return;
     }
     done = true;  // a click anywhere else closes the menu
@@ -197,36 +193,25 @@ class MessageBox : public Form {
  public:
   MessageBox(const std::string& text, const std::string& title) : Form("MsgBox", title) {
     constexpr int kMaxText = screen::kCols - 6;
-    lines_ = fitLines(splitAtReturns(text), kMaxText);
+    const std::vector<std::string> lines = fitLines(splitAtReturns(text), kMaxText);
     size_t longest = title.size() + 2;
-    for (const std::string& l : lines_) longest = std::max(longest, l.size());
+    for (const std::string& l : lines) longest = std::max(longest, l.size());
     SetWidth(std::max(static_cast<int>(longest) + 6, 16));
-    SetHeight(std::min(static_cast<int>(lines_.size()) + 6, screen::kRows));
-    int rows = Height() - 6;
-    std::vector<LayoutRow> layout;
-    for (int i = 0; i < rows; ++i) {
-      layout.push_back({Kind::Label, "Line", i, nullptr, 2, 1 + i, Width() - 6, 1, lines_[static_cast<size_t>(i)].c_str(), 0});
-    }
+    SetHeight(std::min(static_cast<int>(lines.size()) + 6, screen::kRows));
+    const int rows = Height() - 6;
     // The lines are plain text: an `&` in a message is printed, not a hot key.
+    std::vector<std::string> captions;
+    for (int i = 0; i < rows; ++i) captions.push_back(LiteralCaption(lines[static_cast<size_t>(i)]));
+    std::vector<LayoutRow> layout;
+    for (int i = 0; i < rows; ++i)
+      layout.push_back({Kind::Label, "Line", i, nullptr, 2, 1 + i, Width() - 6, 1, captions[static_cast<size_t>(i)].c_str(), 0});
     layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1,
                       -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }}});
     declare(layout);
-    for (int i = 0; i < rows; ++i) find("Line", i)->SetCaption(escapeAmpersands(lines_[static_cast<size_t>(i)]));
     SetShadow(true);
     SetLeft((screen::kCols - Width()) / 2);
     SetTop((screen::kRows - Height()) / 2);
   }
-
- private:
-  static std::string escapeAmpersands(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      out.push_back(c);
-      if (c == '&') out.push_back('&');
-    }
-    return out;
-  }
-  std::vector<std::string> lines_;
 };
 
 }  // namespace

@@ -18,6 +18,8 @@ constexpr uint8_t kDownArrow = 0x19;
 int standOut(int fg);
 // The text colour of a disabled control on background bg.
 int greyed(int bg);
+// The colours the other way round: a selection, a control held down.
+uint8_t inverted(uint8_t attr);
 
 void drawBox(screen::TextScreen& s, int x, int y, int w, int h, uint8_t attr, const BoxChars& b = kSingle);
 // A one-cell shadow right of and below a box: the characters beneath stay,

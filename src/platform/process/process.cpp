@@ -23,6 +23,7 @@ constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
 constexpr long kGraceMs = 1000;
 
 void (*volatile g_cleanup)() noexcept = nullptr;
+void (*volatile g_runCleanup)() noexcept = nullptr;  // setRunCleanup
 volatile pid_t g_child = 0;          // the child a ChildRun waits for
 volatile sig_atomic_t g_leadsTree = 0;
 pid_t g_startGroup = 0;              // the group leadTree took the foreground from
@@ -133,6 +134,7 @@ void onFatalSignal(int sig, siginfo_t* info, void*) {
     return;
   }
   passOn(sig);
+  if (g_child > 0 && g_runCleanup != nullptr) g_runCleanup();
   if (g_cleanup != nullptr) g_cleanup();
   releaseTree();
   // Die of the same signal with its default action, so the parent sees why.
@@ -248,6 +250,8 @@ ChildRun::~ChildRun() {
     if (g_saved[i].replaced) sigaction(kFatalSignals[i], &g_saved[i].old, nullptr);
 }
 
+void setRunCleanup(void (*cleanup)() noexcept) { g_runCleanup = cleanup; }
+
 int waitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -258,6 +262,7 @@ int waitFor(pid_t pid) {
 
 void forgetParent() {
   g_cleanup = nullptr;
+  g_runCleanup = nullptr;
   g_child = 0;
   g_leadsTree = 0;
   g_tookForeground = false;

@@ -46,6 +46,11 @@ class ChildRun : platform::NonCopyable {
   ~ChildRun();
 };
 
+// What a fatal signal that arrives while a ChildRun waits must also undo, once
+// the child has had the signal passed on: files made for the run (null: none).
+// Async-signal-safe.
+void setRunCleanup(void (*cleanup)() noexcept);
+
 // Waits for pid, through interruptions; returns its wait status.
 int waitFor(pid_t pid);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/process/process.h"
 #include "platform/non_copyable.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
@@ -167,6 +168,44 @@ class RunDirectory : platform::NonCopyable {
   fs::path path_;
 };
 
+// The run directory's entries, deepest first, in fixed buffers: a signal that
+// ends this process while DOSBox runs removes them from its handler (unlink and
+// rmdir only), so no directory of links to the drives is left behind.
+struct RunEntries {
+  static constexpr std::size_t kMax = 40;
+  char paths[kMax][4096];
+  volatile std::size_t count = 0;
+};
+RunEntries g_runEntries;
+
+void removeRunEntries() noexcept {
+  for (std::size_t i = 0; i < g_runEntries.count; ++i)
+    if (unlink(g_runEntries.paths[i]) != 0) rmdir(g_runEntries.paths[i]);
+}
+
+class RemovedOnASignal : platform::NonCopyable {
+ public:
+  RemovedOnASignal(const fs::path& dir, const std::vector<char>& drives) {
+    std::vector<fs::path> entries = {dir / "RUN" / "QORMRUN.COM", dir / "RUN" / "QORMRUN.DAT",
+                                     dir / "RUN" / "QORMRUN.ERR", dir / "RUN"};
+    for (char d : drives) entries.push_back(dir / std::string(1, d));
+    for (const char* name : {"dosbox.conf", "dosbox.log"}) entries.push_back(dir / name);
+    entries.push_back(dir);
+    std::size_t n = 0;
+    for (const fs::path& e : entries) {
+      if (n == RunEntries::kMax || e.native().size() >= sizeof g_runEntries.paths[0]) continue;
+      std::memcpy(g_runEntries.paths[n], e.c_str(), e.native().size() + 1);
+      ++n;
+    }
+    g_runEntries.count = n;
+    process::setRunCleanup(removeRunEntries);
+  }
+  ~RemovedOnASignal() {
+    process::setRunCleanup(nullptr);
+    g_runEntries.count = 0;
+  }
+};
+
 char spareLetter() {
   std::vector<char> mapped = dos::mappedDrives();
   for (char l = 'Y'; l >= 'D'; --l)
@@ -289,6 +328,7 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   const fs::path log = dir.path() / "dosbox.log";
   detail::outLine(programDosPath + " runs in DOSBox");
   detail::InterruptsToChild interruptsToChild;
+  RemovedOnASignal removedOnASignal(dir.path(), drives);
   detail::SpawnResult r = detail::spawnAndWait(args, [&] {
     detail::restoreHostPathForChild();
     redirectOutput(log);

@@ -21,7 +21,7 @@ Control::~Control() = default;
 
 void Control::SetFocus() {
   if (!canFocus()) return;
-  moveFocus(form_, this);
+  form_.focusTo(this);
 }
 
 bool Control::hasFocus() const { return form_.focused() == this; }

@@ -118,40 +118,44 @@ void DriveList::dropDown() {
   int picked = -1;
   for (bool done = false; !done;) {
     term::Event e = nextEvent();
-    if (auto* k = std::get_if<term::KeyEvent>(&e)) {
-      switch (k->keyCode) {
-        case term::kKeyUp:
-        case term::kKeyDown:
-        case term::kKeyHome:
-        case term::kKeyEnd: moveTo(lineForKey(*k), false); break;
-        case term::kKeyReturn: picked = dropIndex_; done = true; break;
-        case term::kKeyEscape:
-        case term::kKeyTab: done = true; break;
-        default:
-          for (int i = 0; i < lineCount(); ++i)
-            if (upper(k->ch) == drives_[static_cast<size_t>(i)]) {
-              picked = i;
-              done = true;
-            }
-      }
-    } else if (auto* m = std::get_if<term::MouseEvent>(&e)) {
-      if (m->kind == term::MouseEvent::kWheelUp) moveTo(dropIndex_ - 1, false);
-      if (m->kind == term::MouseEvent::kWheelDown) moveTo(dropIndex_ + 1, false);
-      if (m->kind != term::MouseEvent::kPress) continue;
-      Box b = dropBox();
-      if (b.height < lineCount() && m->col == b.left + b.width - 1 && b.contains(m->col, m->row)) {
-        ScrollingList::scroll(scrollBarStep(m->row, b));  // the closed list's own scroll does nothing
-        continue;
-      }
-      if (b.contains(m->col, m->row)) picked = TopIndex() + (m->row - b.top);
-      done = true;
-    }
+    if (auto* k = std::get_if<term::KeyEvent>(&e)) done = dropDownKey(*k, picked);
+    else if (auto* m = std::get_if<term::MouseEvent>(&e)) done = dropDownMouse(*m, picked);
   }
   dropped_ = false;
   state().dropped = nullptr;
   std::vector<char> drives = std::move(drives_);
   drives_.clear();
   if (picked >= 0) pick(drives[static_cast<size_t>(picked)]);
+}
+
+bool DriveList::dropDownKey(const term::KeyEvent& k, int& picked) {
+  switch (k.keyCode) {
+    case term::kKeyUp:
+    case term::kKeyDown:
+    case term::kKeyHome:
+    case term::kKeyEnd: moveTo(lineForKey(k), false); return false;
+    case term::kKeyReturn: picked = dropIndex_; return true;
+    case term::kKeyEscape:
+    case term::kKeyTab: return true;
+    default: break;
+  }
+  auto it = std::find(drives_.begin(), drives_.end(), upper(k.ch));
+  if (it == drives_.end()) return false;
+  picked = static_cast<int>(it - drives_.begin());
+  return true;
+}
+
+bool DriveList::dropDownMouse(const term::MouseEvent& m, int& picked) {
+  if (m.kind == term::MouseEvent::kWheelUp) moveTo(dropIndex_ - 1, false);
+  if (m.kind == term::MouseEvent::kWheelDown) moveTo(dropIndex_ + 1, false);
+  if (m.kind != term::MouseEvent::kPress) return false;
+  Box b = dropBox();
+  if (b.height < lineCount() && m.col == b.left + b.width - 1 && b.contains(m.col, m.row)) {
+    ScrollingList::scroll(scrollBarStep(m.row, b));  // the closed list's own scroll does nothing
+    return false;
+  }
+  if (b.contains(m.col, m.row)) picked = TopIndex() + (m.row - b.top);
+  return true;
 }
 
 }  // namespace forms

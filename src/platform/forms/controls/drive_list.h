@@ -40,6 +40,10 @@ class DriveList : public ScrollingList {
 
  private:
   void dropDown();  // runs the drop-down until a drive is picked or it is closed
+  // One event of the drop-down's loop: true when it closes it, with the
+  // drive picked (its line) in picked, if any.
+  bool dropDownKey(const term::KeyEvent& k, int& picked);
+  bool dropDownMouse(const term::MouseEvent& m, int& picked);
   void pick(char letter);
   struct State {
     std::string drive = "c:";

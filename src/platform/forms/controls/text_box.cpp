@@ -1,6 +1,7 @@
 #include "platform/forms/controls/text_box.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/forms/paint.h"
 
@@ -89,7 +90,7 @@ void TextBox::draw(screen::TextScreen& s, bool focused) const {
   int shown = std::min(std::max(f.width, 0), length() - first);
   s.putText(f.left, f.top, std::string_view(text).substr(static_cast<size_t>(first), static_cast<size_t>(shown)), attr);
   if (!focused) return;  // an unfocused box keeps its selection hidden
-  uint8_t selected = screen::makeAttr(attr >> 4, attr & 0x0F);
+  uint8_t selected = inverted(attr);
   int from = std::max(SelStart(), first), to = std::min(SelStart() + SelLength(), first + shown);
   for (int i = from; i < to; ++i)
     s.set(f.left + i - first, f.top, {static_cast<uint8_t>(text[static_cast<size_t>(i)]), selected});
@@ -249,12 +250,8 @@ void TextBox::drag(const term::MouseEvent& m) {
   scrollIntoView();
 }
 
-void TextBox::paste(std::string_view text) {
-  // Pasted line breaks end nothing here: a one-line box takes the text joined.
-  std::string joined;
-  for (char ch : text)
-    if (ch != '\r' && ch != '\n') joined.push_back(ch);
-  insert(joined);
-}
+// Pasted line breaks end nothing here: insert drops them with the other
+// control characters, so a one-line box takes the text joined.
+void TextBox::paste(std::string_view text) { insert(text); }
 
 }  // namespace forms
