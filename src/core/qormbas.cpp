@@ -36,7 +36,7 @@ void CheckProgramFile(const std::string& name) {
 void ExitProgram() {
   // A record that was never loaded nor changed is all zero: writing it would
   // wipe the stored settings.
-  if (config::configIsLive()) SaveConfigOrReport();
+  if (config::configIsLive()) SaveConfigReportingOnce();
   DeleteIfExists(BatchName);
   // One empty line: the interpreter that started this run finds nothing more
   // to do in it.

@@ -35,6 +35,11 @@ std::string CleanField(config::Field field);
 // Writes the record; a failure is shown naming QORM.DAT and the system's reason,
 // and the program goes on with the record in memory.
 void SaveConfigOrReport();
+// The same for the saves the program makes by itself (each change of the
+// browser's directory, each player choice, the end): a failure already shown
+// is not shown again until a save has succeeded, so a read-only QORM.DAT does
+// not stop the user with the same box at every step.
+void SaveConfigReportingOnce();
 // Replaces the record with QORM.DAT's; a failure is shown naming the file and
 // the system's reason, and the record in memory is kept.
 void LoadConfigOrReport();

@@ -1,5 +1,7 @@
 // The small routines every screen shares: cleaning paths, saving the record,
 // the "does not exist" messages and centring a form.
+#include <optional>
+
 #include "core/qormbas.h"
 #include "util/util.h"
 
@@ -12,7 +14,29 @@ std::string Clean(std::string_view text) { return util::StripChars(text, JunkCha
 
 std::string CleanField(config::Field field) { return Clean(config::Config().read(field)); }
 
-void SaveConfigOrReport() { ReportWriteFailure(config::SaveConfig(), config::kFileName); }
+namespace {
+// The last failure of a save that was reported, until a save succeeds.
+std::optional<dos::Status> gSaveFailureShown;
+
+bool sameFailure(const dos::Status& a, const dos::Status& b) { return a.code == b.code && a.hostErrno == b.hostErrno; }
+}  // namespace
+
+void SaveConfigOrReport() {
+  const dos::Status st = config::SaveConfig();
+  gSaveFailureShown = st.ok() ? std::nullopt : std::optional<dos::Status>(st);
+  ReportWriteFailure(st, config::kFileName);
+}
+
+void SaveConfigReportingOnce() {
+  const dos::Status st = config::SaveConfig();
+  if (st.ok()) {
+    gSaveFailureShown.reset();
+    return;
+  }
+  if (gSaveFailureShown && sameFailure(*gSaveFailureShown, st)) return;
+  gSaveFailureShown = st;
+  ReportWriteFailure(st, config::kFileName);
+}
 
 void LoadConfigOrReport() {
   const dos::Status loaded = config::LoadConfig();

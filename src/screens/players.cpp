@@ -109,7 +109,6 @@ forms::Engine& engine() { return forms::Engine::instance(); }
 
 using core::Clean;
 using core::CleanField;
-using core::SaveConfigOrReport;
 
 std::string WithBackslash(std::string path) {
   if (path.empty() || path.back() != '\\') path += '\\';
@@ -230,7 +229,7 @@ void Players::FillFileList() {
 
 void Players::Dir1_Change() {
   config::Config().store(config::ModuleDirectory, Dir1().Path());
-  SaveConfigOrReport();
+  core::SaveConfigReportingOnce();
   FillFileList();
 }
 
@@ -288,7 +287,7 @@ void Players::Option1_Click(int Index) {
   config::Config().setChosenPlayer(static_cast<int16_t>(Index));
   const int fillsBefore = gFileListFills;
   if (!d.empty()) MoveBrowserTo(d);
-  SaveConfigOrReport();
+  core::SaveConfigReportingOnce();
   if (gFileListFills == fillsBefore) FillFileList();  // moving the browser has filled it already
 }
 

@@ -1,6 +1,8 @@
 // The module browser and the play queue: what the file list holds for each
 // player, the space bar, the queue list, drives and directories, and the
 // player choice that moves the browser.
+#include <functional>
+
 #include "players_fixture.h"
 
 namespace players_test {
@@ -269,6 +271,49 @@ TEST_F(BrowserTest, EveryDirectoryChangeIsStored) {
     players.Dir1().SetPath(dir);
     EXPECT_EQ(StoredField(Field::ModuleDirectory), Padded(dir));
   }
+}
+
+// A read-only QORM.DAT: the browser's own saves (a directory change, a player
+// choice) show the failure once, not at every step; after a save that
+// succeeds a new failure shows again, and a dialog's Accept always reports.
+TEST_F(BrowserTest, AFailedSaveOfTheBrowsersOwnIsShownOnceUntilASaveSucceeds) {
+  StartIn(0, {});
+  fs::create_directories(C("MODS/ONE"));
+  const fs::path record = C("QORM/QORM.DAT");
+  const auto readOnly = [&](bool on) {
+    fs::permissions(record, on ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+  };
+  int shown = 0;
+  const auto expectBox = [&] {
+    session.console.then([&] { shown += session.contains("Could not write QORM.DAT") ? 1 : 100; })
+        .key(term::kKeyReturn);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool writable, boxShown;
+    bool inDialog = false;  // the keys go to a settings dialog first: Alt+A
+  };
+  const Step steps[] = {
+      {"a directory change", [&] { players.Dir1().SetPath("C:\\MODS\\ONE"); }, false, true},
+      {"another one", [&] { players.Dir1().SetPath("C:\\"); }, false, false},
+      {"a player choice", [&] { players.Option1_Click(1); }, false, false},
+      {"a save that succeeds", [&] { players.Dir1().SetPath("C:\\MODS"); }, true, false},
+      {"a new failure", [&] { players.Dir1().SetPath("C:\\MODS\\ONE"); }, false, true},
+      {"Accept in a settings dialog", [&] { players.Command1_Click(2); }, false, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    readOnly(!s.writable);
+    shown = 0;
+    if (s.inDialog) session.console.alt('a');
+    if (s.boxShown) expectBox();
+    s.act();
+    EXPECT_EQ(shown, s.boxShown ? 1 : 0);
+    EXPECT_EQ(session.console.pending(), 0u) << "no box came";
+    session.console.clearScript();
+  }
+  EXPECT_EQ(StoredField(Field::ModuleDirectory), Padded("C:\\MODS"));
 }
 
 TEST_F(BrowserTest, ChoosingAPlayer) {
