@@ -11,7 +11,6 @@
 // outside the active form are ignored (a modal form keeps the input). Menus and a
 // dropped-down drive list run their own small loops and take every event while open.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/forms/internal.h"
 
@@ -23,8 +22,6 @@ using term::KeyEvent;
 using term::MouseEvent;
 
 constexpr int kWheelStep = 3;
-
-char upper(int c) { return static_cast<char>(std::toupper(c)); }
 
 bool hotKeyControl(Form& f, char letter) {
   for (const auto& c : f.controls()) {
