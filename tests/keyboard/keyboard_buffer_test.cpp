@@ -108,6 +108,36 @@ TEST_F(KeyboardBuffer, ASessionStartedWithoutStdoutKeepsItsOutputOutOfTheBuffer)
             0);
 }
 
+TEST_F(KeyboardBuffer, ADescriptorThatIsNoBufferPageIsLeftAlone) {
+  // QORM_KBD_FD inherited by a process where that number has since been
+  // reused for another file: the buffer must neither touch past that file's
+  // end (a bus error) nor write keys into it.
+  struct Case {
+    const char* name;
+    size_t bytes;
+  };
+  for (Case c : {Case{"an empty file", 0}, Case{"a larger file", 64}}) {
+    SCOPED_TRACE(c.name);
+    char path[] = "/tmp/kbd_fd_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    const std::string content(c.bytes, 'x');
+    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    EXPECT_EQ(inChild([fd] {
+                setenv("QORM_KBD_FD", std::to_string(fd).c_str(), 1);
+                keyboard::initSession();
+                keyboard::pushText("AB");
+                if (keyboard::pop() != 'A' || keyboard::pop() != 'B' || !keyboard::empty()) _exit(2);
+              }),
+              0);
+    std::string after(c.bytes, '\0');
+    ASSERT_EQ(pread(fd, after.data(), after.size(), 0), static_cast<ssize_t>(after.size()));
+    EXPECT_EQ(after, content) << "the file keeps what it held";
+    close(fd);
+  }
+}
+
 TEST_F(KeyboardBuffer, KeysLeftByAnExecutedProgramAreReadByTheParent) {
   // The test binary re-runs itself as the program: the buffer travels through
   // QORM_KBD_FD across exec, as it does to the program and to a second shell.

@@ -157,7 +157,8 @@ class Form : public CommonProperties {
   Form(std::string name, std::string caption);
   virtual ~Form();
 
-  // Design-time declaration, called from the derived form's constructor.
+  // More controls and the menu, for a form built in code (a test, the message
+  // box); the program's forms hand theirs to the constructor.
   void declare(const std::vector<LayoutRow>& rows);
   void setMenu(std::vector<MenuItem> titles);
   // A menu title or item by name (to enable, disable or re-caption it); nullptr if absent.

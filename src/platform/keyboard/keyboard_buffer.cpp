@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,12 +33,21 @@ Ring* mapFd(int fd) {
   return p == MAP_FAILED ? nullptr : static_cast<Ring*>(p);
 }
 
+// The variable may outlive the descriptor: a program of the session can pass
+// it on to a process where that number now names another file. Only a page of
+// the buffer's own size is taken, so no key lands in a stranger's file and no
+// access runs past the end of a shorter one (a bus error).
+bool isBufferPage(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(sizeof(Ring));
+}
+
 Ring* attachInherited() {
   const char* v = std::getenv(kEnvName);
   if (v == nullptr || *v == '\0') return nullptr;
   char* end = nullptr;
   long fd = std::strtol(v, &end, 10);
-  if (*end != '\0' || fd < 0) return nullptr;
+  if (*end != '\0' || fd < 0 || fd > INT32_MAX || !isBufferPage(static_cast<int>(fd))) return nullptr;
   return mapFd(static_cast<int>(fd));
 }
 

@@ -18,7 +18,6 @@ struct Frame {
   bool cursorVisible = false;
 
   static Frame of(const screen::TextScreen& s);
-  screen::Cell& at(int col, int row) { return cells[row][col]; }
   bool operator==(const Frame&) const = default;
 };
 

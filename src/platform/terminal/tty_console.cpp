@@ -158,14 +158,9 @@ void TtyConsole::leaveRawMode() {
 }
 
 void TtyConsole::probeTerminal() {
+  const int before = decoder_.replies().primaryAttributes;
   send(kQueries);
-  int64_t end = nowMs() + kProbeTimeoutMs;
-  int before = decoder_.replies().primaryAttributes;
-  while (decoder_.replies().primaryAttributes == before) {
-    int64_t left = end - nowMs();
-    if (left <= 0 || !readInput(static_cast<int>(left))) break;
-  }
-  answersQueries_ = decoder_.replies().primaryAttributes > before;
+  answersQueries_ = awaitPrimaryAttributes(before);
   int sync = decoder_.replies().synchronizedOutput;
   Renderer::Options options = renderer_.options();
   options.synchronizedOutput = sync == 1 || sync == 2;
@@ -277,16 +272,21 @@ std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
   }
 }
 
+bool TtyConsole::awaitPrimaryAttributes(int before) {
+  const int64_t end = nowMs() + kProbeTimeoutMs;
+  while (decoder_.replies().primaryAttributes == before) {
+    int64_t left = end - nowMs();
+    if (left <= 0 || !readInput(static_cast<int>(left))) break;
+  }
+  return decoder_.replies().primaryAttributes > before;
+}
+
 void TtyConsole::drainReplies() {
   // Replies still on their way would reach the shell or the child as typed text.
   if (answersQueries_) {
-    int before = decoder_.replies().primaryAttributes;
+    const int before = decoder_.replies().primaryAttributes;
     send("\x1b[c");
-    int64_t end = nowMs() + kProbeTimeoutMs;
-    while (decoder_.replies().primaryAttributes == before) {
-      int64_t left = end - nowMs();
-      if (left <= 0 || !readInput(static_cast<int>(left))) break;
-    }
+    awaitPrimaryAttributes(before);
   } else {
     while (readInput(0)) {
     }

@@ -30,8 +30,6 @@ class TtyConsole : public Console, platform::NonCopyable {
   void writeThrough(std::string_view text) override;
   int64_t nowMs() override;
 
-  int terminalCols() const { return cols_; }
-  int terminalRows() const { return rows_; }
   bool synchronizedOutput() const { return renderer_.options().synchronizedOutput; }
 
  private:
@@ -44,6 +42,9 @@ class TtyConsole : public Console, platform::NonCopyable {
   void flush();
   void handleResize();
   bool readInput(int timeoutMs);  // false on timeout
+  // Reads input until a DA1 reply beyond the count before comes or the probe
+  // time is up; true when it came.
+  bool awaitPrimaryAttributes(int before);
   void drainReplies();
   void send(std::string_view bytes);
   std::string modesOn() const;
