@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -21,6 +22,8 @@ namespace {
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 constexpr long kGraceMs = 1000;
+constexpr int kStopCheckMs = 200;  // how often a wait looks for stopped processes
+constexpr const char* kJobControlVar = "QORM_JOB_CONTROL";
 
 void (*volatile g_cleanup)() noexcept = nullptr;
 void (*volatile g_runCleanup)() noexcept = nullptr;  // setRunCleanup
@@ -59,36 +62,46 @@ bool reapBriefly() {
   }
 }
 
-// The process group of the process whose /proc/<pid>/stat is at path (0 when
-// unreadable). Async-signal-safe: no allocation, plain system calls.
-pid_t groupOf(const char* path) {
+struct ProcStat {
+  char state = '?';
+  pid_t group = 0;
+};
+
+// The state letter and process group of the process whose /proc/<pid>/stat is
+// at path (group 0 when unreadable). Async-signal-safe: no allocation, plain
+// system calls.
+ProcStat statOf(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return {};
   char buf[512];
   ssize_t n = read(fd, buf, sizeof buf - 1);
   close(fd);
-  if (n <= 0) return 0;
+  if (n <= 0) return {};
   buf[n] = '\0';
   // "pid (name) state ppid pgrp ...": the name may hold ')' too; the last one ends it.
   char* p = nullptr;
   for (char* q = buf; *q != '\0'; ++q)
     if (*q == ')') p = q;
-  if (p == nullptr) return 0;
+  if (p == nullptr) return {};
   auto skipField = [&p] {
     while (*p == ' ') ++p;
     while (*p != ' ' && *p != '\0') ++p;
   };
+  ProcStat stat;
   ++p;
+  while (*p == ' ') ++p;
+  stat.state = *p;
   skipField();  // state
   skipField();  // parent
   while (*p == ' ') ++p;
-  pid_t group = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) group = group * 10 + (*p - '0');
-  return group;
+  for (; *p >= '0' && *p <= '9'; ++p) stat.group = stat.group * 10 + (*p - '0');
+  return stat;
 }
 
-// SIGKILL to every other process of this process's group; true when there was one.
-bool killRestOfGroup() {
+// Calls act(pid, state) for every other process of this process's group; true
+// when there was one. Async-signal-safe when act is.
+template <typename Act>
+bool forRestOfGroup(Act act) {
   const pid_t self = getpid(), group = getpgrp();
   int dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
@@ -107,13 +120,68 @@ bool killRestOfGroup() {
       for (const char* d = e->d_name; *d != '\0';) *w++ = *d++;
       for (const char* t = "/stat"; *t != '\0';) *w++ = *t++;
       *w = '\0';
-      if (groupOf(path) != group) continue;
-      kill(pid, SIGKILL);
+      const ProcStat stat = statOf(path);
+      if (stat.group != group) continue;
+      act(pid, stat.state);
       found = true;
     }
   }
   close(dir);
   return found;
+}
+
+// SIGKILL to every other process of this process's group; true when there was one.
+bool killRestOfGroup() {
+  return forRestOfGroup([](pid_t pid, char) { kill(pid, SIGKILL); });
+}
+
+// A process of the group stopped by a job-control signal ('T'; not one a
+// debugger holds, 't').
+bool restOfGroupHasStop() {
+  bool stopped = false;
+  forRestOfGroup([&stopped](pid_t, char state) { stopped = stopped || state == 'T'; });
+  return stopped;
+}
+
+// The rule for a process that starts a session: its parent made it the leader
+// of a group of its own, in the parent's session (a job-control shell does that
+// for each job; a session leader's group is orphaned and cannot stop).
+bool startedAsJob() { return getpgrp() == getpid() && getsid(0) != getpid(); }
+
+int g_jobCanStop = -1;  // unknown until first asked or decided by leadTree
+
+void decideJobControl(bool canStop) {
+  g_jobCanStop = canStop;
+  setenv(kJobControlVar, canStop ? "1" : "0", 1);
+}
+
+// Continues the whole group: everything a stop reached. Sent to a process that
+// runs it only means nothing.
+void continueGroup() { kill(0, SIGCONT); }
+
+// Waits for pid with stops undone: pid's own at once, any other process's of
+// the group within kStopCheckMs. Returns the wait status (0 when pid is not a
+// child).
+int waitUndoingStops(pid_t pid) {
+  const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int status = 0;
+  for (;;) {
+    if (exitFd >= 0) {
+      pollfd ended{exitFd, POLLIN, 0};
+      poll(&ended, 1, kStopCheckMs);
+    }
+    // Without a pidfd a blocking wait still catches pid's own stops.
+    pid_t r = waitpid(pid, &status, WUNTRACED | (exitFd >= 0 ? WNOHANG : 0));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      status = 0;
+      break;
+    }
+    if (r == pid && !WIFSTOPPED(status)) break;
+    if ((r == pid && WIFSTOPPED(status)) || restOfGroupHasStop()) continueGroup();
+  }
+  if (exitFd >= 0) close(exitFd);
+  return status;
 }
 
 // After sig went to the whole group: the grace time for it to end; a process
@@ -191,6 +259,7 @@ void installFatalHandlers(void (*cleanup)() noexcept) {
 }
 
 void leadTree() {
+  decideJobControl(startedAsJob());
   g_startGroup = getpgrp();
   g_ttyFd = isatty(STDIN_FILENO) ? STDIN_FILENO : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (g_startGroup != getpid() && setpgid(0, 0) == 0 && g_ttyFd >= 0 &&
@@ -252,7 +321,16 @@ ChildRun::~ChildRun() {
 
 void setRunCleanup(void (*cleanup)() noexcept) { g_runCleanup = cleanup; }
 
+bool jobCanStop() {
+  if (g_jobCanStop < 0) {
+    const char* v = std::getenv(kJobControlVar);
+    g_jobCanStop = (v != nullptr && *v != '\0') ? std::strcmp(v, "1") == 0 : startedAsJob();
+  }
+  return g_jobCanStop != 0;
+}
+
 int waitFor(pid_t pid) {
+  if (!jobCanStop()) return waitUndoingStops(pid);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return 0;

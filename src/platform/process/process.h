@@ -51,7 +51,16 @@ class ChildRun : platform::NonCopyable {
 // Async-signal-safe.
 void setRunCleanup(void (*cleanup)() noexcept);
 
-// Waits for pid, through interruptions; returns its wait status.
+// Whether a stop of the session's job can be undone: its parent started it as a
+// job of its own (an interactive shell with job control), which `fg` resumes.
+// Otherwise (a shell script, tmux or xterm starting it) nothing would continue
+// a stopped process of the tree. Decided by leadTree and inherited by every
+// process below it; a process without a session decides for itself.
+bool jobCanStop();
+
+// Waits for pid, through interruptions; returns its wait status. When the job
+// cannot stop (see jobCanStop), a stop of pid or of any other process of the
+// session's group (Ctrl+Z on the terminal a program has) is undone at once.
 int waitFor(pid_t pid);
 
 // In a child forked without exec: forgets the parent's child, tree and cleanup.

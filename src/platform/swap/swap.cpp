@@ -86,6 +86,9 @@ void addEntries(const std::vector<std::string>& entries) {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGSEGV,
                   SIGBUS, SIGFPE, SIGILL, SIGABRT})
     signal(sig, SIG_DFL);
+  // A stop nobody would continue is not taken here either (the programs this
+  // child starts get the default back).
+  if (!process::jobCanStop()) signal(SIGTSTP, SIG_IGN);
   process::forgetParent();
   markActive(programId);
   addEntries(request.environment);

@@ -35,6 +35,7 @@ struct Slot {
 
 Slot g_slots[kOwners];
 bool g_installed = false;
+bool g_jobCanStop = true;  // read once, before the handler can run
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
@@ -70,6 +71,9 @@ void installStopHandler() {
 // SIGTSTP from outside (Ctrl+Z is a key in raw mode): the terminal goes back to
 // the shell while stopped, and the modes come back when the process continues.
 void onStopSignal(int) {
+  // Nothing would continue a stopped session: the stop is not taken (the
+  // programs it reached are continued by the process waiting for them).
+  if (!g_jobCanStop) return;
   int savedErrno = errno;
   // A session leading its own job takes its programs along, so none keeps the
   // terminal in raw mode behind the shell's back.
@@ -108,6 +112,7 @@ void onExit() { restoreAll(); }
 void installOnce() {
   if (g_installed) return;
   g_installed = true;
+  g_jobCanStop = process::jobCanStop();
   std::atexit(onExit);
   // The signal passes on to the processes below first, then the terminal is put back.
   process::installFatalHandlers(&restoreAll);
