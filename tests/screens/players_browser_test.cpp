@@ -226,6 +226,33 @@ TEST_F(BrowserTest, DoubleClickOnTheQueueTakesOffTheFirstEntry) {
   EXPECT_EQ(players.List2().ListCount(), 0);
 }
 
+// Without a mouse: Enter on a highlighted line does what a double click does,
+// so a keyboard user can take a file off the queue and play one file while
+// a queue waits; with nothing highlighted Enter does nothing.
+TEST_F(BrowserTest, EnterOnAHighlightedLineActsAsADoubleClick) {
+  config::Config().store(Field::MetalPath, "C:\\GUS\\METAL.EXE");
+  Program(C("GUS/METAL.EXE"));
+  StartIn(2, {"A.MOD", "B.MOD", "C.MOD"});
+  core::PlayerPath = "C:\\GUS\\METAL.EXE";
+  players.List1().SetListIndex(0);
+  PressSpace(2);  // A and B queued, C highlighted
+  players.List2().SetFocus();
+  session.console.key(term::kKeyReturn, 0, 13);  // nothing highlighted in the queue
+  session.runScript();
+  EXPECT_EQ(core::QueueCount, 2);
+  session.console.key(term::kKeyDown).key(term::kKeyReturn, 0, 13);
+  session.runScript();
+  EXPECT_EQ(Items(players.List2()), (std::vector<std::string>{"B.MOD       "}));
+  EXPECT_EQ(core::QueueCount, 1);
+  EXPECT_EQ(core::PlayQueue[1], "C:\\MODS\\B.MOD       ");
+
+  players.List1().SetFocus();
+  session.console.key(term::kKeyReturn, 0, 13);
+  session.runScript();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"C:\\GUS\\METAL.EXE C:\\MODS\\C.MOD       "}));
+  EXPECT_EQ(core::QueueCount, 1) << "the queue waits";
+}
+
 TEST_F(BrowserTest, DriveChoice) {
   fs::create_directories(D("SONGS"));
   Touch(D("X.MOD"));

@@ -4,9 +4,11 @@
 // files are gone afterwards, and every reason a run cannot happen.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -39,6 +41,7 @@ cp "$dir/RUN/QORMRUN.DAT" "$out/data"
 cp "$dir/RUN/QORMRUN.COM" "$out/loader"
 for l in "$dir"/?; do echo "$(basename "$l") $(readlink "$l")"; done > "$out/links"
 echo "$dir" > "$out/dir"
+(cd "$dir" && find ? -printf '%p %l\n' | LC_ALL=C sort) > "$out/tree"
 case "$FAKE_MODE" in
   sdl) echo "DOSBox version 0.74-3"; echo "Exit to error: Can't init SDL No available video device" ;;
   dos) printf '\013' > "$dir/RUN/QORMRUN.ERR" ;;
@@ -169,16 +172,55 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
   }
 }
 
+// Only a drive whose paths of this run hold an alias is mounted from a view,
+// and only the directories on the way to the aliased names are viewed: each
+// holds a link per host entry QORM shows, named as QORM names it. A list file
+// that is no regular file is not read (a FIFO would block the run).
+TEST_F(DosBoxRun, DrivesAreViewedWhereTheRunNamesAnAlias) {
+  drives_.write('D', "MODS/Long Song Alpha.mod", "x");
+  drives_.write('D', "MODS/plain.mod", "x");
+  drives_.write('D', "Long Directory/Long Song Delta.mod", "x");
+  drives_.write('D', "MODS/q.lst", "D:\\LONGDI~1\\LONGSO~1.MOD    \r\n");
+  ASSERT_EQ(mkfifo(drives_.host('D', "MODS/fifo.lst").c_str(), 0600), 0);
+  const std::string c = "C " + dos::driveRoot('C') + "\n";
+  const std::string d = dos::driveRoot('D');
+  const std::string rootView = "D \nD/BIN " + d + "/BIN\nD/LONGDI~1 " + d + "/Long Directory\nD/MODS ";
+  const std::string modsView = "D/MODS/LONGSO~1.MOD " + d +
+                               "/MODS/Long Song Alpha.mod\nD/MODS/PLAIN.MOD " + d + "/MODS/plain.mod\n" +
+                               "D/MODS/Q.LST " + d + "/MODS/q.lst\n";
+  struct Case {
+    const char* tail;
+    std::string tree;
+  };
+  const Case cases[] = {
+      {" -L D:\\MODS\\PLAIN.MOD", c + "D " + d + "\n"},
+      {" /F=d:\\mods\\longso~1.mod", c + rootView + "\n" + modsView},
+      {" @D:\\MODS\\Q.LST", c + "D \nD/BIN " + d + "/BIN\nD/LONGDI~1 \nD/LONGDI~1/LONGSO~1.MOD " + d +
+                                "/Long Directory/Long Song Delta.mod\nD/MODS " + d + "/MODS\n"},
+      {" @D:\\MODS\\FIFO.LST", c + "D " + d + "\n"},
+      {" D:\\NOSUCH~1\\A.MOD", c + rootView + d + "/MODS\n"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(run(std::string("C:\\GUS\\DMP.EXE") + k.tail), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n") << k.tail;
+    EXPECT_EQ(fake("tree"), k.tree) << k.tail;
+  }
+}
+
 // The session ended by a signal while DOSBox runs (its terminal closed): the
 // private directory, with its links to the drives, goes with it.
+// A tail naming an alias has its drive mounted from a view of links: that goes too.
 TEST_F(DosBoxRun, ASignalWhileItRunsLeavesNoPrivateDirectory) {
   setenv("FAKE_MODE", "hang", 1);
-  for (int sig : {SIGTERM, SIGHUP}) {
+  drives_.write('D', "MODS/Long Song Alpha.mod", "x");
+  const std::pair<int, const char*> cases[] = {{SIGTERM, "C:\\GUS\\DMP.EXE"},
+                                               {SIGHUP, "C:\\GUS\\DMP.EXE"},
+                                               {SIGTERM, "C:\\GUS\\DMP.EXE D:\\MODS\\LONGSO~1.MOD"}};
+  for (const auto& [sig, line] : cases) {
     fs::remove(out_ / "dir");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      run("C:\\GUS\\DMP.EXE");
+      run(line);
       _exit(0);
     }
     ASSERT_TRUE(e2e::WaitFor([&] { return !fake("dir").empty(); }, std::chrono::seconds(10))) << sig;
@@ -227,6 +269,94 @@ TEST(RealDosBox, ComAndExeProgramsGetTheirExactTailInTheCurrentDirectory) {
   EXPECT_EQ(drives.read('D', "MODS/TAIL.TXT"), " /x  50%");
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("SDL_AUDIODRIVER");
+}
+
+// DOSBox numbers the aliases of long names its own way; a DOS program in it
+// must still open the very file QORM named by its alias, whether the alias
+// stands in the tail, in the list file DMP is handed, in a directory of the
+// path or in the current directory the program writes to.
+class RealDosBoxAliases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::Installed("dosbox"))
+      GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("QORM_DOSBOX");
+    unsetenv("QORM_DOSBOX_CONF");
+    // The program and the current directory under aliases too, each beside a
+    // name of the same start.
+    drives_.write('C', "Gus Tools/OPEN.COM", e2e::kOpenCom);
+    drives_.mkdir('C', "Gus Toolbox");
+    drives_.mkdir('C', "Qorm Home");
+    drives_.mkdir('C', "Qorm Hold");
+    // Created in an order other than their names', as a host directory may list them.
+    for (const char* name : {"Name", "Gamma", "Alpha", "Beta"})
+      drives_.write('D', std::string("MODS/Long Song ") + name + ".mod", std::string(name) + "\r\n");
+    drives_.write('D', "MODS/plain.mod", "plain\r\n");
+    drives_.write('D', "Long Directory/Long Song Delta.mod", "Delta\r\n");
+  }
+  void TearDown() override {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  // QORM's DOS path of each .MOD under a DOS directory, with what it holds.
+  std::vector<std::pair<std::string, std::string>> modules(const std::string& dosDir) {
+    std::vector<dos::DirEntry> found;
+    EXPECT_TRUE(dos::find(dosDir + "\\*.MOD", 0, found).ok());
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const dos::DirEntry& e : found) out.emplace_back(dosDir + "\\" + e.name, Slurp(e.hostPath));
+    return out;
+  }
+  void runOpen(const std::string& tail) {
+    const std::string program = *dos::fromHost(drives_.host('C', "Gus Tools/OPEN.COM").string());
+    ASSERT_NE(program.find('~'), std::string::npos);
+    CaptureStdout capture;
+    interpreter_.runLine(program + tail);
+    EXPECT_EQ(capture.text(), program + " runs in DOSBox\r\n");
+    EXPECT_FALSE(interpreter_.programFailedToStart());
+  }
+
+  TempDrives drives_;
+  shell::Interpreter interpreter_;
+};
+
+TEST_F(RealDosBoxAliases, EachQueuedAliasOpensItsOwnFileAndPlainNamesAreUnchanged) {
+  auto queue = modules("D:\\MODS");
+  auto delta = modules("D:\\LONGDI~1");
+  ASSERT_EQ(queue.size(), 5u);
+  ASSERT_EQ(delta.size(), 1u);
+  queue.push_back(delta[0]);
+  std::reverse(queue.begin(), queue.end());  // not in the directory's order either
+  // Those in D:'s current directory named as "D:NAME" (126 characters of tail are all DOS has).
+  std::string tail, opened;
+  for (auto [path, bytes] : queue) {
+    if (path.starts_with("D:\\MODS\\")) path.replace(0, 8, "D:");
+    tail += " " + path;
+    opened += bytes;
+  }
+  ASSERT_NE(tail.find("D:PLAIN.MOD"), std::string::npos);
+  ASSERT_NE(tail.find("D:\\LONGDI~1\\LONGSO~1.MOD"), std::string::npos);
+  ASSERT_TRUE(dos::changeDir("D:\\MODS").ok());
+  ASSERT_TRUE(dos::changeDir(*dos::fromHost(drives_.host('C', "Qorm Home").string())).ok());
+  runOpen(tail);
+  EXPECT_EQ(drives_.read('C', "Qorm Home/OPENED.TXT"), opened);
+}
+
+TEST_F(RealDosBoxAliases, DmpsListFileNamesTheQueuedFilesAndAFileWrittenBesideThemIsKept) {
+  // The list as the main screen writes it: full paths, names padded to 12.
+  std::string list, opened;
+  for (const auto& [path, bytes] : modules("D:\\MODS")) {
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    list += path + std::string(12 - name.size(), ' ') + "\r\n";
+    opened += bytes;
+  }
+  drives_.write('D', "MODS/QORM$$$$.$$$", list);
+  // The program's own output lands in a directory whose view QORM made.
+  ASSERT_TRUE(dos::changeDir("D:\\MODS").ok());
+  ASSERT_TRUE(dos::setCurrentDrive('D').ok());
+  runOpen(" -L @D:\\MODS\\QORM$$$$.$$$");
+  EXPECT_EQ(drives_.read('D', "MODS/OPENED.TXT"), "?\r\n" + opened) << "-L is no file";
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ class GrowBuffer {
   const T* end() const { return data_ + size_; }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
-  size_t bytesMapped() const { return bytes_; }
 
   void push_back(const T& v) {
     reserve(size_ + 1);

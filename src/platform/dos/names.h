@@ -126,7 +126,6 @@ class NameTable {
 
   const Record* byDosName(std::string_view upperName) const;  // binary search
   const Record* byHostName(std::string_view hostName) const;   // index built on first use
-  size_t bytesMapped() const { return records_.bytesMapped() + arena_.bytesMapped(); }
 
  private:
   void keepHostInArena(Record& r);

@@ -443,6 +443,13 @@ Form* Engine::activeForm() const {
   return drawn.empty() ? nullptr : drawn.back();
 }
 
+// The forms bottom first (the top one active), then an open menu or drop-down over them.
+static void drawStack(screen::TextScreen& screen, const std::vector<Form*>& forms) {
+  for (Form* f : forms) drawForm(screen, *f, f == forms.back());
+  drawMenuView(screen);
+  drawDropDown(screen);
+}
+
 // Draws every shown form over the desktop (or, with desktop character 0, over
 // what the program itself last put on the text screen), bottom form first.
 void Engine::refresh() {
@@ -456,9 +463,7 @@ void Engine::refresh() {
                     static_cast<uint8_t>(colors.desktopAttr));
     else
       s.screen.copyCellsFrom(s.backdrop);
-    for (Form* f : s.zorder) drawForm(s.screen, *f, f == s.zorder.back());
-    drawMenuView(s.screen);
-    drawDropDown(s.screen);
+    drawStack(s.screen, s.zorder);
     placeCursor(s.screen, activeForm());
     s.composedVersion = s.screen.version();
     s.overBareScreen = false;
@@ -475,11 +480,7 @@ void Engine::drawOverBareScreen() {
   if (!formsAbove && !s.overBareScreen) return;
   if (!s.overBareScreen || s.screen.version() != s.composedVersion) s.backdrop.copyCellsFrom(s.screen);
   s.screen.copyCellsFrom(s.backdrop);
-  if (formsAbove) {
-    for (Form* f : above) drawForm(s.screen, *f, f == above.back());
-    drawMenuView(s.screen);
-    drawDropDown(s.screen);
-  }
+  if (formsAbove) drawStack(s.screen, above);
   s.overBareScreen = formsAbove;
   s.composedVersion = s.screen.version();
 }

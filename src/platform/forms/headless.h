@@ -49,7 +49,6 @@ class HeadlessConsole : public term::Console {
   int suspends() const { return suspends_; }
   int resumes() const { return resumes_; }
   const std::string& written() const { return written_; }  // all writeThrough text
-  void advanceClock(int64_t ms) { clock_ += ms; }
 
   // --- term::Console ----------------------------------------------------------
   void present(const screen::TextScreen& screen) override;

@@ -11,7 +11,6 @@
 // outside the active form are ignored (a modal form keeps the input). Menus and a
 // dropped-down drive list run their own small loops and take every event while open.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/forms/internal.h"
 
@@ -23,8 +22,6 @@ using term::KeyEvent;
 using term::MouseEvent;
 
 constexpr int kWheelStep = 3;
-
-char upper(int c) { return static_cast<char>(std::toupper(c)); }
 
 bool hotKeyControl(Form& f, char letter) {
   for (const auto& c : f.controls()) {
@@ -98,9 +95,9 @@ void keepFocusUsable(Form& f) {
   f.focusTo(next);
 }
 
-}  // namespace
-
-bool handleKey(Form& f, const KeyEvent& k) {
+// The keys of the menu and the hot keys, before any control sees them: menu
+// shortcuts, hot keys of menu titles and controls, the menu bar's F10 and Alt.
+bool menuOrHotKey(Form& f, const KeyEvent& k) {
   bool ctrl = (k.shift & term::kCtrl) != 0, alt = (k.shift & term::kAlt) != 0;
   if (ctrl && !alt && k.keyCode >= 'A' && k.keyCode <= 'Z' && runShortcut(f, k)) return true;
   if (alt && !ctrl && k.keyCode >= '0' && k.keyCode <= 'Z') {
@@ -116,24 +113,37 @@ bool handleKey(Form& f, const KeyEvent& k) {
     if (hasMenu(f)) runMenu(f, 0, false);
     return true;
   }
-  keepFocusUsable(f);
-  if (k.keyCode == term::kKeyTab && !ctrl && !alt) {
-    tabMove(f, (k.shift & term::kShift) != 0);
-    return true;
-  }
+  return false;
+}
 
-  if (Control* c = f.focused()) {
-    int code = k.keyCode;
-    if (c->KeyDown) {
-      c->KeyDown(code, k.shift);
-      if (code == 0) return true;
-      // The handler may have closed the form or moved the focus: the key is spent.
-      if (!f.loaded() || !f.shown() || f.focused() != c) return true;
-    }
-    KeyEvent passed = k;
-    passed.keyCode = code;
-    if (c->key(passed)) return true;
+bool tabKey(Form& f, const KeyEvent& k) {
+  if (k.keyCode != term::kKeyTab || (k.shift & (term::kCtrl | term::kAlt)) != 0) return false;
+  tabMove(f, (k.shift & term::kShift) != 0);
+  return true;
+}
+
+// The focused control's KeyDown, then its own meaning of the key.
+bool focusedControlKey(Form& f, const KeyEvent& k) {
+  Control* c = f.focused();
+  if (!c) return false;
+  int code = k.keyCode;
+  if (c->KeyDown) {
+    c->KeyDown(code, k.shift);
+    if (code == 0) return true;
+    // The handler may have closed the form or moved the focus: the key is spent.
+    if (!f.loaded() || !f.shown() || f.focused() != c) return true;
   }
+  KeyEvent passed = k;
+  passed.keyCode = code;
+  return c->key(passed);
+}
+
+}  // namespace
+
+bool handleKey(Form& f, const KeyEvent& k) {
+  if (menuOrHotKey(f, k)) return true;
+  keepFocusUsable(f);
+  if (tabKey(f, k) || focusedControlKey(f, k)) return true;
   if (k.keyCode == term::kKeyEscape) return pressCancel(f);
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the pieces of the forms engine share among themselves: the engine's
 // state, caption parsing, the tab-order rules, the event loops' pieces.
+#include <cctype>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ struct HotText {
   char key() const;  // upper-case hot key, 0 for none
 };
 HotText parseCaption(std::string_view caption);
+// A key code or typed character as hot keys and first-letter searches compare it.
+inline char upper(int c) { return static_cast<char>(std::toupper(c)); }
 
 // Geometry of forms on the screen.
 bool hasBorder(const Form& f);

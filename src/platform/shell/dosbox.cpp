@@ -18,6 +18,7 @@
 #include "platform/process/process.h"
 #include "platform/non_copyable.h"
 #include "platform/shell/console.h"
+#include "platform/shell/dosbox_view.h"
 #include "platform/shell/io.h"
 #include "platform/shell/spawn.h"
 
@@ -168,42 +169,47 @@ class RunDirectory : platform::NonCopyable {
   fs::path path_;
 };
 
-// The run directory's entries, deepest first, in fixed buffers: a signal that
-// ends this process while DOSBox runs removes them from its handler (unlink and
-// rmdir only), so no directory of links to the drives is left behind.
+// The run directory's entries, NUL-separated in one buffer made before DOSBox
+// starts: a signal that ends this process while DOSBox runs removes them, last
+// first, from its handler (unlink and rmdir only), so no directory of links to
+// the drives is left behind.
 struct RunEntries {
-  static constexpr std::size_t kMax = 40;
-  char paths[kMax][4096];
-  volatile std::size_t count = 0;
+  const char* volatile bytes = nullptr;
+  volatile std::size_t size = 0;
 };
 RunEntries g_runEntries;
 
 void removeRunEntries() noexcept {
-  for (std::size_t i = 0; i < g_runEntries.count; ++i)
-    if (unlink(g_runEntries.paths[i]) != 0) rmdir(g_runEntries.paths[i]);
+  const char* bytes = g_runEntries.bytes;
+  std::size_t end = g_runEntries.size;
+  while (bytes != nullptr && end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && bytes[start - 1] != '\0') --start;
+    if (unlink(bytes + start) != 0) rmdir(bytes + start);
+    end = start;
+  }
 }
 
 class RemovedOnASignal : platform::NonCopyable {
  public:
-  RemovedOnASignal(const fs::path& dir, const std::vector<char>& drives) {
-    std::vector<fs::path> entries = {dir / "RUN" / "QORMRUN.COM", dir / "RUN" / "QORMRUN.DAT",
-                                     dir / "RUN" / "QORMRUN.ERR", dir / "RUN"};
-    for (char d : drives) entries.push_back(dir / std::string(1, d));
-    for (const char* name : {"dosbox.conf", "dosbox.log"}) entries.push_back(dir / name);
-    entries.push_back(dir);
-    std::size_t n = 0;
-    for (const fs::path& e : entries) {
-      if (n == RunEntries::kMax || e.native().size() >= sizeof g_runEntries.paths[0]) continue;
-      std::memcpy(g_runEntries.paths[n], e.c_str(), e.native().size() + 1);
-      ++n;
-    }
-    g_runEntries.count = n;
+  // made: every entry of the run directory, each before what it holds.
+  RemovedOnASignal(const fs::path& dir, const std::vector<fs::path>& made) {
+    std::vector<fs::path> entries{dir};
+    entries.insert(entries.end(), made.begin(), made.end());
+    for (const char* name : {"dosbox.conf", "dosbox.log", "RUN/QORMRUN.ERR"}) entries.push_back(dir / name);
+    for (const fs::path& e : entries) bytes_.append(e.native()).push_back('\0');
+    g_runEntries.bytes = bytes_.data();
+    g_runEntries.size = bytes_.size();
     process::setRunCleanup(removeRunEntries);
   }
   ~RemovedOnASignal() {
     process::setRunCleanup(nullptr);
-    g_runEntries.count = 0;
+    g_runEntries.size = 0;
+    g_runEntries.bytes = nullptr;
   }
+
+ private:
+  std::string bytes_;
 };
 
 char spareLetter() {
@@ -309,15 +315,28 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   const char spare = spareLetter();
   if (spare == 0) return "Cannot run " + programDosPath + " in DOSBox: no drive letter is left for its loader";
 
-  RunDirectory dir;
   const std::vector<char> drives = drivesToMount();
+  std::vector<std::string> aliased = aliasedPaths(programDosPath, tail);
+  std::erase_if(aliased, [&](const std::string& p) {
+    return std::find(drives.begin(), drives.end(), p[0]) == drives.end();
+  });
+  RunDirectory dir;
+  std::vector<fs::path> made;
+  DriveViews views;
   bool prepared = dir.ok() && mkdir((dir.path() / "RUN").c_str(), 0700) == 0;
-  for (char d : drives)
-    prepared = prepared && symlink(dos::driveRoot(d).c_str(), (dir.path() / std::string(1, d)).c_str()) == 0;
+  if (prepared) made.push_back(dir.path() / "RUN");
+  prepared = prepared && views.build(dir.path(), aliased);
+  made.insert(made.end(), views.made().begin(), views.made().end());
+  for (char d : drives) {
+    if (!prepared || views.hasView(d)) continue;
+    prepared = symlink(dos::driveRoot(d).c_str(), (dir.path() / std::string(1, d)).c_str()) == 0;
+    made.push_back(dir.path() / std::string(1, d));
+  }
   const fs::path conf = dir.path() / "dosbox.conf";
   prepared = prepared && writeAll(dir.path() / "RUN" / "QORMRUN.COM", loaderBytes(spare)) &&
              writeAll(dir.path() / "RUN" / "QORMRUN.DAT", loaderData(programDosPath, tail)) &&
              writeAll(conf, configText(dir.path(), drives, spare));
+  made.insert(made.end(), {dir.path() / "RUN" / "QORMRUN.COM", dir.path() / "RUN" / "QORMRUN.DAT"});
   if (!prepared)
     return "Cannot run " + programDosPath + " in DOSBox: its temporary files cannot be written (" +
            std::strerror(errno) + ")";
@@ -328,11 +347,12 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   const fs::path log = dir.path() / "dosbox.log";
   detail::outLine(programDosPath + " runs in DOSBox");
   detail::InterruptsToChild interruptsToChild;
-  RemovedOnASignal removedOnASignal(dir.path(), drives);
+  RemovedOnASignal removedOnASignal(dir.path(), made);
   detail::SpawnResult r = detail::spawnAndWait(args, [&] {
     detail::restoreHostPathForChild();
     redirectOutput(log);
   });
+  views.returnNewFiles();
   if (!r.started) return "Cannot run DOSBox (" + binary.path + "): " + std::strerror(r.error);
   if (std::optional<std::string> reason = dosboxError(readAll(log)))
     return "DOSBox could not run " + programDosPath + ": " + *reason;

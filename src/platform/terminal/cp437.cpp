@@ -71,13 +71,6 @@ char32_t cp437ToUnicode(uint8_t c) { return kTable[c]; }
 
 std::string_view cp437ToUtf8(uint8_t c) { return tables().text[c]; }
 
-std::string cp437StringToUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) out += cp437ToUtf8(static_cast<uint8_t>(c));
-  return out;
-}
-
 std::optional<uint8_t> unicodeToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<uint8_t>(cp);
   if (cp == 0x03B2) return 0xE1;  // beta, often typed for the sharp s the page shares

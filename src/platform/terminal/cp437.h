@@ -14,7 +14,6 @@ namespace term {
 char32_t cp437ToUnicode(uint8_t c);
 // The same as UTF-8 bytes (1 to 3 of them).
 std::string_view cp437ToUtf8(uint8_t c);
-std::string cp437StringToUtf8(std::string_view cp437);
 
 // The CP437 byte for a code point: ASCII as itself (controls included), the rest
 // through the table; nothing when the page has no such character.

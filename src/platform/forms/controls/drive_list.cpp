@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kKeyF4 = term::kKeyF1 + 3;
 
-char upper(int c) { return static_cast<char>(std::toupper(c)); }
-
 std::vector<char> mappedDrives() { return Engine::instance().fileSystem.drives(); }
 
 }  // namespace

@@ -42,4 +42,13 @@ void ListBox::moveTo(int index, bool byUser) {
 
 void ListBox::lineDoubleClicked() { fire(DblClick); }
 
+bool ListBox::key(const term::KeyEvent& k) {
+  const bool plain = (k.shift & (term::kCtrl | term::kAlt)) == 0;
+  if (k.keyCode == term::kKeyReturn && plain && ListIndex() >= 0) {
+    lineDoubleClicked();
+    return true;
+  }
+  return ScrollingList::key(k);
+}
+
 }  // namespace forms

@@ -1,7 +1,8 @@
 #pragma once
 // List box: lines of text added and removed by the program; ListIndex is the
 // highlighted line, -1 for none. The user's move of the highlight runs Click;
-// a double press on a line runs DblClick.
+// a double press on a line, or Enter on the highlighted one, runs DblClick
+// (so what the mouse does to a line, the keyboard can do too).
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class ListBox : public ScrollingList {
   int ListIndex() const { return l_.now.listIndex; }
   void SetListIndex(int i) { moveTo(i, false); }  // -1 for none; scrolls it into view
   const std::vector<std::string>& items() const { return l_.now.items; }
-
+  bool key(const term::KeyEvent& k) override;
 
  protected:
   int lineCount() const override { return static_cast<int>(l_.now.items.size()); }

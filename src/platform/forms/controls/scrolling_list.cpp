@@ -1,7 +1,6 @@
 #include "platform/forms/controls/scrolling_list.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/forms/paint.h"
 
@@ -12,8 +11,6 @@ using namespace detail;
 namespace {
 
 constexpr int kNotAMove = -2;
-
-char upper(int c) { return static_cast<char>(std::toupper(c)); }
 
 bool needsScrollBar(int count, int rows) { return count > rows; }
 
