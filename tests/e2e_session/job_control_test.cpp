@@ -3,8 +3,10 @@
 // once and the program carries on; under an interactive shell with job control
 // the whole session stops as one job, the shell has a sane terminal, and `fg`
 // brings back the program and then QORM's screen.
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "qorm_files.h"
 #include "tmux_pane.h"
@@ -27,15 +29,21 @@ class Stops : public e2e::SessionPane {
     write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
     write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
     write(c("MODS/A.MOD"), "module");
-    // The player plays until the test lets it finish.
+    // The player reads single keys, plays until the test lets it finish, and
+    // then tells its terminal's modes.
     write(c("GUS/DMP.EXE"),
-          "#!/bin/sh\necho started >>" + ShellWord(file("player.log")) +
+          "#!/bin/sh\nstty -icanon\necho started >>" + ShellWord(file("player.log")) +
               "\nwhile [ ! -e " + ShellWord(file("go")) + " ]; do sleep 0.05; done\nstty -a >" +
               ShellWord(file("player.stty")) + "\necho finished >>" + ShellWord(file("player.log")) + "\n",
           true);
   }
 
   std::string playerLog() { return Slurp(file("player.log")); }
+  // The player's terminal was still in its own single-key mode as it ended.
+  bool playerKeptItsModes() {
+    const std::vector<std::string> modes = e2e::SttyModes(Slurp(file("player.stty")));
+    return std::find(modes.begin(), modes.end(), "-icanon") != modes.end();
+  }
   bool playerSays(const std::string& line) {
     return waitFor([&] { return playerLog().find(line) != std::string::npos; });
   }
@@ -106,6 +114,7 @@ TEST_P(StopUndone, TheProgramCarriesOnAndQormComesBack) {
   ASSERT_TRUE(shows("^Z")) << "the terminal took Ctrl+Z as its stop key";
   letPlayerFinish();
   ASSERT_TRUE(playerSays("finished")) << "the player was left stopped";
+  EXPECT_TRUE(playerKeptItsModes());
 
   if (k.runs == Runs::kAtDosPrompt) {
     ASSERT_TRUE(waitFor([&] { return pane().rfind(kPrompt) > pane().find("^Z"); })) << pane();
@@ -134,6 +143,9 @@ TEST_F(Stops, FromAJobControlShellTheSessionStopsAsOneJobAndFgResumesIt) {
   type("cd " + ShellWord(c("QORM").string()) + " && stty -a >" + ShellWord(file("stty.before")) +
        " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
   ASSERT_TRUE(shows(kMainScreenMark));
+  // On QORM's own screen Ctrl+Z is a key like any other: nothing stops, and
+  // the next key still reaches QORM.
+  keys("C-z");
   keys("M-p");
   ASSERT_TRUE(playerSays("started"));
   keys("C-z");
@@ -149,6 +161,7 @@ TEST_F(Stops, FromAJobControlShellTheSessionStopsAsOneJobAndFgResumesIt) {
   ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "1"; })) << "QORM's screen is not back";
   letPlayerFinish();
   ASSERT_TRUE(playerSays("finished"));
+  EXPECT_TRUE(playerKeptItsModes()) << "the player has the shell's modes";
   ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
   EXPECT_TRUE(shows(kMainScreenMark));
 
