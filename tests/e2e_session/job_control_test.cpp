@@ -29,13 +29,21 @@ class Stops : public e2e::SessionPane {
     write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
     write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
     write(c("MODS/A.MOD"), "module");
-    // The player reads single keys, plays until the test lets it finish, and
-    // then tells its terminal's modes.
-    write(c("GUS/DMP.EXE"),
-          "#!/bin/sh\nstty -icanon\necho started >>" + ShellWord(file("player.log")) +
-              "\nwhile [ ! -e " + ShellWord(file("go")) + " ]; do sleep 0.05; done\nstty -a >" +
-              ShellWord(file("player.stty")) + "\necho finished >>" + ShellWord(file("player.log")) + "\n",
-          true);
+    write(c("GUS/DMP.EXE"), playerScript(), true);
+  }
+
+  // The player reads single keys, plays until the test lets it finish, and
+  // then tells its terminal's modes.
+  std::string playerScript() {
+    return "#!/bin/sh\nstty -icanon\necho started >>" + ShellWord(file("player.log")) + "\nwhile [ ! -e " +
+           ShellWord(file("go")) + " ]; do sleep 0.05; done\nstty -a >" + ShellWord(file("player.stty")) +
+           "\necho finished >>" + ShellWord(file("player.log")) + "\n";
+  }
+  // The player behind a wrapper that catches the stop itself: only the
+  // player, whose parent does not look, stops.
+  void wrapPlayer() {
+    write(c("GUS/PLAYER.SH"), playerScript(), true);
+    write(c("GUS/DMP.EXE"), "#!/bin/sh\ntrap true TSTP\n" + ShellWord(c("GUS/PLAYER.SH").string()) + "\n", true);
   }
 
   std::string playerLog() { return Slurp(file("player.log")); }
@@ -75,7 +83,7 @@ class Stops : public e2e::SessionPane {
 // --- No parent that could resume it: the stop is undone --------------------------
 
 enum class Parent { kShellScript, kPaneProcess };
-enum class Runs { kPlayer, kAtDosPrompt };
+enum class Runs { kPlayer, kWrappedPlayer, kAtDosPrompt };
 
 struct UndoneCase {
   const char* name;
@@ -85,6 +93,7 @@ struct UndoneCase {
 
 const UndoneCase kUndone[] = {
     {"PlayerUnderAShellScript", Parent::kShellScript, Runs::kPlayer},
+    {"WrappedPlayerUnderAShellScript", Parent::kShellScript, Runs::kWrappedPlayer},
     {"DosPromptProgramUnderAShellScript", Parent::kShellScript, Runs::kAtDosPrompt},
     {"PlayerAsThePanesProcess", Parent::kPaneProcess, Runs::kPlayer},
 };
@@ -95,12 +104,13 @@ class StopUndone : public Stops, public ::testing::WithParamInterface<UndoneCase
 
 TEST_P(StopUndone, TheProgramCarriesOnAndQormComesBack) {
   const UndoneCase& k = GetParam();
+  if (k.runs == Runs::kWrappedPlayer) wrapPlayer();
   if (k.parent == Parent::kShellScript)
     startSession(c("QORM"), "");
   else
     startAsPaneProcess();
   ASSERT_TRUE(shows(kMainScreenMark));
-  if (k.runs == Runs::kPlayer) {
+  if (k.runs != Runs::kAtDosPrompt) {
     keys("M-p");
   } else {
     keys("M-f");
