@@ -284,8 +284,12 @@ class RealDosBoxAliases : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("QORM_DOSBOX");
     unsetenv("QORM_DOSBOX_CONF");
-    drives_.write('C', "GUS/OPEN.COM", e2e::kOpenCom);
-    drives_.mkdir('C', "QORM");
+    // The program and the current directory under aliases too, each beside a
+    // name of the same start.
+    drives_.write('C', "Gus Tools/OPEN.COM", e2e::kOpenCom);
+    drives_.mkdir('C', "Gus Toolbox");
+    drives_.mkdir('C', "Qorm Home");
+    drives_.mkdir('C', "Qorm Hold");
     // Created in an order other than their names', as a host directory may list them.
     for (const char* name : {"Name", "Gamma", "Alpha", "Beta"})
       drives_.write('D', std::string("MODS/Long Song ") + name + ".mod", std::string(name) + "\r\n");
@@ -305,9 +309,11 @@ class RealDosBoxAliases : public ::testing::Test {
     return out;
   }
   void runOpen(const std::string& tail) {
+    const std::string program = *dos::fromHost(drives_.host('C', "Gus Tools/OPEN.COM").string());
+    ASSERT_NE(program.find('~'), std::string::npos);
     CaptureStdout capture;
-    interpreter_.runLine("C:\\GUS\\OPEN.COM" + tail);
-    EXPECT_EQ(capture.text(), "C:\\GUS\\OPEN.COM runs in DOSBox\r\n");
+    interpreter_.runLine(program + tail);
+    EXPECT_EQ(capture.text(), program + " runs in DOSBox\r\n");
     EXPECT_FALSE(interpreter_.programFailedToStart());
   }
 
@@ -332,9 +338,9 @@ TEST_F(RealDosBoxAliases, EachQueuedAliasOpensItsOwnFileAndPlainNamesAreUnchange
   ASSERT_NE(tail.find("D:PLAIN.MOD"), std::string::npos);
   ASSERT_NE(tail.find("D:\\LONGDI~1\\LONGSO~1.MOD"), std::string::npos);
   ASSERT_TRUE(dos::changeDir("D:\\MODS").ok());
-  ASSERT_TRUE(dos::changeDir("C:\\QORM").ok());
+  ASSERT_TRUE(dos::changeDir(*dos::fromHost(drives_.host('C', "Qorm Home").string())).ok());
   runOpen(tail);
-  EXPECT_EQ(drives_.read('C', "QORM/OPENED.TXT"), opened);
+  EXPECT_EQ(drives_.read('C', "Qorm Home/OPENED.TXT"), opened);
 }
 
 TEST_F(RealDosBoxAliases, DmpsListFileNamesTheQueuedFilesAndAFileWrittenBesideThemIsKept) {

@@ -315,13 +315,17 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   const char spare = spareLetter();
   if (spare == 0) return "Cannot run " + programDosPath + " in DOSBox: no drive letter is left for its loader";
 
-  RunDirectory dir;
   const std::vector<char> drives = drivesToMount();
+  std::vector<std::string> aliased = aliasedPaths(programDosPath, tail);
+  std::erase_if(aliased, [&](const std::string& p) {
+    return std::find(drives.begin(), drives.end(), p[0]) == drives.end();
+  });
+  RunDirectory dir;
   std::vector<fs::path> made;
   DriveViews views;
   bool prepared = dir.ok() && mkdir((dir.path() / "RUN").c_str(), 0700) == 0;
   if (prepared) made.push_back(dir.path() / "RUN");
-  prepared = prepared && views.build(dir.path(), aliasedPaths(programDosPath, tail));
+  prepared = prepared && views.build(dir.path(), aliased);
   made.insert(made.end(), views.made().begin(), views.made().end());
   for (char d : drives) {
     if (!prepared || views.hasView(d)) continue;
