@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 constexpr const char* kMainScreenMark = "Choose Player";
 constexpr int kCustom1Path = 15, kCustom1Name = 16, kCustom1Switches = 17, kCustom1DefaultDir = 18;
 constexpr int kGusModPath = 29, kGusModDefaultDir = 30, kModuleDirectory = 35;
-constexpr int kGusMod = 5, kCustom1 = 6;
+constexpr int kDmpPath = 4, kDmpDefaultDir = 5;
+constexpr int kDmp = 0, kGusMod = 5, kCustom1 = 6;
 
 class RealPlayers : public e2e::SessionPane {
  protected:
@@ -70,6 +71,32 @@ TEST_F(RealPlayers, DosProgramRunsInDosBoxWithTheExactTailAndTheMainScreenComesB
   ASSERT_TRUE(gone("runs in DOSBox"));
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_EQ(stream().find("Press any key"), std::string::npos);
+  endSession();
+}
+
+// DOSBox would number the aliases of these long names in the host's order;
+// DMP must still open exactly the modules the user queued by QORM's names.
+TEST_F(RealPlayers, DmpInDosBoxOpensTheQueuedLongNamedModulesThroughItsListFile) {
+  if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+  write(c("GUS/OPEN.COM"), e2e::kOpenCom);
+  for (const char* name : {"Name", "Gamma", "Alpha", "Beta"})
+    write(c(std::string("MODS/Long Song ") + name + ".mod"), std::string(name) + "\r\n");
+  write(c("QORM/QORM.DAT"), Record({{kDmpPath, "C:\\GUS\\OPEN.COM"},
+                                    {kDmpDefaultDir, "C:\\MODS"},
+                                    {kModuleDirectory, "C:\\MODS"}},
+                                   kDmp));
+  startSession(c("QORM"), "HOME=" + ShellWord(root_) + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  ASSERT_TRUE(shows("LONGSO~4.MOD"));
+  keys("M-c");  // into the player frame, then Shift+Tab to the file list
+  for (int i = 0; i < 5; ++i) keys("BTab");
+  keys("Home Down Down Space");  // LONGSO~3.MOD, "Long Song Gamma.mod" by name order
+  keys("Home Space");            // LONGSO~1.MOD, "Long Song Alpha.mod"
+  ASSERT_TRUE(waitFor([&] { return queueHolds("LONGSO~3.MOD") && queueHolds("LONGSO~1.MOD"); })) << "not queued";
+  keys("M-p");
+  ASSERT_TRUE(waitFor([&] { return !Slurp(c("QORM/OPENED.TXT")).empty(); })) << "DMP never ran";
+  EXPECT_EQ(Slurp(c("QORM/OPENED.TXT")), "Gamma\r\nAlpha\r\n");
+  ASSERT_TRUE(shows(kMainScreenMark));
   endSession();
 }
 

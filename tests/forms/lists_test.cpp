@@ -375,8 +375,8 @@ TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
 }
 
 // Every letter mapped: 26 drives do not fit below the list, so the drop-down
-// takes the 24 rows there with a scroll bar; z: scrolls into view, and a press
-// on the scroll bar scrolls without picking a drive.
+// takes the 24 rows there with a scroll bar; z: scrolls into view, a press on
+// the scroll bar scrolls without picking a drive, PgUp and PgDn move by a page.
 TEST_F(DriveTree, MoreDrivesThanRowsScrollInTheDropDown) {
   std::vector<char> all;
   for (char d = 'A'; d <= 'Z'; ++d) all.push_back(d);
@@ -398,9 +398,11 @@ TEST_F(DriveTree, MoreDrivesThanRowsScrollInTheDropDown) {
       .click(11, 1)
       .click(11, 1)
       .then([&] { EXPECT_EQ(session.text(1, 1, 2), "a:") << "still open, scrolled back\n" << session.dump(); })
-      .click(3, 2);  // b:
+      .click(3, 2)  // b:
+      .keys({kKeyReturn, kKeyPageDown, kKeyUp, kKeyReturn})   // a page on from b: is z:, then y:
+      .keys({kKeyReturn, kKeyPageUp, kKeyDown, kKeyReturn});  // a page back from y: is a:, then b:
   session.runScript();
-  EXPECT_EQ(driveChanges, (std::vector<std::string>{"b:"}));
+  EXPECT_EQ(driveChanges, (std::vector<std::string>{"b:", "y:", "b:"}));
 }
 
 TEST_F(DriveTree, WheelMovesTheDropDownHighlightWithinTheDrives) {

@@ -180,14 +180,16 @@ TEST_F(DosBoxRun, DrivesAreViewedWhereTheRunNamesAnAlias) {
   drives_.write('D', "MODS/Long Song Alpha.mod", "x");
   drives_.write('D', "MODS/plain.mod", "x");
   drives_.write('D', "Long Directory/Long Song Delta.mod", "x");
+  drives_.write('D', "MODS/deep/Long Song Echo.mod", "x");
   drives_.write('D', "MODS/q.lst", "D:\\LONGDI~1\\LONGSO~1.MOD    \r\n");
   ASSERT_EQ(mkfifo(drives_.host('D', "MODS/fifo.lst").c_str(), 0600), 0);
   const std::string c = "C " + dos::driveRoot('C') + "\n";
   const std::string d = dos::driveRoot('D');
   const std::string rootView = "D \nD/BIN " + d + "/BIN\nD/LONGDI~1 " + d + "/Long Directory\nD/MODS ";
-  const std::string modsView = "D/MODS/LONGSO~1.MOD " + d +
+  const std::string modsRest = "D/MODS/LONGSO~1.MOD " + d +
                                "/MODS/Long Song Alpha.mod\nD/MODS/PLAIN.MOD " + d + "/MODS/plain.mod\n" +
                                "D/MODS/Q.LST " + d + "/MODS/q.lst\n";
+  const std::string modsView = "D/MODS/DEEP " + d + "/MODS/deep\n" + modsRest;
   struct Case {
     const char* tail;
     std::string tree;
@@ -199,6 +201,8 @@ TEST_F(DosBoxRun, DrivesAreViewedWhereTheRunNamesAnAlias) {
                                 "/Long Directory/Long Song Delta.mod\nD/MODS " + d + "/MODS\n"},
       {" @D:\\MODS\\FIFO.LST", c + "D " + d + "\n"},
       {" D:\\NOSUCH~1\\A.MOD", c + rootView + d + "/MODS\n"},
+      {" D:\\MODS\\DEEP\\LONGSO~1.MOD", c + rootView + "\nD/MODS/DEEP \nD/MODS/DEEP/LONGSO~1.MOD " + d +
+                                              "/MODS/deep/Long Song Echo.mod\n" + modsRest},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(run(std::string("C:\\GUS\\DMP.EXE") + k.tail), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n") << k.tail;

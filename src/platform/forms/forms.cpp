@@ -527,12 +527,7 @@ int64_t Engine::nowMs() const { return term::console().nowMs(); }
 
 std::optional<term::Event> Engine::pollEvent() { return term::console().waitEvent(0); }
 
-void Engine::waitKeyKeepingTerminal() {
-  for (;;) {
-    auto event = term::console().waitEvent(-1);
-    if (event && std::holds_alternative<term::KeyEvent>(*event)) return;
-  }
-}
+void Engine::waitKeyKeepingTerminal() { term::waitForKey(); }
 
 term::KeyEvent Engine::waitKey() {
   for (;;) {

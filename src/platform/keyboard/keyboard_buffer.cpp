@@ -1,6 +1,5 @@
 #include "platform/keyboard/keyboard_buffer.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+
+#include "platform/process/process.h"
 
 // The buffer lives in one shared page made by the session (memfd) whose file
 // descriptor every child inherits; its number travels in QORM_KBD_FD. Only one
@@ -33,22 +33,14 @@ Ring* mapFd(int fd) {
   return p == MAP_FAILED ? nullptr : static_cast<Ring*>(p);
 }
 
-// The variable may outlive the descriptor: a program of the session can pass
-// it on to a process where that number now names another file. Only a page of
-// the buffer's own size is taken, so no key lands in a stranger's file and no
-// access runs past the end of a shorter one (a bus error).
-bool isBufferPage(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(sizeof(Ring));
-}
-
+// Only a session file of the page's own size is taken: another one of the
+// session's files under a reused number is no buffer, and a shorter file would
+// fault (a bus error) at the first key.
 Ring* attachInherited() {
-  const char* v = std::getenv(kEnvName);
-  if (v == nullptr || *v == '\0') return nullptr;
-  char* end = nullptr;
-  long fd = std::strtol(v, &end, 10);
-  if (*end != '\0' || fd < 0 || fd > INT32_MAX || !isBufferPage(static_cast<int>(fd))) return nullptr;
-  return mapFd(static_cast<int>(fd));
+  const int fd = process::sessionFile(kEnvName);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(Ring))) return nullptr;
+  return mapFd(fd);
 }
 
 // Any process of the session may have written anything into the page, so its
@@ -72,28 +64,19 @@ void initSession() {
     g_ring = inherited;
     return;
   }
-  int fd = memfd_create("qorm-keyboard", 0);  // inherited across exec on purpose
-  if (fd >= 0 && fd <= STDERR_FILENO) {
-    // Started with a standard descriptor closed: the page must not stand in
-    // for stdin, stdout or stderr, where commands would write over the keys.
-    int high = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
-    close(fd);
-    fd = high;
-  }
-  if (fd < 0 || ftruncate(fd, sizeof(Ring)) != 0) {
-    if (fd >= 0) close(fd);
-    g_ring = &g_private;
-    return;
-  }
-  Ring* shared = mapFd(fd);
+  g_ring = &g_private;
+  unsetenv(kEnvName);  // a stale number must not pass for the new page
+  process::keepSessionFile(kEnvName, "qorm-keyboard");
+  const int fd = process::sessionFile(kEnvName);
+  if (fd < 0) return;
+  Ring* shared = ftruncate(fd, sizeof(Ring)) == 0 ? mapFd(fd) : nullptr;
   if (shared == nullptr) {
     close(fd);
-    g_ring = &g_private;
+    unsetenv(kEnvName);
     return;
   }
   std::memset(shared, 0, sizeof(Ring));
   g_ring = shared;
-  setenv(kEnvName, std::to_string(fd).c_str(), 1);
 }
 
 bool push(unsigned char key) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -380,12 +382,19 @@ void sayWhyItEnds(const char* line) noexcept {
 
 void keepEndReasons() { keepSessionFile(kReasonsVar, "qorm-reasons"); }
 
+// The variable may outlive its descriptor: a program of the session can pass
+// it on to a process where that number now names some other file, which must
+// not be truncated or written. The session's files are in memory, regular
+// files no directory links to; an ordinary file has a link.
 int sessionFile(const char* var) {
   const char* v = std::getenv(var);
   if (v == nullptr || *v == '\0') return -1;
   char* end = nullptr;
   long fd = std::strtol(v, &end, 10);
-  return (*end == '\0' && fd > STDERR_FILENO) ? static_cast<int>(fd) : -1;
+  if (*end != '\0' || fd <= STDERR_FILENO || fd > INT32_MAX) return -1;
+  struct stat st {};
+  if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 0) return -1;
+  return static_cast<int>(fd);
 }
 
 void keepSessionFile(const char* var, const char* name) {

@@ -76,7 +76,7 @@ namespace process {
 // A file the processes of a session share (in memory, inherited through fork
 // and exec), named by the descriptor number in the environment variable var:
 // made by the session (a new one each time), found by every process below it
-// (-1 when none).
+// (-1 when none, or when the number names some other file by now).
 void keepSessionFile(const char* var, const char* name);
 int sessionFile(const char* var);
 

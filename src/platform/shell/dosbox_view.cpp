@@ -80,10 +80,15 @@ bool isHostDirectory(const std::string& dosDir) {
   return host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Where a DOS directory's view lives: runDir/C/MODS/... by its DOS names.
+// Where a DOS directory's view lives: runDir/C/MODS/... by its DOS names
+// (a full DOS path: "C:\", then names that hold no separator).
 fs::path viewPath(const fs::path& runDir, const std::string& dosDir) {
   fs::path p = runDir / std::string(1, dosDir[0]);
-  for (std::string_view part : words(std::string_view(dosDir).substr(3))) p /= std::string(part);
+  for (std::size_t at = 3; at < dosDir.size();) {
+    std::size_t end = std::min(dosDir.find('\\', at), dosDir.size());
+    p /= dosDir.substr(at, end - at);
+    at = end + 1;
+  }
   return p;
 }
 
@@ -108,9 +113,7 @@ std::vector<std::string> aliasedPaths(const std::string& programDosPath, std::st
 }
 
 bool DriveViews::build(const fs::path& runDir, const std::vector<std::string>& dosPaths) {
-  // DOS names carry no separator, so splitting a directory at '\' by the
-  // words helper above is exact; the viewed set is sorted so a parent comes
-  // before what it holds.
+  // Sorted, a parent comes before what it holds.
   std::vector<std::string> viewDirs;
   for (const std::string& p : dosPaths) directoriesToView(p, viewDirs);
   std::sort(viewDirs.begin(), viewDirs.end());

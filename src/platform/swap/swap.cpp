@@ -138,13 +138,6 @@ void restoreDosPlace(const DosPlace& place) {
   dos::setCurrentDrive(place.drive);
 }
 
-void waitForKey() {
-  for (;;) {
-    std::optional<term::Event> e = term::console().waitEvent(-1);
-    if (e && std::holds_alternative<term::KeyEvent>(*e)) return;
-  }
-}
-
 int report(int major, int minor) {
   kernel().major = major;
   kernel().minor = minor;
@@ -220,7 +213,7 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
   // a key, whatever the pause option, instead of flashing past.
   if (request.pauseAfter || startFailed) {
     term::console().writeThrough("\nPress any key to continue");
-    waitForKey();
+    term::waitForKey();
   }
   return report(0, 0);
 }

@@ -39,4 +39,8 @@ class Console {
 Console& console();
 void setConsole(Console* c);
 
+// Waits for a key on the console, passing over mouse and other events; the
+// key is consumed. Nothing is drawn meanwhile.
+void waitForKey();
+
 }  // namespace term

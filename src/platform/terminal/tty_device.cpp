@@ -26,7 +26,7 @@ void closeTty(TtyDevice& tty) {
   tty = TtyDevice{};
 }
 
-void writeAllTo(int fd, const char* data, unsigned long n) {
+void writeAllTo(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
     if (w < 0) {
@@ -34,7 +34,7 @@ void writeAllTo(int fd, const char* data, unsigned long n) {
       return;
     }
     data += w;
-    n -= static_cast<unsigned long>(w);
+    n -= static_cast<std::size_t>(w);
   }
 }
 

@@ -131,7 +131,9 @@ bool DriveList::dropDownKey(const term::KeyEvent& k, int& picked) {
     case term::kKeyUp:
     case term::kKeyDown:
     case term::kKeyHome:
-    case term::kKeyEnd: moveTo(lineForKey(k), false); return false;
+    case term::kKeyEnd:
+    case term::kKeyPageUp:
+    case term::kKeyPageDown: moveTo(lineForKey(k), false); return false;
     case term::kKeyReturn: picked = dropIndex_; return true;
     case term::kKeyEscape:
     case term::kKeyTab: return true;
