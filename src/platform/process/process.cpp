@@ -17,6 +17,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace process {
 namespace {
@@ -100,10 +103,8 @@ ProcStat statOf(const char* path) {
   return stat;
 }
 
-// Calls act(pid, state) for every other process of this process's group; true
-// when there was one. Async-signal-safe when act is.
-template <typename Act>
-bool forRestOfGroup(Act act) {
+// SIGKILL to every other process of this process's group; true when there was one.
+bool killRestOfGroup() {
   const pid_t self = getpid(), group = getpgrp();
   int dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
@@ -122,9 +123,8 @@ bool forRestOfGroup(Act act) {
       for (const char* d = e->d_name; *d != '\0';) *w++ = *d++;
       for (const char* t = "/stat"; *t != '\0';) *w++ = *t++;
       *w = '\0';
-      const ProcStat stat = statOf(path);
-      if (stat.group != group) continue;
-      act(pid, stat.state);
+      if (statOf(path).group != group) continue;
+      kill(pid, SIGKILL);
       found = true;
     }
   }
@@ -132,17 +132,27 @@ bool forRestOfGroup(Act act) {
   return found;
 }
 
-// SIGKILL to every other process of this process's group; true when there was one.
-bool killRestOfGroup() {
-  return forRestOfGroup([](pid_t pid, char) { kill(pid, SIGKILL); });
+// After sig went to the whole group: the grace time for it to end; a process
+// that ignored or put off the signal (a shell script starting its next command)
+// is then killed, so none of the session is left running without it.
+void endGroupBelow() {
+  if (reapBriefly()) return;
+  if (killRestOfGroup()) reapBriefly();
 }
 
-// A process of the group stopped by a job-control signal ('T'; not one a
-// debugger holds, 't').
-bool restOfGroupHasStop() {
-  bool stopped = false;
-  forRestOfGroup([&stopped](pid_t, char state) { stopped = stopped || state == 'T'; });
-  return stopped;
+// Whether pid or a process below it is stopped by a job-control signal ('T';
+// not one a debugger holds, 't'). Reads only the few files of that tree.
+bool treeHasStop(pid_t pid, int depth = 0) {
+  const std::string base = "/proc/" + std::to_string(pid);
+  if (statOf((base + "/stat").c_str()).state == 'T') return true;
+  if (depth > 64) return false;  // a chain that deep is not a player's
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(base + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;)
+      if (treeHasStop(child, depth + 1)) return true;
+  }
+  return false;
 }
 
 // The rule for a process that starts a session: its parent made it the leader
@@ -161,9 +171,9 @@ void decideJobControl(bool canStop) {
 // runs it only means nothing.
 void continueGroup() { kill(0, SIGCONT); }
 
-// Waits for pid with stops undone: pid's own at once, any other process's of
-// the group within kStopCheckMs. Returns the wait status (0 when pid is not a
-// child).
+// Waits for pid with stops undone: pid's own at once, one of a process below
+// it (whose own parent may not look) within kStopCheckMs. Returns the wait
+// status (0 when pid is not a child).
 int waitUndoingStops(pid_t pid) {
   const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   int status = 0;
@@ -180,18 +190,10 @@ int waitUndoingStops(pid_t pid) {
       break;
     }
     if (r == pid && !WIFSTOPPED(status)) break;
-    if ((r == pid && WIFSTOPPED(status)) || restOfGroupHasStop()) continueGroup();
+    if ((r == pid && WIFSTOPPED(status)) || treeHasStop(pid)) continueGroup();
   }
   if (exitFd >= 0) close(exitFd);
   return status;
-}
-
-// After sig went to the whole group: the grace time for it to end; a process
-// that ignored or put off the signal (a shell script starting its next command)
-// is then killed, so none of the session is left running without it.
-void endGroupBelow() {
-  if (reapBriefly()) return;
-  if (killRestOfGroup()) reapBriefly();
 }
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {

@@ -31,6 +31,10 @@ struct Slot {
   bool setsActive = false;
   termios active{};
   int wakeFd = -1;
+  // Without active attributes of its own: the ones a program run from QORM
+  // had set when the stop came, when they differ from the saved ones.
+  bool setsFound = false;
+  termios found{};
 };
 
 Slot g_slots[kOwners];
@@ -57,6 +61,24 @@ void restoreSavedAttributes(bool forStop) {
   if (attrs) ::tcsetattr(attrs->fd, TCSANOW, &attrs->saved);
 }
 
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The modes a program run from QORM set for itself (a player reading single
+// keys) go back to it on continuing: the shell that got the terminal meanwhile
+// set its own. Taken before the stop reaches anyone else, and only when they
+// are not the saved ones, so QORM's own screen (which sets its modes again
+// itself) is never put back to line mode by a later write.
+void noteModesAtStop() {
+  for (Slot& slot : g_slots) {
+    slot.setsFound = false;
+    if (!takesPart(slot, true) || slot.setsActive) continue;
+    slot.setsFound = ::tcgetattr(slot.fd, &slot.found) == 0 && !sameModes(slot.found, slot.saved);
+  }
+}
+
 void onStopSignal(int);
 
 void installStopHandler() {
@@ -75,6 +97,7 @@ void onStopSignal(int) {
   // programs it reached are continued by the process waiting for them).
   if (!g_jobCanStop) return;
   int savedErrno = errno;
+  noteModesAtStop();
   // A session leading its own job takes its programs along, so none keeps the
   // terminal in raw mode behind the shell's back.
   if (g_slots[static_cast<int>(Owner::kSession)].armed && ::getpgrp() == ::getpid())
@@ -99,6 +122,7 @@ void onStopSignal(int) {
     if (!takesPart(slot, true)) continue;
     writeAllTo(slot.fd, slot.resumeBytes, slot.resumeLength);
     if (slot.setsActive) ::tcsetattr(slot.fd, TCSANOW, &slot.active);
+    if (slot.setsFound) ::tcsetattr(slot.fd, TCSANOW, &slot.found);
     if (slot.wakeFd >= 0) {
       char wake = kWakeAfterStop;
       [[maybe_unused]] ssize_t n = ::write(slot.wakeFd, &wake, 1);

@@ -23,8 +23,10 @@ void arm(Owner owner, int fd, std::string_view resetBytes, const termios& saved)
 // (SIGTSTP from outside, then fg or SIGCONT): while stopped the terminal is put
 // back as on exit; on continuing the resume bytes are written, the active
 // attributes set again (when given) and the byte 2 written to wakeFd (when >= 0)
-// so the event loop repaints everything. arm() forgets it; an owner without it
-// (a console whose child program has the terminal) is left alone by a stop.
+// so the event loop repaints everything; without active attributes, the modes
+// a program run from QORM had set when the stop came are set again. arm()
+// forgets it; an owner without it (a console whose child program has the
+// terminal) is left alone by a stop.
 void armResume(Owner owner, std::string_view resumeBytes, const termios* active, int wakeFd);
 
 // The byte a continue writes to the wake descriptor.
