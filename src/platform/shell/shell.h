@@ -114,7 +114,6 @@ class Interpreter {
   // ends at CR or where the buffer runs out). For the session after a program.
   void runTypedAhead();
 
-  bool exitRequested() const { return exit_; }
   // A program named by the last runLine could not be started (not found, not
   // runnable here, no DOSBox, exec failed); its reason was printed.
   bool programFailedToStart() const { return startFailed_; }
