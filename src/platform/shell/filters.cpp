@@ -37,10 +37,102 @@ std::vector<std::string> textLines(std::string bytes) {
   return lines;
 }
 
-std::string folded(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
+// FIND's switches, its string and the files it searches.
+struct FindRequest {
+  bool invert = false, countOnly = false, numbers = false, anyCase = false;
+  std::string needle;
+  std::vector<std::string> files;
+};
+
+// The quoted string whose opening quote is at rest[i]: a doubled quote inside
+// it stands for one. i ends past the closing quote; false when there is none.
+bool readQuoted(std::string_view rest, std::size_t& i, std::string& text) {
+  for (++i; i < rest.size(); ++i) {
+    if (rest[i] == '"') {
+      if (i + 1 < rest.size() && rest[i + 1] == '"') {
+        text += '"';
+        ++i;
+        continue;
+      }
+      ++i;
+      return true;
+    }
+    text += rest[i];
+  }
+  return false;
+}
+
+// FIND [/V] [/C] [/N] [/I] "string" [files]: nullptr when the line is that,
+// else the message saying what is wrong.
+const char* parseFind(std::string_view rest, FindRequest& r) {
+  constexpr const char* kBadFormat = "FIND: Parameter format not correct";
+  bool haveNeedle = false;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    char c = rest[i];
+    if (c == ' ' || c == '\t') {
+      ++i;
+    } else if (c == '/' && !haveNeedle) {
+      char sw = i + 1 < rest.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(rest[i + 1]))) : 0;
+      if (sw == 'V') r.invert = true;
+      else if (sw == 'C') r.countOnly = true;
+      else if (sw == 'N') r.numbers = true;
+      else if (sw == 'I') r.anyCase = true;
+      else return "FIND: Invalid switch";
+      i += 2;
+    } else if (c == '"' && !haveNeedle) {
+      if (!readQuoted(rest, i, r.needle)) return kBadFormat;
+      haveNeedle = true;
+    } else if (haveNeedle) {
+      std::size_t start = i;
+      while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t') ++i;
+      r.files.emplace_back(rest.substr(start, i - start));
+    } else {
+      return kBadFormat;
+    }
+  }
+  return haveNeedle ? nullptr : kBadFormat;
+}
+
+// The lines of a text FIND shows (those with the string, or with /V those
+// without), numbered with /N; how many there were in count.
+std::string findLines(const std::string& bytes, const FindRequest& r, std::size_t& count) {
+  const std::string wanted = r.anyCase ? upper(r.needle) : r.needle;
+  std::vector<std::string> lines = textLines(bytes);
+  count = 0;
+  std::string text;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& l = lines[n];
+    bool hit = (r.anyCase ? upper(l) : l).find(wanted) != std::string::npos;
+    if (hit == r.invert) continue;
+    ++count;
+    if (r.countOnly) continue;
+    if (r.numbers) {
+      text += '[';
+      text += std::to_string(n + 1);
+      text += ']';
+    }
+    text += l;
+    text += kCrLf;
+  }
+  return text;
+}
+
+// Shows what FIND finds in one text (or its count), under a header naming the
+// file when it is one; true when it found a line.
+bool findIn(const std::string& bytes, const FindRequest& r, const std::string* header) {
+  std::size_t count = 0;
+  std::string text = findLines(bytes, r, count);
+  if (header != nullptr) {
+    out(kCrLf);
+    out("---------- " + *header);
+    if (r.countOnly) out(": " + std::to_string(count));
+    out(kCrLf);
+  } else if (r.countOnly) {
+    outLine(std::to_string(count));
+  }
+  out(text);
+  return count > 0;
 }
 
 }  // namespace
@@ -70,7 +162,7 @@ void Interpreter::cmdSort(std::string_view rest) {
     return;
   }
   std::vector<std::string> lines = textLines(std::move(bytes));
-  auto key = [&](const std::string& l) { return folded(l.size() > column ? l.substr(column) : ""); };
+  auto key = [&](const std::string& l) { return upper(l.size() > column ? l.substr(column) : ""); };
   std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
     return reverse ? key(b) < key(a) : key(a) < key(b);
   });
@@ -80,102 +172,19 @@ void Interpreter::cmdSort(std::string_view rest) {
 }
 
 void Interpreter::cmdFind(std::string_view rest) {
-  // FIND [/V] [/C] [/N] [/I] "string" [files]: the string is quoted, a
-  // doubled quote inside it stands for one.
-  bool invert = false, countOnly = false, numbers = false, anyCase = false;
-  std::string needle;
-  bool haveNeedle = false;
-  std::vector<std::string> files;
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    char c = rest[i];
-    if (c == ' ' || c == '\t') {
-      ++i;
-    } else if (c == '/' && !haveNeedle) {
-      char sw = i + 1 < rest.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(rest[i + 1]))) : 0;
-      if (sw == 'V') invert = true;
-      else if (sw == 'C') countOnly = true;
-      else if (sw == 'N') numbers = true;
-      else if (sw == 'I') anyCase = true;
-      else {
-        outLine("FIND: Invalid switch");
-        errorLevel_ = 2;
-        return;
-      }
-      i += 2;
-    } else if (c == '"' && !haveNeedle) {
-      ++i;
-      for (; i < rest.size(); ++i) {
-        if (rest[i] == '"') {
-          if (i + 1 < rest.size() && rest[i + 1] == '"') {
-            needle += '"';
-            ++i;
-            continue;
-          }
-          break;
-        }
-        needle += rest[i];
-      }
-      if (i >= rest.size()) {
-        outLine("FIND: Parameter format not correct");
-        errorLevel_ = 2;
-        return;
-      }
-      ++i;
-      haveNeedle = true;
-    } else if (haveNeedle) {
-      std::size_t start = i;
-      while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t') ++i;
-      files.emplace_back(rest.substr(start, i - start));
-    } else {
-      outLine("FIND: Parameter format not correct");
-      errorLevel_ = 2;
-      return;
-    }
-  }
-  if (!haveNeedle) {
-    outLine("FIND: Parameter format not correct");
+  FindRequest request;
+  if (const char* error = parseFind(rest, request)) {
+    outLine(error);
     errorLevel_ = 2;
     return;
   }
-  std::string wanted = anyCase ? folded(needle) : needle;
   bool anyFound = false;
-  // Prints the matching lines of one text (or their count); header names a file.
-  auto search = [&](const std::string& bytes, const std::string* header) {
-    std::vector<std::string> lines = textLines(bytes);
-    std::size_t count = 0;
-    std::string text;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-      const std::string& l = lines[n];
-      bool hit = (anyCase ? folded(l) : l).find(wanted) != std::string::npos;
-      if (hit == invert) continue;
-      ++count;
-      if (countOnly) continue;
-      if (numbers) {
-        text += '[';
-        text += std::to_string(n + 1);
-        text += ']';
-      }
-      text += l;
-      text += kCrLf;
-    }
-    anyFound = anyFound || count > 0;
-    if (header != nullptr) {
-      out(kCrLf);
-      out("---------- " + *header);
-      if (countOnly) out(": " + std::to_string(count));
-      out(kCrLf);
-    } else if (countOnly) {
-      outLine(std::to_string(count));
-    }
-    out(text);
-  };
-  if (files.empty()) {
+  if (request.files.empty()) {
     std::string bytes;
     if (!readDosText(bytes)) return;
-    search(bytes, nullptr);
+    anyFound = findIn(bytes, request, nullptr);
   }
-  for (const std::string& name : files) {
+  for (const std::string& name : request.files) {
     std::vector<FoundFile> found;
     expandFiles(name, kPlainFiles, found);
     if (found.empty()) outLine("File not found - " + upper(name));
@@ -183,7 +192,7 @@ void Interpreter::cmdFind(std::string_view rest) {
       if (interrupted()) return;
       std::string bytes;
       dos::readFile(f.dosPath, bytes);
-      search(bytes, &f.shown);
+      anyFound = findIn(bytes, request, &f.shown) || anyFound;
     }
   }
   errorLevel_ = anyFound ? 0 : 1;
