@@ -115,6 +115,18 @@ bool childReportedStartFailure(int reportFd) {
   return n == 1 && outcome == kChildStartFailed;
 }
 
+// Waits for the interpreter child, then reads its report (and closes it):
+// true when a program of the command could not be started.
+bool waitForChild(pid_t pid, int reportFd) {
+  {
+    process::ChildRun running(pid);  // a signal that ends the program ends the run too
+    process::waitFor(pid);
+  }
+  const bool startFailed = childReportedStartFailure(reportFd);
+  close(reportFd);
+  return startFailed;
+}
+
 struct DosPlace {
   char drive = 0;
   std::vector<std::pair<char, std::string>> dirs;
@@ -200,13 +212,7 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
     runChild(request, k.programId, reportPipe[1]);
   }
   close(reportPipe[1]);
-  {
-    process::ChildRun running(pid);  // a signal that ends the program ends the run too
-    process::waitFor(pid);
-  }
-  const bool startFailed = childReportedStartFailure(reportPipe[0]);
-  close(reportPipe[0]);
-
+  const bool startFailed = waitForChild(pid, reportPipe[0]);
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();
   // A program that could not start leaves one line saying why; it stays until
