@@ -171,9 +171,9 @@ void decideJobControl(bool canStop) {
 // runs it only means nothing.
 void continueGroup() { kill(0, SIGCONT); }
 
-// Waits for pid with stops undone: pid's own at once, one of a process below
-// it (whose own parent may not look) within kStopCheckMs. Returns the wait
-// status (0 when pid is not a child).
+// Waits for pid with stops undone within kStopCheckMs: pid's own, and one of a
+// process below it (whose own parent may not look). Returns the wait status
+// (0 when pid is not a child).
 int waitUndoingStops(pid_t pid) {
   const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   int status = 0;

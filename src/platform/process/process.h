@@ -59,8 +59,9 @@ void setRunCleanup(void (*cleanup)() noexcept);
 bool jobCanStop();
 
 // Waits for pid, through interruptions; returns its wait status. When the job
-// cannot stop (see jobCanStop), a stop of pid or of any other process of the
-// session's group (Ctrl+Z on the terminal a program has) is undone at once.
+// cannot stop (see jobCanStop), a stop of pid or of a process below it (Ctrl+Z
+// on the terminal a program has) is undone within a fifth of a second: the
+// session's whole group is continued.
 int waitFor(pid_t pid);
 
 // In a child forked without exec: forgets the parent's child, tree and cleanup.
