@@ -87,8 +87,7 @@ bool insideDriveMap(std::string_view hostPath) {
 }
 
 std::string truncateTo83(std::string_view name) {
-  std::string upperName;
-  for (char c : name) upperName += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  const std::string upperName = names::upper(name);
   size_t dot = upperName.find('.');
   std::string base = upperName.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : upperName.substr(dot + 1);
@@ -155,15 +154,15 @@ Status renameEntry(std::string_view dosPath, std::string_view newName) {
   Status st = locate(dosPath, t);
   if (!st.ok()) return st;
   if (!t.exists) return dosStatus(kFileNotFound);
-  std::string wanted(newName);
-  if (!acceptableNewName(wanted)) return dosStatus(kAccessDenied);
+  if (!acceptableNewName(newName)) return dosStatus(kAccessDenied);
   if (!insideDriveMap(t.parentHost)) return dosStatus(kAccessDenied);
+  const std::string upperName = names::upper(newName);
   ParsedPath other = t.path;
-  other.parts.back() = names::upper(wanted);
+  other.parts.back() = upperName;
   Resolved taken;
   if (resolve(other, other.parts.size(), taken).ok() && taken.host != t.entry.host)
     return dosStatus(kAccessDenied);
-  std::string to = joinHost(t.parentHost, names::upper(wanted));
+  std::string to = joinHost(t.parentHost, upperName);
   if (to == t.entry.host) return {};
   if (rename(t.entry.host.c_str(), to.c_str()) != 0) return hostStatus(errno);
   return {};
