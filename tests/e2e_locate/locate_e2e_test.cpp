@@ -14,11 +14,11 @@ namespace {
 
 using e2e::ScreenImage;
 using e2e::Slurp;
+using e2e::kMainScreenMark;
 namespace fs = std::filesystem;
 
 constexpr const char* kLocateTitle = "Locate Emulators/Players";
 constexpr const char* kResultTitle = "QORM will be using the following files:";
-constexpr const char* kMainScreenMark = "Choose Player";
 
 // The twelve programs in slot order, each with where the stand-in goes.
 struct Placed {

@@ -20,11 +20,11 @@ namespace {
 using config::Field;
 using e2e::ShellWord;
 using e2e::Slurp;
+using e2e::kMainScreenMark;
+using e2e::kEmulatorsMark;
+using e2e::kReturnPrompt;
 namespace fs = std::filesystem;
 
-constexpr const char* kMainScreenMark = "Choose Player";
-constexpr const char* kEmulatorsMark = "MEGA/EM Emulator Settings";
-constexpr const char* kReturnPrompt = "Press any key to return to QORM.";
 constexpr const char* kStandInPrompt = "press a key (or wait two seconds)";
 // A key that means nothing on QORM's screens, for a stand-in's "press a key".
 constexpr const char* kNeutralKey = "q";

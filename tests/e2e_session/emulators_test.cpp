@@ -14,11 +14,11 @@ namespace {
 using e2e::Record;
 using e2e::ScreenImage;
 using e2e::Slurp;
+using e2e::kMainScreenMark;
+using e2e::kEmulatorsMark;
+using e2e::kReturnPrompt;
 namespace fs = std::filesystem;
 
-constexpr const char* kMainScreenMark = "Choose Player";
-constexpr const char* kEmulatorsMark = "MEGA/EM Emulator Settings";
-constexpr const char* kReturnPrompt = "Press any key to return to QORM.";
 constexpr int kMegaEmPath = 0, kEmuSetPath = 1, kUltraMidPath = 2, kSbosPath = 3;
 constexpr int kGusModPath = 29, kGusModDefaultDir = 30, kModuleDirectory = 35;
 constexpr int16_t kGusMod = 5;

@@ -15,8 +15,8 @@ namespace {
 
 using e2e::ShellWord;
 using e2e::Slurp;
+using e2e::kMainScreenMark;
 
-constexpr const char* kMainScreenMark = "Choose Player";
 constexpr const char* kPrompt = "QORM DOS - C:\\QORM>";
 constexpr int kDmpPath = 4;
 constexpr int kDmpDefaultDir = 5;

@@ -17,9 +17,9 @@ using e2e::Record;
 using e2e::ScreenImage;
 using e2e::ShellWord;
 using e2e::Slurp;
+using e2e::kMainScreenMark;
 namespace fs = std::filesystem;
 
-constexpr const char* kMainScreenMark = "Choose Player";
 constexpr int kCustom1Path = 15, kCustom1Name = 16, kCustom1Switches = 17, kCustom1DefaultDir = 18;
 constexpr int kGusModPath = 29, kGusModDefaultDir = 30, kModuleDirectory = 35;
 constexpr int kDmpPath = 4, kDmpDefaultDir = 5;

@@ -11,13 +11,13 @@ namespace {
 using e2e::Record;
 using e2e::ScreenImage;
 using e2e::Slurp;
+using e2e::kMainScreenMark;
 namespace fs = std::filesystem;
 
 // 69 characters.
 const std::string kBanner = std::string(20, '*') + " Type EXIT to return to QORM " + std::string(20, '*');
 const std::string kRefusal = "This is the second invocation of QORM. No more than 1 invocation is allowed.";
 constexpr const char* kTitle = "QORM v1.00 - Wavernook";
-constexpr const char* kMainScreenMark = "Choose Player";
 
 constexpr int kUltrinitPath = 13;
 constexpr int kModuleDirectory = 35;

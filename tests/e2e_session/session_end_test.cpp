@@ -19,9 +19,9 @@
 namespace {
 
 using e2e::Slurp;
+using e2e::kMainScreenMark;
 namespace fs = std::filesystem;
 
-constexpr const char* kMainScreenMark = "Choose Player";
 constexpr int kDmpPath = 4;
 constexpr int kDmpDefaultDir = 5;
 

@@ -25,6 +25,11 @@
 
 namespace e2e {
 
+// Texts that tell which of QORM's screens is up, and the emulators' key prompt.
+inline constexpr const char* kMainScreenMark = "Choose Player";
+inline constexpr const char* kEmulatorsMark = "MEGA/EM Emulator Settings";
+inline constexpr const char* kReturnPrompt = "Press any key to return to QORM.";
+
 namespace fs = std::filesystem;
 
 // The words of `stty -a` that say whether a mode is on ("icanon") or off ("-icanon").

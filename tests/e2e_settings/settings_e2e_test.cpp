@@ -9,9 +9,9 @@
 namespace {
 
 using e2e::Slurp;
+using e2e::kMainScreenMark;
 namespace fs = std::filesystem;
 
-constexpr const char* kMainScreenMark = "Choose Player";
 constexpr size_t kField = 64;
 
 // Field numbers of the record (its 64-byte text fields in file order).
