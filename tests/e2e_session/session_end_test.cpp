@@ -25,27 +25,40 @@ namespace fs = std::filesystem;
 constexpr int kDmpPath = 4;
 constexpr int kDmpDefaultDir = 5;
 
-// A process's state letter and parent, from /proc ('?' and 0 when it is gone).
+// A process's state letter, parent and start time (clock ticks after boot),
+// from /proc ('?', 0 and 0 when it is gone).
 struct ProcState {
   char state = '?';
   pid_t parent = 0;
+  unsigned long long started = 0;
 };
 ProcState StateOf(pid_t pid) {
   const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  // After the name: state, ppid, then 17 fields up to starttime.
   ProcState p;
   int ppid = 0;
-  if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %c %d", &p.state, &ppid) != 2)
+  if (std::sscanf(stat.c_str() + close + 1,
+                  " %c %d %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu", &p.state,
+                  &ppid, &p.started) != 3)
     return {};
   p.parent = ppid;
   return p;
 }
 pid_t ParentOf(pid_t pid) { return StateOf(pid).parent; }
 
-// Ended: no such process, or only its zombie waiting to be reaped.
-bool Gone(pid_t pid) {
+// Ended: no such process, only its zombie waiting to be reaped, or its pid
+// taken by a newer process (pids wrap quickly while the machine is busy).
+bool Gone(pid_t pid, unsigned long long started) {
   const ProcState p = StateOf(pid);
-  return p.parent == 0 || p.state == 'Z';
+  return p.parent == 0 || p.state == 'Z' || p.started != started;
+}
+
+// The process has started a child (from its main thread).
+bool HasChild(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  return !Slurp("/proc/" + id + "/task/" + id + "/children").empty();
 }
 
 // --- The program's end becomes the session's ----------------------------------
@@ -150,7 +163,9 @@ class Playing : public e2e::SessionPane {
     startSession(c("QORM"), "");
   }
   // Alt+P plays the module with a player that runs a child of its own and
-  // waits for it. Returns the player's pid once it runs.
+  // waits for it. Returns the player's pid once that child runs: a sh script
+  // holds back a Ctrl+C that comes while it forks, and the child it forks
+  // then never gets it.
   pid_t startPlaying() {
     startMainScreen("echo $$ >" + e2e::ShellWord(file("player.pid")) + ".new\nmv " +
                     e2e::ShellWord(file("player.pid")) + ".new " + e2e::ShellWord(file("player.pid")) +
@@ -158,7 +173,8 @@ class Playing : public e2e::SessionPane {
     if (!shows(kMainScreenMark)) return 0;
     keys("M-p");
     if (!exists(file("player.pid"))) return 0;
-    return std::atoi(Slurp(file("player.pid")).c_str());
+    const pid_t player = std::atoi(Slurp(file("player.pid")).c_str());
+    return waitFor([&] { return HasChild(player); }) ? player : 0;
   }
   // Left-button SGR mouse reports at a 0-based cell, as raw bytes for send-keys -H.
   static std::string mouseHex(int col, int row, bool press) {
@@ -222,8 +238,9 @@ TEST_F(Playing, ButtonActsOnTheReleaseOverIt) {
 TEST_F(Playing, CtrlCEndsThePlayerAndTheMainScreenComesBack) {
   const pid_t player = startPlaying();
   ASSERT_GT(player, 0);
+  const unsigned long long started = StateOf(player).started;
   keys("C-c");
-  EXPECT_TRUE(waitFor([&] { return Gone(player); }));
+  EXPECT_TRUE(waitFor([&] { return Gone(player, started); })) << "the player runs on";
   EXPECT_TRUE(shows(kMainScreenMark));
   keys("Escape");
   ASSERT_TRUE(sessionEnded());
@@ -242,11 +259,16 @@ TEST_P(SignalWhilePlaying, LeavesNoProcessBehindAndASaneTerminal) {
   const pid_t session = ParentOf(program);
   ASSERT_GT(session, 1);
   ASSERT_EQ(getpgid(session), session) << "the session leads the group of its processes";
+  const unsigned long long playerStarted = StateOf(player).started;
+  const unsigned long long programStarted = StateOf(program).started;
+  const unsigned long long sessionStarted = StateOf(session).started;
 
   ASSERT_EQ(::kill(k.toProgram ? program : session, k.signal), 0);
   ASSERT_TRUE(sessionEnded());
   EXPECT_EQ(exitStatus(), 128 + k.signal);
-  EXPECT_TRUE(waitFor([&] { return Gone(player) && Gone(program) && Gone(session); }));
+  EXPECT_TRUE(waitFor([&] {
+    return Gone(player, playerStarted) && Gone(program, programStarted) && Gone(session, sessionStarted);
+  }));
   EXPECT_TRUE(waitFor([&] { return ::kill(-session, 0) != 0; })) << "a process of the session is left";
   EXPECT_FALSE(fs::exists(file("played")));
   if (k.toProgram) {
