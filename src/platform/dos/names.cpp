@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -325,14 +326,10 @@ std::vector<ShortName> NameTable::keepAliases(Record* first, const AliasMemory* 
   std::sort(kept.begin(), kept.end());
   if (std::adjacent_find(kept.begin(), kept.end()) == kept.end()) return kept;
   // Two host names of one hash: only the first in host name order keeps it.
-  std::vector<ShortName> given;
-  for (Record* r = first; r < records_.end(); ++r) {
-    if (r->dos == ShortName{}) continue;
-    if (std::find(given.begin(), given.end(), r->dos) != given.end()) r->dos = {};
-    else given.push_back(r->dos);
-  }
-  std::sort(given.begin(), given.end());
-  return given;
+  std::set<ShortName> given;
+  for (Record* r = first; r < records_.end(); ++r)
+    if (r->dos != ShortName{} && !given.insert(r->dos).second) r->dos = {};
+  return {given.begin(), given.end()};
 }
 
 void NameTable::finish(const AliasMemory* before) {
