@@ -375,7 +375,7 @@ void writeAll(int fd, const char* data, size_t n) {
 
 void sayWhyItEnds(const char* line) noexcept {
   int fd = reasonsFd();
-  if (fd < 0 || fcntl(fd, F_GETFD) < 0) fd = STDERR_FILENO;
+  if (fd < 0) fd = STDERR_FILENO;
   writeAll(fd, line, std::strlen(line));
   writeAll(fd, "\n", 1);
 }
@@ -408,10 +408,8 @@ void keepSessionFile(const char* var, const char* name) {
   setenv(var, std::to_string(fd).c_str(), 1);
 }
 
-std::string takeEndReasons() {
-  int fd = reasonsFd();
+std::string sessionFileText(int fd) {
   std::string text;
-  if (fd < 0) return text;
   char buf[4096];
   ssize_t n;
   off_t at = 0;
@@ -419,6 +417,13 @@ std::string takeEndReasons() {
     text.append(buf, static_cast<size_t>(n));
     at += n;
   }
+  return text;
+}
+
+std::string takeEndReasons() {
+  int fd = reasonsFd();
+  if (fd < 0) return {};
+  std::string text = sessionFileText(fd);
   if (ftruncate(fd, 0) == 0) lseek(fd, 0, SEEK_SET);
   return text;
 }

@@ -80,6 +80,8 @@ namespace process {
 // (-1 when none, or when the number names some other file by now).
 void keepSessionFile(const char* var, const char* name);
 int sessionFile(const char* var);
+// Everything a session file (a descriptor sessionFile gave) holds.
+std::string sessionFileText(int fd);
 
 // Why a process of the session ends early ("QORM needs a terminal: ..."). Once
 // the session keeps them (keepEndReasons, while its alternate screen would hide

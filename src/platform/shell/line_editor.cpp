@@ -22,10 +22,7 @@ namespace {
 
 constexpr const char* kHistoryVar = "QORM_HISTORY_FD";
 
-int historyFd() {
-  int fd = process::sessionFile(kHistoryVar);
-  return fd >= 0 && fcntl(fd, F_GETFD) >= 0 ? fd : -1;
-}
+int historyFd() { return process::sessionFile(kHistoryVar); }
 
 // The file holds the template, then the lines, each ended by a line feed.
 void saveHistory(const LineHistory& h) {
@@ -54,14 +51,7 @@ void LineHistory::add(const std::string& line) {
 void LineHistory::load() {
   int fd = historyFd();
   if (fd < 0) return;
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  off_t at = 0;
-  while ((n = pread(fd, buf, sizeof buf, at)) > 0) {
-    text.append(buf, static_cast<std::size_t>(n));
-    at += n;
-  }
+  const std::string text = process::sessionFileText(fd);
   if (text.empty()) return;
   lines.clear();
   std::size_t pos = 0;
