@@ -252,10 +252,14 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
   LineEdit edit(history);
   LineView view(fd, prompt);
   term::KeyDecoder decoder;
-  auto finish = [&](LineEdit::Outcome outcome) -> std::optional<std::string> {
+  // The whole line drawn with the cursor after it, before what follows below.
+  auto drawToEnd = [&] {
     LineEdit atEnd = edit;
     atEnd.apply(term::KeyEvent{term::kKeyEnd, 0, 0});
     view.draw(atEnd);
+  };
+  auto finish = [&](LineEdit::Outcome outcome) -> std::optional<std::string> {
+    drawToEnd();
     cancelled = outcome == LineEdit::Outcome::kCancelled;
     // A cancelled line is left as typed, with ^C after it and a blank line.
     out(cancelled ? "^C\r\n\r\n\x1b[0 q" : "\r\n\x1b[0 q");
@@ -273,9 +277,7 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
       if (key == nullptr) continue;
       LineEdit::Outcome o = edit.apply(*key);
       if (o == LineEdit::Outcome::kListHistory) {
-        LineEdit atEnd = edit;
-        atEnd.apply(term::KeyEvent{term::kKeyEnd, 0, 0});
-        view.draw(atEnd);
+        drawToEnd();
         view.listBelow(history);
       } else if (o != LineEdit::Outcome::kEditing) {
         return finish(o);
