@@ -50,7 +50,7 @@ void checkLine(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config::ConfigRecord record;
   std::memcpy(record.bytes, data, size < config::kRecordLength ? size : config::kRecordLength);
-  core::JunkChars = std::string{'\0', '\b', ' ', '\xff'};
+  core::JunkChars = core::JunkCharSet();
   const std::string p = core::Clean(record.read(config::UltraMidPath));
   const std::string a = util::TrimBlanks(record.read(config::Custom1Switches));
   std::string c = core::Clean(record.read(config::ModuleDirectory));

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -18,18 +17,13 @@ using e2e::Slurp;
 using e2e::kMainScreenMark;
 
 constexpr const char* kPrompt = "QORM DOS - C:\\QORM>";
-constexpr int kDmpPath = 4;
-constexpr int kDmpDefaultDir = 5;
 
 class Stops : public e2e::SessionPane {
  protected:
   void SetUp() override {
     SessionPane::SetUp();
     if (IsSkipped()) return;
-    write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
-    write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
-    write(c("MODS/A.MOD"), "module");
-    write(c("GUS/DMP.EXE"), playerScript(), true);
+    writeDmpTree(playerScript());
   }
 
   // The player reads single keys, plays until the test lets it finish, and

@@ -10,22 +10,15 @@
 #include <fstream>
 #include <string>
 
-#include "qorm_files.h"
 #include "tmux_pane.h"
 
 namespace {
-
-constexpr int kDmpPath = 4;
-constexpr int kDmpDefaultDir = 5;
 
 class PlayerTerminal : public e2e::SessionPane {
  protected:
   // The DOS drive tree with DMP chosen and one module; DMP is the sh script body.
   void startWithDmp(const std::string& body) {
-    write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
-    write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
-    write(c("MODS/A.MOD"), "module");
-    write(c("GUS/DMP.EXE"), "#!/bin/sh\n" + body, true);
+    writeDmpTree("#!/bin/sh\n" + body);
     startSession(c("QORM"), "");
   }
   // The session: the process the pane's shell started it as.

@@ -22,7 +22,6 @@ using e2e::Slurp;
 using e2e::kMainScreenMark;
 namespace fs = std::filesystem;
 
-constexpr int kDmpPath = 4;
 constexpr int kDmpDefaultDir = 5;
 
 // A process's state letter, parent and start time (clock ticks after boot),
@@ -156,10 +155,7 @@ class Playing : public e2e::SessionPane {
   // The main screen with DMP chosen and C:\MODS\A.MOD listed, DMP.EXE being
   // the sh script player.
   void startMainScreen(const std::string& player) {
-    write(c("QORM/QORM1.DAT"), e2e::ScreenImage("SPLASH"));
-    write(c("QORM/QORM.DAT"), e2e::Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
-    write(c("MODS/A.MOD"), "module");
-    write(c("GUS/DMP.EXE"), "#!/bin/sh\n" + player, true);
+    writeDmpTree("#!/bin/sh\n" + player);
     startSession(c("QORM"), "");
   }
   // Alt+P plays the module with a player that runs a child of its own and

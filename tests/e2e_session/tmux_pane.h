@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "qorm_files.h"
 #include "support/e2e_util.h"
 
 namespace e2e {
@@ -76,6 +77,17 @@ class SessionPane : public ::testing::Test {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
     if (executable) chmod(p.c_str(), 0755);
+  }
+
+  // The drive tree of a session that plays with DMP: the splash screen, a
+  // QORM.DAT with DMP chosen and C:\MODS its directory, one module there, and
+  // DMP.EXE the given #! script.
+  void writeDmpTree(const std::string& dmpScript) {
+    constexpr int kDmpPath = 4, kDmpDefaultDir = 5;
+    write(c("QORM/QORM1.DAT"), ScreenImage("SPLASH"));
+    write(c("QORM/QORM.DAT"), Record({{kDmpPath, "C:\\GUS\\DMP.EXE"}, {kDmpDefaultDir, "C:\\MODS"}}));
+    write(c("MODS/A.MOD"), "module");
+    write(c("GUS/DMP.EXE"), dmpScript, true);
   }
 
   // A stand-in for a DOS program: a #! script that appends its arguments (one
