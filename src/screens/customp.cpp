@@ -43,7 +43,7 @@ void ShowStored(forms::TextBox& box, config::Field f) {
 
 }  // namespace
 
-Customp::Customp() : Form(SettingsDialogDesign("Customp", kWidth, kHeight), kLayout) {}
+Customp::Customp() : SettingsDialog("Customp", kWidth, kHeight, kLayout) {}
 
 void Customp::Form_Load() {
   const std::optional<CustomPlayer> player = CustomPlayerFor(core::SetPlayerIndex);
@@ -99,7 +99,5 @@ void Customp::Command1_Click() {
   core::SaveConfigOrReport();
   Unload();
 }
-
-void Customp::Command2_Click() { Unload(); }
 
 }  // namespace screens

@@ -2,10 +2,11 @@
 // One of the three custom players (Set buttons 6 to 8, by SetPlayerIndex):
 // its name, command-line switches, program and module directory.
 #include "platform/forms/forms.h"
+#include "screens/player_settings.h"
 
 namespace screens {
 
-class Customp : public forms::Form {
+class Customp : public SettingsDialog {
  public:
   Customp();
 
@@ -13,7 +14,6 @@ class Customp : public forms::Form {
   // A name left in the box goes on the title and on the main screen at once.
   void Text1_LostFocus();
   void Command1_Click();  // Accept
-  void Command2_Click();  // Cancel
 
   forms::Label& Label1() const { return get<forms::Label>("Label1"); }
   forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }

@@ -34,7 +34,7 @@ const std::vector<LayoutRow> kLayout = {
 
 }  // namespace
 
-Dmppl::Dmppl() : Form(SettingsDialogDesign("Dmppl", kWidth, kHeight), kLayout) {}
+Dmppl::Dmppl() : SettingsDialog("Dmppl", kWidth, kHeight, kLayout) {}
 
 void Dmppl::Form_Load() {
   core::CentreForm(*this);
@@ -61,8 +61,6 @@ void Dmppl::Command1_Click() {
   core::SaveConfigOrReport();
   Unload();
 }
-
-void Dmppl::Command2_Click() { Unload(); }
 
 // The cleared switches stay in the record in memory, whatever the dialog's
 // end: the next write of the record takes them to QORM.DAT.

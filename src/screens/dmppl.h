@@ -2,10 +2,11 @@
 // DMP's settings dialog: the directory DMP's modules are kept in and DMP's
 // four command-line options. Opened by the main screen's "Set DMP".
 #include "platform/forms/forms.h"
+#include "screens/player_settings.h"
 
 namespace screens {
 
-class Dmppl : public forms::Form {
+class Dmppl : public SettingsDialog {
  public:
   Dmppl();
 
@@ -13,7 +14,6 @@ class Dmppl : public forms::Form {
   // Ticks the four boxes from the stored switch string.
   void ShowDmpSwitches();
   void Command1_Click();  // Accept
-  void Command2_Click();  // Cancel
   void Command3_Click();  // Default
 
   forms::Label& Label1() const { return get<forms::Label>("Label1"); }

@@ -27,7 +27,7 @@ const std::vector<LayoutRow> kLayout = {
 
 }  // namespace
 
-Otherpl::Otherpl() : Form(SettingsDialogDesign("Otherpl", kWidth, kHeight), kLayout) {}
+Otherpl::Otherpl() : SettingsDialog("Otherpl", kWidth, kHeight, kLayout) {}
 
 void Otherpl::Form_Load() {
   core::CentreForm(*this);
@@ -48,7 +48,5 @@ void Otherpl::Command1_Click() {
   core::SaveConfigOrReport();
   Unload();
 }
-
-void Otherpl::Command2_Click() { Unload(); }
 
 }  // namespace screens

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "config/config.h"
 #include "platform/forms/forms.h"
@@ -63,6 +65,15 @@ constexpr size_t kCustomTitleLength = 17;
 // No border or title bar, bright white on dark grey; the title line is a
 // label of their own.
 forms::FormDesign SettingsDialogDesign(std::string name, int width, int height);
+
+// The base of the three dialogs: that look, and Cancel (Command2), which
+// closes the dialog and stores nothing.
+class SettingsDialog : public forms::Form {
+ public:
+  SettingsDialog(std::string name, int width, int height, const std::vector<forms::LayoutRow>& layout)
+      : Form(SettingsDialogDesign(std::move(name), width, height), layout) {}
+  void Command2_Click() { Unload(); }  // Cancel
+};
 
 // --- The tests of Accept -------------------------------------------------------
 // A typed path, cleaned, names an existing directory or drive root. A

@@ -16,7 +16,7 @@ void checkOutput(const std::string& out, bool asciiOnly) {
   for (size_t i = 0; i < out.size();) {
     const auto byte = static_cast<unsigned char>(out[i]);
     if (byte == 0x1B) {
-      if (i + 2 < out.size() + 1 && i + 1 < out.size() && out[i + 1] == '(') {
+      if (i + 1 < out.size() && out[i + 1] == '(') {
         if (i + 2 >= out.size() || (out[i + 2] != '0' && out[i + 2] != 'B')) std::abort();
         i += 3;
         continue;

@@ -179,8 +179,7 @@ void handleMouse(Form& f, const MouseEvent& m) {
     if (Control* c = controlAt(f, m.col, m.row)) c->scroll(m.kind == MouseEvent::kWheelUp ? -kWheelStep : kWheelStep);
     return;
   }
-  if (m.button != 0) return;
-  if (m.kind != MouseEvent::kPress) return;
+  if (m.kind != MouseEvent::kPress || m.button != 0) return;
   state().held = {};
   state().pressBefore = state().lastPress;
   state().lastPress = {&f};
