@@ -239,19 +239,22 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
     errorLevel_ = 0;
     return 0;
   }
-  std::vector<std::string> args{hostPath};
-  for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
-  auto childSetup = [&] {
-    restoreHostPathForChild();
-    setenv("CMDLINE", commandLine.c_str(), 1);
-    if (role != nullptr) putenv(const_cast<char*>(role));
-  };
+  run::Start start;
+  start.args.push_back(hostPath);
+  for (std::string& a : programArguments(tail)) start.args.push_back(std::move(a));
+  giveHostPath(start.environment);
+  start.environment.set("CMDLINE", commandLine);
+  if (role != nullptr) {
+    std::string_view entry(role);
+    start.environment.set(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
+    start.sessionFiles = true;  // the program itself is QORM's own
+  }
   run::SpawnResult r;
   if (std::exchange(execInPlace_, false) && role == nullptr) {
-    r.error = run::execInPlace(args, childSetup);  // returns only when exec failed
+    r.error = run::execInPlace(start);  // returns only when exec failed
   } else {
     InterruptsToChild interruptsToChild;
-    r = run::spawnAndWait(args, childSetup);
+    r = run::spawnAndWait(start);
   }
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
@@ -271,10 +274,11 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     return;
   }
   std::optional<InterruptsToChild> interruptsToChild;  // from DOSBox's start on
-  run::DosBoxStart start{hostSearchPath(), restoreHostPathForChild, [&](const std::string& line) {
+  run::DosBoxStart start{hostSearchPath(), run::Environment(), [&](const std::string& line) {
                            outLine(line);
                            interruptsToChild.emplace();
                          }};
+  giveHostPath(start.environment);
   if (std::optional<std::string> failure = run::runInDosBox(dosPath, tail, start)) {
     reportStartFailure(*failure);
     return;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/run/run.h"
+
 namespace shell::detail {
 
 // Every line the interpreter writes ends in CR LF, on the screen and in files.
@@ -43,7 +45,7 @@ std::optional<std::string> envLookup(std::string_view name);
 // started below them.
 void rememberHostPath();        // before PATH is given a DOS value
 std::string hostSearchPath();   // the host's PATH, whatever PATH holds now
-void restoreHostPathForChild(); // in a forked child, before exec
+void giveHostPath(run::Environment& env);  // in a host program's environment
 void adoptDosPath();            // at an interpreter's start
 
 }  // namespace shell::detail

@@ -216,6 +216,27 @@ class Interpreter {
   std::optional<ProgramEnd> programEnd_;
 };
 
+// --- An interpreter started by a waiting program ------------------------------
+// The swap kernel runs a command line in an interpreter of its own process
+// (dosshell) while the program waits. It hands over the DOS current drive and
+// directories ("C:\QORM;D:\MODS", the current drive first) and the descriptor
+// that gets the outcome: kRunRan, or kRunStartFailed when a program of the line
+// could not be started (its reason is on the screen). An interpreter that
+// became the program by exec sends nothing: the descriptor closed as the
+// program started, and its exit status is the program's own.
+constexpr const char* kDosPlaceVar = "QORM_DOS_PLACE";
+constexpr const char* kRunReportVar = "QORM_RUN_REPORT_FD";
+constexpr char kRunRan = 'r';
+constexpr char kRunStartFailed = 'f';
+std::string dosPlaceText();
+void adoptDosPlace(std::string_view text);
+
+// Whether this interpreter was started so (dosshell's main asks).
+bool startedForWaitingProgram();
+// Runs the command line (nothing: the interactive prompt) as asked and reports
+// the outcome; returns the exit status.
+int runForWaitingProgram(const std::string* command);
+
 // --- Inline template ---------------------------------------------------------
 
 template <typename Lookup>
