@@ -148,7 +148,8 @@ std::string hostArgument(const std::string& word) {
   std::size_t at = (!word.empty() && word[0] == '@') ? 1 : 0;
   std::string_view body = std::string_view(word).substr(at);
   if (!isAbsoluteDosPath(body)) return word;
-  std::optional<std::string> host = dos::toHostForCreate(body);
+  std::optional<std::string> host = handedHostPath(body);
+  if (!host) host = dos::toHostForCreate(body);
   return host ? word.substr(0, at) + *host : word;
 }
 

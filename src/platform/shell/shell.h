@@ -224,8 +224,19 @@ class Interpreter {
 // could not be started (its reason is on the screen). An interpreter that
 // became the program by exec sends nothing: the descriptor closed as the
 // program started, and its exit status is the program's own.
+//
+// With them come the host paths of the line's absolute DOS path arguments as
+// the program found them: its listing has them at hand, where a new process
+// would read a whole directory again to number an alias (NAME~N) among a
+// million names.
 constexpr const char* kDosPlaceVar = "QORM_DOS_PLACE";
 constexpr const char* kRunReportVar = "QORM_RUN_REPORT_FD";
+constexpr const char* kHostPathsVar = "QORM_HOST_PATHS";
+// "DOS path\tHOST path\n" for each such argument of the line.
+std::string hostPathsOfLine(std::string_view line);
+// The host path handed over for an argument (nothing: resolve it as usual);
+// only one inside its drive's root that still exists counts.
+std::optional<std::string> handedHostPath(std::string_view dosPath);
 constexpr char kRunRan = 'r';
 constexpr char kRunStartFailed = 'f';
 std::string dosPlaceText();

@@ -5,11 +5,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
 namespace shell {
@@ -29,6 +33,25 @@ int takeReportFd() {
   // Closed by the exec of a lone program: its own status is then the outcome.
   if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
   return fd;
+}
+
+// The host paths handed over with the line, by upper-case DOS path.
+std::map<std::string, std::string>& handedPaths() {
+  static std::map<std::string, std::string> paths;
+  return paths;
+}
+
+void takeHostPaths() {
+  const char* v = std::getenv(kHostPathsVar);
+  std::string_view text = v == nullptr ? "" : v;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view entry = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::size_t tab = entry.find('\t');
+    if (tab != std::string_view::npos) handedPaths()[detail::upper(entry.substr(0, tab))] = entry.substr(tab + 1);
+  }
+  unsetenv(kHostPathsVar);
 }
 
 void report(int fd, char outcome) {
@@ -67,10 +90,37 @@ void adoptDosPlace(std::string_view text) {
   if (dos::changeDir(dirs[0]).ok()) dos::setCurrentDrive(dirs[0][0]);
 }
 
+std::string hostPathsOfLine(std::string_view line) {
+  std::string text;
+  Split split = splitCommandWord(line);
+  for (const std::string& word : splitWords(split.tail)) {
+    std::string_view body = word;
+    if (!body.empty() && body[0] == '@') body.remove_prefix(1);
+    if (body.size() < 3 || body[1] != ':' || body[2] != '\\') continue;
+    std::optional<std::string> host = dos::toHostForCreate(body);
+    if (host && host->find_first_of("\t\n") == std::string::npos && body.find_first_of("\t\n") == std::string::npos)
+      text += std::string(body) + '\t' + *host + '\n';
+  }
+  return text;
+}
+
+std::optional<std::string> handedHostPath(std::string_view dosPath) {
+  auto it = handedPaths().find(detail::upper(dosPath));
+  if (it == handedPaths().end()) return std::nullopt;
+  const std::string root = dos::driveRoot(detail::upper(dosPath.substr(0, 1))[0]);
+  const std::string& host = it->second;
+  struct stat st {};
+  const bool inside = !root.empty() && host.compare(0, root.size(), root) == 0 &&
+                      (root.back() == '/' || host.size() == root.size() || host[root.size()] == '/');
+  if (!inside || host.find("/../") != std::string::npos || lstat(host.c_str(), &st) != 0) return std::nullopt;
+  return host;
+}
+
 bool startedForWaitingProgram() { return std::getenv(kRunReportVar) != nullptr; }
 
 int runForWaitingProgram(const std::string* command) {
   const int reportFd = takeReportFd();
+  takeHostPaths();
   if (const char* place = std::getenv(kDosPlaceVar)) adoptDosPlace(place);
   unsetenv(kDosPlaceVar);
   // A stop nobody would continue is not taken here either (the programs this

@@ -88,6 +88,8 @@ run::Start interpreterStart(const RunRequest& request, const std::string& progra
     start.environment.set(e.substr(0, eq), e.substr(eq + 1));
   }
   start.environment.set(shell::kDosPlaceVar, shell::dosPlaceText());
+  if (std::string paths = shell::hostPathsOfLine(request.command); !paths.empty())
+    start.environment.set(shell::kHostPathsVar, paths);
   start.environment.set(shell::kRunReportVar, std::to_string(reportFd));
   return start;
 }
