@@ -162,18 +162,25 @@ void Interpreter::cmdIf(std::string_view rest) {
     }
     condition = errorLevel_ >= std::atoi(number.substr(0, 6).c_str());
   } else if (equalsNoCase(word, "EXIST")) {
-    condition = fileExists(takeWord(s));
-  } else {
-    // string==string: the left side runs up to "==", the right side to a blank.
-    std::size_t eq = condText.find("==");
-    if (eq == std::string_view::npos) {
+    std::string name = takeWord(s);
+    if (name.empty()) {
       outLine("Syntax error");
       return;
     }
-    std::string_view left = condText.substr(0, eq);
+    condition = fileExists(name);
+  } else {
+    // string==string: the left side is one word up to "==" ("IF ==x", what
+    // "IF %1==x" becomes without a parameter, is no comparison), the right
+    // side runs to a blank.
+    std::size_t eq = condText.find("==");
+    std::string left = eq == std::string_view::npos ? "" : trimBlanks(condText.substr(0, eq));
+    if (left.empty() || left.find_first_of(" \t") != std::string::npos) {
+      outLine("Syntax error");
+      return;
+    }
     s = condText.substr(eq + 2);
     std::string right = takeWord(s);
-    condition = trimBlanks(left) == right;
+    condition = left == right;
   }
   std::string command = trimBlanks(s);
   if (command.empty()) {

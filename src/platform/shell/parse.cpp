@@ -127,6 +127,19 @@ std::vector<std::string> splitWords(std::string_view tail) {
   return words;
 }
 
+std::vector<std::string> splitParameters(std::string_view tail) {
+  auto delimits = [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; };
+  std::vector<std::string> params;
+  std::size_t pos = 0;
+  while (pos < tail.size()) {
+    while (pos < tail.size() && delimits(tail[pos])) ++pos;
+    std::size_t start = pos;
+    while (pos < tail.size() && !delimits(tail[pos])) ++pos;
+    if (pos > start) params.emplace_back(tail.substr(start, pos - start));
+  }
+  return params;
+}
+
 std::string expandPrompt(std::string_view prompt, std::string_view currentPath) {
   std::string out;
   for (std::size_t i = 0; i < prompt.size(); ++i) {
