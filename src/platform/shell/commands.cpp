@@ -67,6 +67,7 @@ void Interpreter::runInternal(const Internal& cmd) {
       {"DATE", &Interpreter::cmdDate},    {"TIME", &Interpreter::cmdTime},
       {"TRUENAME", &Interpreter::cmdTruename}, {"MORE", &Interpreter::cmdMore},
       {"SORT", &Interpreter::cmdSort},    {"FIND", &Interpreter::cmdFind},
+      {"CHOICE", &Interpreter::cmdChoice},
   };
   for (const Command& c : kCommands)
     if (cmd.name == c.name) {
@@ -122,7 +123,10 @@ void Interpreter::cmdEcho(std::string_view rest) {
 void Interpreter::cmdSet(std::string_view rest) {
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
   if (rest.empty()) {
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) outLine(*e);
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+      std::string_view entry(*e);
+      if (!isSessionVariable(entry.substr(0, entry.find('=')))) outLine(entry);
+    }
     return;
   }
   std::size_t eq = rest.find('=');
@@ -218,6 +222,10 @@ void Interpreter::cmdType(std::string_view rest) {
   std::string name = takeWord(s);
   if (name.empty()) {
     outLine("Required parameter missing");
+    return;
+  }
+  if (name.front() == '/') {  // TYPE takes no switches ("TYPE/X" too)
+    outLine("Invalid switch - " + upper(name));
     return;
   }
   if (namesNulDevice(name)) return;  // TYPE NUL > FILE makes an empty file

@@ -226,7 +226,7 @@ void Interpreter::runBatchLine(std::string line) {
   std::string_view raw = skipBlanks(line);
   if (!raw.empty() && raw.front() == ':') return;  // a label
   std::string expanded = expandBatchLine(line, batches_.back().params, [](const std::string& n) {
-    return envLookup(n).value_or(std::string());
+    return isSessionVariable(n) ? std::string() : envLookup(n).value_or(std::string());
   });
   std::string_view shown = skipBlanks(expanded);
   // An empty line too is shown: as a prompt with nothing after it.

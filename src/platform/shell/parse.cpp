@@ -12,8 +12,8 @@ namespace {
 
 struct InternalName {
   const char* name;
-  // MORE, SORT and FIND are programs on DOS: "MORE.COM" names a file, so
-  // they are known only as whole words.
+  // MORE, SORT, FIND and CHOICE are programs on DOS: "MORE.COM" names a
+  // file, so they are known only as whole words.
   bool wholeWordOnly = false;
 };
 
@@ -22,7 +22,7 @@ constexpr InternalName kInternalNames[] = {
     {"SET"},  {"IF"},    {"GOTO"},  {"DIR"},   {"TYPE"},     {"VER"},         {"SHIFT"},
     {"PROMPT"}, {"COPY"}, {"DEL"},  {"ERASE"}, {"REN"},      {"RENAME"},      {"MD"},
     {"MKDIR"}, {"RD"},   {"RMDIR"}, {"FOR"},   {"PATH"},     {"PAUSE"},       {"VOL"},
-    {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}};
+    {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}, {"CHOICE", true}};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -192,6 +192,8 @@ class Interpreter {
   void cmdMore(std::string_view rest);
   void cmdSort(std::string_view rest);
   void cmdFind(std::string_view rest);
+  // The menu key of a batch file.
+  void cmdChoice(std::string_view rest);
 
   std::optional<std::string> readTypedLine(bool terminalToo, const std::string& prompt = "");
   bool& currentEcho();
