@@ -123,6 +123,12 @@ TEST_F(Interp, InternalCommandsAndTheirMessages) {
       {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\r\n"},
       {{"CD ULTRASND\\SUB", "CD..", "CD"}, "C:\\ULTRASND\r\n"},
       {{"cd \\nope"}, "Invalid directory\r\n"},
+      // A switch glued to the command word: the slash ends the word.
+      {{"CD ULTRASND", "CD/..", "CD"}, "C:\\\r\n"},
+      {{"DIR/B ULTRASND"}, "SUB\r\n"},
+      {{"DIR/W/B ULTRASND"}, "SUB\r\n"},
+      {{"TYPE/X README.TXT"}, "Invalid switch - /X\r\n"},
+      {{"ECHO/done"}, "done\r\n"},
       {{"D:", "CD\\MODS", "C:", "CD D:"}, "D:\\MODS\r\n"},
       {{"Z:"}, "Invalid drive specification\r\n"},
       {{"ECHO."}, "\r\n"},
