@@ -197,14 +197,14 @@ TEST_F(BatchFiles, RemAndLabelLinesOpenNoRedirection) {
   });
 }
 
-// SET and a batch line see the user's variables, not the numbers of QORM's
-// session files or its other bookkeeping.
+// SET and a batch line see the user's variables, not the descriptor numbers
+// of QORM's session files.
 TEST_F(BatchFiles, SetLeavesOutQormsSessionVariables) {
-  RunRows({{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%QORM_SWAP_ACTIVE%][%MYVAR%]\r\n"}}, {
-      {"SET | FIND \"QORM_\" | FIND /V \"QORM_DRIVES=\"", "", ""},
+  RunRows({{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%qorm_history_fd%][%MYVAR%]\r\n"}}, {
+      {"SET | FIND \"_FD=\"", "", ""},
       {"SET | FIND \"MYVAR\"", "", "MYVAR=mine\r\n"},
       {"SHOWENV", "", "[][][mine]\r\n"},
-  }, {"QORM_KBD_FD=7", "QORM_HISTORY_FD=8", "QORM_REASONS_FD=9", "QORM_SWAP_ACTIVE=QORM", "MYVAR=mine"});
+  }, {"QORM_KBD_FD=7", "QORM_HISTORY_FD=8", "QORM_REASONS_FD=9", "MYVAR=mine"});
 }
 
 }  // namespace

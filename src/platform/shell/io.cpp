@@ -111,12 +111,7 @@ std::optional<std::string> envLookup(std::string_view name) {
 
 bool isSessionVariable(std::string_view name) {
   std::string u = upper(name);
-  if (u.rfind("QORM_", 0) != 0) return false;
-  if (u.size() > 8 && u.compare(u.size() - 3, 3, "_FD") == 0) return true;  // a session file's descriptor
-  for (const char* own : {"QORM_SESSION", "QORM_JOB_CONTROL", "QORM_SWAP_ACTIVE", "QORM_HOST_PATH",
-                          "QORM_DOS_PATH", "QORM_EXE", "QORM_ROLE"})
-    if (u == own) return true;
-  return false;
+  return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
 }
 
 namespace {

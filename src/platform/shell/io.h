@@ -37,10 +37,9 @@ std::tm localNow();
 // An environment variable by name, case-insensitively (DOS names are).
 std::optional<std::string> envLookup(std::string_view name);
 
-// A variable QORM keeps for its own processes (the numbers of its session
-// files' descriptors, the single-copy guard, the host's search path while
-// PATH holds a DOS one): SET does not list it and a batch line does not
-// expand it; the environment keeps it for QORM's programs.
+// A variable holding the descriptor number of one of QORM's session files
+// (QORM_..._FD): SET does not list it and a batch line does not expand it;
+// the environment keeps it for QORM's own processes.
 bool isSessionVariable(std::string_view name);
 
 // PATH holds the DOS search path once the user sets one (PATH, SET PATH=); the
