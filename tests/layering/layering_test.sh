@@ -28,7 +28,8 @@ platform/process:
 platform/keyboard: platform/process
 platform/terminal: platform/process platform/screen
 platform/forms: platform/dos platform/screen platform/terminal
-platform/shell: platform/dos platform/keyboard platform/process platform/terminal
+platform/run: platform/dos platform/process
+platform/shell: platform/dos platform/keyboard platform/process platform/run platform/terminal
 platform/swap: platform/dos platform/process platform/shell platform/terminal
 util: platform/dos platform/keyboard
 config: platform/dos
