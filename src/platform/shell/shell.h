@@ -56,9 +56,9 @@ Redirect parseRedirections(std::string_view line);
 // The command tail split at blanks and tabs, as programs get it.
 std::vector<std::string> splitWords(std::string_view tail);
 
-// A batch file's parameters (%1 on) from its command tail: split at blanks,
-// tabs, commas, semicolons and equals signs, as DOS splits them; quotes do
-// not group.
+// A batch file's parameters (%1 on) from its command tail, and the items of
+// FOR's set: split at blanks, tabs, commas, semicolons and equals signs, as
+// DOS splits them; quotes do not group.
 std::vector<std::string> splitParameters(std::string_view tail);
 
 // The arguments a host program gets for a command tail (after its own path):
