@@ -158,9 +158,10 @@ class Interpreter {
   void changeDrive(char letter);
   void runInternal(const Internal& cmd);
   void runProgram(const Split& split, const std::string& commandLine, bool call);
-  // Returns the child's wait status, or nothing when it could not be started.
-  std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
-                             const std::string& commandLine, const char* role);
+  // Runs args (args[0] the host path); returns the child's wait status, or
+  // nothing when it could not be started.
+  std::optional<int> runHost(const std::vector<std::string>& args, const std::string& commandLine,
+                             const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
   // pause: false for the program itself, whose reason the session keeps.
