@@ -149,14 +149,15 @@ Status followLinks(Place& place, struct stat* st) {
     std::string target(to, size_t(n));
     if (target[0] != '/') target = joinHost(place.dir.real(), target);
     while (target.size() > 1 && target.back() == '/') target.pop_back();
+    // A link that leads nowhere is that first, wherever it points.
+    struct stat end{};
+    if (stat(target.c_str(), &end) != 0) return dosStatus(kCannotMake);
     const std::string name = target.substr(target.rfind('/') + 1);
     CheckedDir next;
-    Status opened = next.open(parentOf(target));
+    const bool toDir = name.empty() || name == "." || name == "..";
+    Status opened = next.open(toDir ? target : parentOf(target));
     if (!opened.ok()) return opened.code == kAccessDenied ? opened : dosStatus(kCannotMake);
-    if (name.empty() || name == "." || name == "..") {
-      // A link to a directory: what it names is the directory itself.
-      Status dir = next.open(target);
-      if (!dir.ok()) return dir.code == kAccessDenied ? dir : dosStatus(kCannotMake);
+    if (toDir) {  // what the link names is a directory
       st->st_mode = S_IFDIR;
       return {};
     }
