@@ -28,11 +28,6 @@ constexpr std::size_t kMaxBatchLine = 64 * 1024;  // longer lines are cut, never
 // instead of growing without end.
 constexpr std::size_t kMaxBatchNesting = 100;
 
-std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
-
 bool isDriveChange(const Split& s) {
   return s.word.size() == 2 && std::isalpha(static_cast<unsigned char>(s.word[0])) &&
          s.word[1] == ':' && trimBlanks(s.tail).empty();

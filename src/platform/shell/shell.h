@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/run/run.h"
 #include "platform/shell/line_editor.h"
 
 namespace shell {
@@ -59,6 +60,17 @@ std::vector<std::string> splitWords(std::string_view tail);
 // existing entry, or of a new one in an existing directory (also after a
 // leading '@'), is given as its host path.
 std::vector<std::string> programArguments(std::string_view tail);
+
+// What the interpreter finds for a command word: the file and how it runs.
+// Nothing when the word names no program (a bare name is tried with .COM,
+// .EXE and .BAT in the current directory and on PATH; a path is also tried
+// as written, which finds an extensionless host program).
+struct ProgramFile {
+  run::ProgramKind kind = run::ProgramKind::kNotRunnable;
+  std::string dosPath;   // full DOS path of the file found
+  std::string hostPath;
+};
+std::optional<ProgramFile> findProgram(const std::string& word);
 
 // The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
 // $V; unknown codes print nothing). currentPath is "C:\QORM" (or "" when the
