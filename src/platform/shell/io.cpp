@@ -108,6 +108,11 @@ std::optional<std::string> envLookup(std::string_view name) {
   return std::nullopt;
 }
 
+bool isSessionVariable(std::string_view name) {
+  std::string u = upper(name);
+  return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
+}
+
 namespace {
 constexpr const char* kHostPathVar = "QORM_HOST_PATH";
 constexpr const char* kDosPathVar = "QORM_DOS_PATH";

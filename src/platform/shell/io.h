@@ -40,6 +40,11 @@ std::tm localNow();
 // An environment variable by name, case-insensitively (DOS names are).
 std::optional<std::string> envLookup(std::string_view name);
 
+// A variable holding the descriptor number of one of QORM's session files
+// (QORM_..._FD): SET does not list it and a batch line does not expand it;
+// the environment keeps it for QORM's own processes.
+bool isSessionVariable(std::string_view name);
+
 // PATH holds the DOS search path once the user sets one (PATH, SET PATH=); the
 // host's own search path is kept in QORM_HOST_PATH then, and host programs get
 // it back as their PATH, with the DOS one in QORM_DOS_PATH for an interpreter
