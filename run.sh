@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds QORM and starts it in a ready demo directory: demo/ is drive C:, and
-# QORM runs in C:\QORM (see scripts/make-demo.sh for what the demo holds).
+# QORM runs in C:\QORM and keeps its files there, also on a start without
+# QORM.DAT (see scripts/make-demo.sh for what the demo holds).
 # Arguments go to make-demo.sh (--fresh starts without a QORM.DAT).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,4 +18,4 @@ if grep -q '^no sound device' <<<"$notes" && [ -t 0 ]; then
 fi
 root=$PWD
 cd demo/QORM
-QORM_DRIVES="C=$root/demo" exec "$root/build/qorm"
+QORM_DRIVES="C=$root/demo" exec "$root/build/qorm" --here

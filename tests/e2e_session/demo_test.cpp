@@ -345,7 +345,7 @@ TEST_F(Demo, WithoutASoundDeviceTheWavFileIsThePlayerAndTheDemoSaysSo) {
 // the demo's QORM.DAT would name them, and stores them.
 TEST_F(Demo, FirstStartSearchFindsEveryProgramOfTheTree) {
   ASSERT_NO_FATAL_FAILURE(makeDemo("--fresh"));
-  startSession(c("QORM"), "");
+  startSession(c("QORM"), "", "--here");
   ASSERT_TRUE(shows("Locate Emulators/Players"));
   keys("M-s");
   ASSERT_TRUE(shows("QORM will be using the following files:"));
