@@ -41,7 +41,7 @@ Info FromBytes(std::string_view bytes, uint64_t fileSize) {
   }
   if (!info.headerOnly) info.module = ReadTrackerModule(bytes);
   if (!info.module) {
-    info.module = TestTrackerModule(bytes);
+    info.module = TestTrackerModule(bytes, fileSize);
     info.damaged = info.module && !info.headerOnly;
   }
   if (info.module) info.kind = Kind::Module;

@@ -21,23 +21,28 @@ struct Span {
 constexpr size_t kShortestTextRead = 8, kLongestTextRead = 128;
 constexpr size_t kMaxSpans = 4096;
 
-// The module's bytes as the stream libxmp reads through its callbacks.
+// The module's bytes as the stream libxmp reads through its callbacks: a
+// stream of the file's whole size, which reads as zeros past the bytes there
+// are (a file read for its header only has the size its header expects).
 struct Stream {
   std::string_view bytes;
+  size_t size = 0;
   size_t at = 0;
-  std::vector<Span> textReads;
+  std::vector<Span> textReads = {};
 };
 
 unsigned long ReadStream(void* dest, unsigned long size, unsigned long count, void* priv) {
   Stream& s = *static_cast<Stream*>(priv);
   if (size == 0 || count == 0) return 0;
-  const size_t left = s.at < s.bytes.size() ? s.bytes.size() - s.at : 0;
+  const size_t left = s.at < s.size ? s.size - s.at : 0;
   // As fread does: whole items while there are bytes, and part of the next.
   const unsigned long whole = std::min<unsigned long>(count, left / size);
   const size_t copied = count > left / size ? left : size * count;
-  if (copied > 0) std::memcpy(dest, s.bytes.data() + s.at, copied);
-  if (copied >= kShortestTextRead && copied <= kLongestTextRead && s.textReads.size() < kMaxSpans)
-    s.textReads.push_back({s.at, copied});
+  const size_t real = s.at < s.bytes.size() ? std::min(copied, s.bytes.size() - s.at) : 0;
+  if (real > 0) std::memcpy(dest, s.bytes.data() + s.at, real);
+  if (copied > real) std::memset(static_cast<char*>(dest) + real, 0, copied - real);
+  if (real >= kShortestTextRead && real <= kLongestTextRead && s.textReads.size() < kMaxSpans)
+    s.textReads.push_back({s.at, real});
   s.at += copied;
   return whole;
 }
@@ -46,7 +51,7 @@ int SeekStream(void* priv, long offset, int whence) {
   Stream& s = *static_cast<Stream*>(priv);
   long base = 0;
   if (whence == SEEK_CUR) base = static_cast<long>(s.at);
-  else if (whence == SEEK_END) base = static_cast<long>(s.bytes.size());
+  else if (whence == SEEK_END) base = static_cast<long>(s.size);
   else if (whence != SEEK_SET) return -1;
   if (offset < -base || (offset > 0 && base > std::numeric_limits<long>::max() - offset)) return -1;
   s.at = static_cast<size_t>(base + offset);
@@ -141,7 +146,7 @@ class Context {
 
 std::optional<TrackerModule> ReadTrackerModule(std::string_view bytes) {
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<long>::max())) return std::nullopt;
-  Stream stream{bytes, 0, {}};
+  Stream stream{bytes, bytes.size()};
   Context ctx;
   if (!ctx.load(stream)) return std::nullopt;
   const xmp_module_info mi = ctx.info();
@@ -165,9 +170,9 @@ std::optional<TrackerModule> ReadTrackerModule(std::string_view bytes) {
   return m;
 }
 
-std::optional<TrackerModule> TestTrackerModule(std::string_view bytes) {
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<long>::max())) return std::nullopt;
-  Stream stream{bytes, 0, {}};
+std::optional<TrackerModule> TestTrackerModule(std::string_view bytes, uint64_t fileSize) {
+  if (fileSize > static_cast<uint64_t>(std::numeric_limits<long>::max()) || fileSize < bytes.size()) return std::nullopt;
+  Stream stream{bytes, static_cast<size_t>(fileSize)};
   xmp_test_info info{};
   if (xmp_test_module_from_callbacks(&stream, kCallbacks, &info) != 0) return std::nullopt;
   size_t next = 0;

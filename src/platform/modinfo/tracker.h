@@ -22,8 +22,8 @@ struct TrackerModule {
 
 // The whole module from its bytes; nothing when libxmp reads no module there.
 std::optional<TrackerModule> ReadTrackerModule(std::string_view bytes);
-// Only what the first part of a module says: its format and title (the
-// rest is empty); nothing when libxmp sees no module there.
-std::optional<TrackerModule> TestTrackerModule(std::string_view bytes);
+// Only what the first bytes of a module of fileSize bytes say: its format
+// and title (the rest is empty); nothing when libxmp sees no module there.
+std::optional<TrackerModule> TestTrackerModule(std::string_view bytes, uint64_t fileSize);
 
 }  // namespace modinfo
