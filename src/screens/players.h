@@ -42,6 +42,7 @@ class Players : public forms::Form {
   void List1_DblClick();
   void List1_KeyDown(int& KeyCode, int Shift);
   void List2_DblClick();
+  void List2_KeyDown(int& KeyCode, int Shift);
 
   // Player choice and playing.
   void Option1_Click(int Index);
@@ -57,6 +58,7 @@ class Players : public forms::Form {
   void mnuInitialize_Click();
   void mnuCheckDRAM_Click();
   void mnuAbout_Click();
+  void mnuModuleInfo_Click();
 
   // The controls by their designer names.
   forms::OptionButton& Option1(int i) const { return get<forms::OptionButton>("Option1", i); }
@@ -71,6 +73,9 @@ class Players : public forms::Form {
   void PlayOneFile();
   void PlayQueueWithDmp();
   void QueueHighlightedFile();
+  // The module information of the highlighted entry of the file list, or of
+  // the queue list when it has the focus.
+  void ShowModuleInfo(bool ofQueue);
   // Moves the browser to d, or to the current directory with a message when d
   // does not exist; the drive list follows without running Drive1_Change.
   void MoveBrowserTo(std::string d);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/thousands.h"
+
 namespace shell::detail {
 
 // Every line the interpreter writes ends in CR LF, on the screen and in files.
@@ -21,8 +23,7 @@ std::string trimLeadingBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string padLeft(const std::string& s, std::size_t width);
 std::string padRight(std::string s, std::size_t width);
-// 1234567 -> "1,234,567", as DOS 6 shows sizes.
-std::string withThousands(uint64_t n);
+using platform::withThousands;
 
 // The text after ECHO, PROMPT or PATH: one separator character is not part of it.
 std::string_view dropSeparator(std::string_view rest);
