@@ -36,12 +36,8 @@ class Players : public forms::Form {
   void Drive1_Change();
   void List1_DblClick();  // plays the file at once
   void List1_KeyDown(int& KeyCode, int Shift);
-<<<<<<< HEAD
-  void List2_DblClick();
-  void List2_KeyDown(int& KeyCode, int Shift);
-=======
   void List2_DblClick();  // plays the queue's first entry and takes it off
->>>>>>> main
+  void List2_KeyDown(int& KeyCode, int Shift);  // F3: the highlighted entry's module information
 
   // Player choice and playing.
   void Option1_Click(int Index);  // chooses player Index
@@ -49,17 +45,6 @@ class Players : public forms::Form {
   void Command2_Click();  // "&P l a y"
 
   // Commands.
-<<<<<<< HEAD
-  void Command3_Click();
-  void Command4_Click();
-  void mnuPrompt_Click();
-  void mnuExit_Click();
-  void mnuOtherLocate_Click();
-  void mnuInitialize_Click();
-  void mnuCheckDRAM_Click();
-  void mnuAbout_Click();
-  void mnuModuleInfo_Click();
-=======
   void Command3_Click();  // "&Go to Emulators"
   void Command4_Click();  // "E&xit QORM"
   void mnuPrompt_Click();  // File, "&DOS Command Prompt"
@@ -68,7 +53,7 @@ class Players : public forms::Form {
   void mnuInitialize_Click();  // Other, "&Initialize the Gravis UltraSound" (Ctrl+I): ULTRINIT
   void mnuCheckDRAM_Click();  // Other, "&Check UltraSound DRAM" (Ctrl+C): GUSDRAM
   void mnuAbout_Click();  // Help, "&About"
->>>>>>> main
+  void mnuModuleInfo_Click();  // File, "&Module Information" (F3 in the lists)
 
   // The controls by their designer names.
   forms::OptionButton& Option1(int i) const { return get<forms::OptionButton>("Option1", i); }  // "Choose Player": one option per player (core/player_table.h)

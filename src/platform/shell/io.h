@@ -7,11 +7,8 @@
 #include <string>
 #include <string_view>
 
-<<<<<<< HEAD
-#include "platform/thousands.h"
-=======
 #include "platform/dos/names.h"
->>>>>>> main
+#include "platform/thousands.h"
 
 namespace shell::detail {
 
