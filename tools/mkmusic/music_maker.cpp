@@ -85,20 +85,27 @@ std::string cell(const Note& n) {
   return c;
 }
 
-// One pattern: 64 rows, a beat every four rows; the lead plays the bar's
-// arpeggio (an octave up in the second pattern), the bass the root, the drum
-// the first and third beat.
+// A pattern's row: 64 rows, a beat every four; the lead (sample 1) plays the
+// bar's arpeggio (an octave up in the second pattern), the bass (2) the root,
+// the drum (3) the first and third beat.
+constexpr int kRows = 64;
+std::array<Note, 3> rowNotes(int row, int octaveUp) {
+  const std::size_t bar = static_cast<std::size_t>(row / 16);
+  const int beat = (row / 4) % 4;
+  const bool onBeat = row % 4 == 0;
+  std::array<Note, 3> notes{};
+  if (onBeat) notes[0] = {1, kArpeggios[bar][static_cast<std::size_t>(beat)] + 12 * octaveUp - 12};
+  if (row % 16 == 0) notes[1] = {2, kBassNotes[bar] + 12};
+  if (onBeat && beat % 2 == 0) notes[2] = {3, 48};
+  return notes;
+}
+
+// The pattern as the module holds it: four cells a row.
 std::string pattern(int octaveUp) {
   std::string p;
-  for (int row = 0; row < 64; ++row) {
-    const std::size_t bar = static_cast<std::size_t>(row / 16);
-    const int beat = (row / 4) % 4;
-    const bool onBeat = row % 4 == 0;
-    Note lead, bass, drum;
-    if (onBeat) lead = {1, kArpeggios[bar][static_cast<std::size_t>(beat)] + 12 * octaveUp - 12};
-    if (row % 16 == 0) bass = {2, kBassNotes[bar] + 12};
-    if (onBeat && beat % 2 == 0) drum = {3, 48};
-    p += cell(lead) + cell(bass) + cell(drum) + cell({});
+  for (int row = 0; row < kRows; ++row) {
+    for (const Note& n : rowNotes(row, octaveUp)) p += cell(n);
+    p += cell({});
   }
   return p;
 }
@@ -236,18 +243,14 @@ char s3mNote(int midiNote) { return static_cast<char>((midiNote / 12 - 2) << 4 |
 // channel byte (with the note-and-instrument flag), note and instrument, then 0.
 std::string s3mPattern(int octaveUp) {
   std::string data;
-  for (int row = 0; row < 64; ++row) {
-    const std::size_t bar = static_cast<std::size_t>(row / 16);
-    const int beat = (row / 4) % 4;
-    const bool onBeat = row % 4 == 0;
-    auto note = [&data](int channel, int instrument, int midiNote) {
+  for (int row = 0; row < kRows; ++row) {
+    const std::array<Note, 3> notes = rowNotes(row, octaveUp);
+    for (std::size_t channel = 0; channel < notes.size(); ++channel) {
+      if (notes[channel].sample == 0) continue;
       data += static_cast<char>(0x20 | channel);
-      data += s3mNote(midiNote);
-      data += static_cast<char>(instrument);
-    };
-    if (onBeat) note(0, 1, kArpeggios[bar][static_cast<std::size_t>(beat)] + 12 * octaveUp - 12);
-    if (row % 16 == 0) note(1, 2, kBassNotes[bar] + 12);
-    if (onBeat && beat % 2 == 0) note(2, 3, 48);
+      data += s3mNote(notes[channel].midiNote);
+      data += static_cast<char>(notes[channel].sample);
+    }
     data += '\0';
   }
   std::string packed;
