@@ -207,7 +207,121 @@ bool dosLess(const Record& a, const Record& b) {
   return a0 != b0 ? a0 < b0 : a1 < b1;
 }
 
+// --- Sorting a million names without comparing them -------------------------
+// Twelve bytes of a name as a key that orders as the bytes do (shorter names
+// are padded with NULs, which no name holds), and the place it came from.
+struct Keyed {
+  uint64_t hi;
+  uint32_t lo;
+  uint32_t index;
+};
+
+Keyed keyOf(const char* bytes, size_t size, uint32_t index) {
+  unsigned char k[12] = {};
+  std::memcpy(k, bytes, std::min<size_t>(size, 12));
+  uint64_t hi = 0;
+  uint32_t lo = 0;
+  for (int i = 0; i < 8; ++i) hi = (hi << 8) | k[i];
+  for (int i = 8; i < 12; ++i) lo = (lo << 8) | k[i];
+  return {hi, lo, index};
+}
+
+unsigned char byteOf(const Keyed& k, int i) {
+  return static_cast<unsigned char>(i < 8 ? k.hi >> (56 - 8 * i) : k.lo >> (24 - 8 * (i - 8)));
+}
+
+// Least significant byte first, one stable counting pass per byte; a byte
+// that is the same in every key costs no pass (names that share a prefix or
+// an extension). The result is in keys; scratch is as long.
+void radixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
+  const size_t n = keys.size();
+  if (n < 2) return;
+  std::array<std::array<uint32_t, 256>, 12> counts{};
+  for (const Keyed& k : keys)
+    for (int i = 0; i < 12; ++i) ++counts[size_t(i)][byteOf(k, i)];
+  scratch.resize(n);
+  for (int i = 11; i >= 0; --i) {
+    auto& c = counts[size_t(i)];
+    if (c[byteOf(keys[0], i)] == n) continue;
+    uint32_t at = 0;
+    for (uint32_t& v : c) at += std::exchange(v, at);
+    for (const Keyed& k : keys) scratch[c[byteOf(k, i)]++] = k;
+    keys.swap(scratch);
+  }
+}
+
+// Puts records[k.index] at position i for each i: the cycles of the
+// permutation are followed in place, so no second copy of the records is made.
+void applyOrder(Record* records, std::vector<Keyed>& order) {
+  constexpr uint32_t kPlaced = 0x80000000u;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i].index & kPlaced) continue;
+    const Record first = records[i];
+    size_t j = i;
+    while ((order[j].index & ~kPlaced) != i) {
+      const size_t from = order[j].index;
+      records[j] = records[from];
+      order[j].index |= kPlaced;
+      j = from;
+    }
+    records[j] = first;
+    order[j].index |= kPlaced;
+  }
+}
+
 }  // namespace
+
+void NameTable::sortByDosName(Record* first, Record* last) {
+  std::vector<Keyed> keys, scratch;
+  keys.reserve(size_t(last - first));
+  for (Record* r = first; r < last; ++r) keys.push_back(keyOf(r->dos.data(), 12, uint32_t(r - first)));
+  radixSort(keys, scratch);
+  scratch = {};
+  applyOrder(first, keys);
+}
+
+// Twelve bytes at a time: the keys sort the names by their first twelve
+// bytes, and each run of equal keys is sorted again by the next twelve.
+void NameTable::sortByHostName(Record* first, Record* last) {
+  const size_t n = size_t(last - first);
+  std::vector<Keyed> keys, scratch;
+  keys.reserve(n);
+  char s[13];
+  for (Record* r = first; r < last; ++r) {
+    std::string_view h = hostName(*r, s);
+    keys.push_back(keyOf(h.data(), h.size(), uint32_t(r - first)));
+  }
+  radixSort(keys, scratch);
+  struct Run {
+    size_t begin, end, depth;
+  };
+  std::vector<Run> runs;
+  auto queueRuns = [&](size_t begin, size_t end, size_t depth) {
+    for (size_t i = begin; i < end;) {
+      size_t j = i + 1;
+      while (j < end && keys[j].hi == keys[i].hi && keys[j].lo == keys[i].lo) ++j;
+      if (j - i > 1) runs.push_back({i, j, depth});
+      i = j;
+    }
+  };
+  queueRuns(0, n, 12);
+  std::vector<Keyed> part, partScratch;
+  while (!runs.empty()) {
+    const Run run = runs.back();
+    runs.pop_back();
+    part.clear();
+    for (size_t i = run.begin; i < run.end; ++i) {
+      std::string_view h = hostName(first[keys[i].index], s);
+      h.remove_prefix(std::min(run.depth, h.size()));
+      part.push_back(keyOf(h.data(), h.size(), keys[i].index));
+    }
+    radixSort(part, partScratch);
+    std::copy(part.begin(), part.end(), keys.begin() + ptrdiff_t(run.begin));
+    queueRuns(run.begin, run.end, run.depth + 12);
+  }
+  scratch = {};
+  applyOrder(first, keys);
+}
 
 bool isDosNameChar(unsigned char c) {
   return isAsciiAlnum(c) ||
@@ -233,26 +347,81 @@ bool matchFcb(const Fcb& pattern, const Fcb& name) {
   return true;
 }
 
-void aliasParts(std::string_view hostName, std::string& base, std::string& ext) {
+namespace {
+
+// The cleaned base (dots dropped) and extension of a host name, into out;
+// base and ext are views of it.
+void splitForAlias(std::string_view hostName, char (&out)[256], std::string_view& base, std::string_view& ext) {
   // One '_' per character: UTF-8 continuation bytes after a lead byte are dropped.
-  std::string clean;
-  clean.reserve(hostName.size());
+  size_t n = 0;
   bool inSequence = false;
-  for (unsigned char c : hostName) {
+  for (unsigned char c : hostName.substr(0, 255)) {
     bool continuation = c >= 0x80 && c < 0xC0;
     if (continuation && inSequence) continue;
     inSequence = c >= 0x80;
-    if (char shown = kAliasChar[c]) clean += shown;
+    if (char shown = kAliasChar[c]) out[n++] = shown;
   }
-  std::string_view v = clean;
+  std::string_view v(out, n);
   size_t first = v.find_first_not_of('.');
   v = first == std::string_view::npos ? std::string_view() : v.substr(first, v.find_last_not_of('.') - first + 1);
   size_t dot = v.rfind('.');
+  ext = dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1, 3);
+  // The base without its dots, moved down in place.
   std::string_view rawBase = dot == std::string_view::npos ? v : v.substr(0, dot);
-  ext.assign(dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1, 3));
-  base.clear();
-  for (char c : rawBase) if (c != '.') base += c;
-  if (base.empty()) base.assign(1, '_');
+  char* to = out + (rawBase.data() - out);
+  size_t kept = 0;
+  for (char c : rawBase) if (c != '.') to[kept++] = c;
+  base = std::string_view(to, kept);
+}
+
+}  // namespace
+
+void aliasParts(std::string_view hostName, std::string& base, std::string& ext) {
+  char buf[256];
+  std::string_view b, e;
+  splitForAlias(hostName, buf, b, e);
+  base.assign(b.empty() ? std::string_view("_") : b);
+  ext.assign(e);
+}
+
+namespace {
+
+// The usual long name, ASCII with a dot inside and none at either end: its
+// stem without cleaning the whole name first.
+bool quickStem(std::string_view hostName, AliasStem& stem) {
+  if (hostName.empty() || hostName.front() == '.' || hostName.back() == '.') return false;
+  size_t dot = hostName.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  for (unsigned char c : hostName)
+    if (c >= 0x80) return false;
+  size_t n = 0;
+  for (size_t i = 0; i < dot && n < stem.baseBytes.size(); ++i) {
+    char shown = kAliasChar[static_cast<unsigned char>(hostName[i])];
+    if (shown && shown != '.') stem.baseBytes[n++] = shown;
+  }
+  if (n == 0) return false;  // a base of dots and blanks
+  stem.baseSize = uint8_t(n);
+  n = 0;
+  for (size_t i = dot + 1; i < hostName.size() && n < stem.extBytes.size(); ++i)
+    if (char shown = kAliasChar[static_cast<unsigned char>(hostName[i])]) stem.extBytes[n++] = shown;
+  stem.extSize = uint8_t(n);
+  return n > 0;  // nothing shown after the dot: the dot is trimmed, and so is the split
+}
+
+}  // namespace
+
+AliasStem aliasStem(std::string_view hostName) {
+  if (AliasStem quick; quickStem(hostName, quick)) return quick;
+  char buf[256];
+  std::string_view b, e;
+  splitForAlias(hostName, buf, b, e);
+  if (b.empty()) b = "_";
+  AliasStem stem;
+  stem.baseSize = uint8_t(std::min<size_t>(b.size(), stem.baseBytes.size()));
+  stem.extSize = uint8_t(e.size());
+  std::memcpy(stem.baseBytes.data(), b.data(), stem.baseSize);
+  std::memcpy(stem.extBytes.data(), e.data(), stem.extSize);
+  return stem;
 }
 
 ShortName toShortName(std::string_view dosName) {
@@ -342,28 +511,26 @@ void NameTable::finish(const AliasMemory* before) {
   // (upper case sorts first) keeps the plain form, so the choice does not
   // depend on the order the host lists them in.
   Record* plainEnd = std::partition(records_.begin(), records_.end(), std::not_fn(needsAlias));
-  std::sort(records_.begin(), plainEnd, [&](const Record& a, const Record& b) {
-    return a.dos != b.dos ? dosLess(a, b) : hostLess(a, b);
-  });
+  sortByDosName(records_.begin(), plainEnd);
   bool twins = false;
   for (Record* r = records_.begin(); r < plainEnd;) {
     Record* loser = r + 1;
-    for (; loser < plainEnd && loser->dos == r->dos; ++loser) {
-      keepHostInArena(*loser);
-      loser->flags |= kNeedsAlias;
+    while (loser < plainEnd && loser->dos == r->dos) ++loser;
+    if (loser - r > 1) {
+      std::sort(r, loser, hostLess);
+      for (Record* l = r + 1; l < loser; ++l) {
+        keepHostInArena(*l);
+        l->flags |= kNeedsAlias;
+        l->dos = {};
+      }
       twins = true;
     }
     r = loser;
   }
-  if (twins) {
-    for (Record* r = records_.begin(); r < plainEnd; ++r)
-      if (needsAlias(*r)) r->dos = {};
-    plainEnd = std::partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
-    std::sort(records_.begin(), plainEnd, dosLess);
-  }
+  if (twins) plainEnd = std::stable_partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
 
   // Aliases in host name order, so the numbers are stable.
-  std::sort(plainEnd, records_.end(), hostLess);
+  sortByHostName(plainEnd, records_.end());
   const Record* plainBegin = records_.begin();
   auto plainTaken = [plainBegin, plainEnd](const ShortName& candidate) {
     Record probe{};
@@ -375,15 +542,15 @@ void NameTable::finish(const AliasMemory* before) {
     return plainTaken(candidate) || std::binary_search(kept.begin(), kept.end(), candidate);
   };
   AliasNumbers<decltype(taken)> numbers(taken);
-  std::string base, ext;
+  char scratch[13];
   for (Record* r = plainEnd; r < records_.end(); ++r) {
     if (r->dos == ShortName{}) {
-      aliasParts(hostName(*r), base, ext);
-      r->dos = numbers.next(base, ext);
+      const AliasStem stem = aliasStem(hostName(*r, scratch));
+      r->dos = numbers.next(stem.base(), stem.ext());
     }
     r->flags = uint8_t((r->flags & ~kNeedsAlias) | kAliased);
   }
-  std::sort(records_.begin(), records_.end(), dosLess);
+  sortByDosName(records_.begin(), records_.end());
   hostOrder_.clear();
 }
 

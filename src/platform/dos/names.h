@@ -129,6 +129,8 @@ class NameTable {
 
  private:
   void keepHostInArena(Record& r);
+  void sortByDosName(Record* first, Record* last);
+  void sortByHostName(Record* first, Record* last);
   template <class Taken>
   std::vector<ShortName> keepAliases(Record* first, const AliasMemory* before, Taken plainTaken);
   GrowBuffer<Record> records_;
@@ -146,5 +148,16 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
 // The base and extension an alias for hostName starts from (blanks dropped,
 // characters DOS or a command line would not take replaced by '_').
 void aliasParts(std::string_view hostName, std::string& base, std::string& ext);
+
+// The same without allocating, the base cut to the six characters an alias
+// can keep of it.
+struct AliasStem {
+  std::array<char, 6> baseBytes{};
+  std::array<char, 3> extBytes{};
+  uint8_t baseSize = 0, extSize = 0;
+  std::string_view base() const { return {baseBytes.data(), baseSize}; }
+  std::string_view ext() const { return {extBytes.data(), extSize}; }
+};
+AliasStem aliasStem(std::string_view hostName);
 
 }  // namespace dos::names
