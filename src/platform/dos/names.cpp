@@ -269,6 +269,19 @@ void applyOrder(Record* records, std::vector<Keyed>& order) {
   }
 }
 
+// An alias's stem in the twelve bytes its alias will take: the base in bytes
+// 0 to 5, the extension in 6 to 8, their lengths in 9 and 10.
+ShortName packStem(const AliasStem& stem) {
+  ShortName s{};
+  std::memcpy(s.data(), stem.baseBytes.data(), 6);
+  std::memcpy(s.data() + 6, stem.extBytes.data(), 3);
+  s[9] = char(stem.baseSize);
+  s[10] = char(stem.extSize);
+  return s;
+}
+std::string_view stemBase(const ShortName& s) { return {s.data(), size_t(s[9])}; }
+std::string_view stemExt(const ShortName& s) { return {s.data() + 6, size_t(s[10])}; }
+
 }  // namespace
 
 void NameTable::sortByDosName(Record* first, Record* last) {
@@ -280,15 +293,28 @@ void NameTable::sortByDosName(Record* first, Record* last) {
   applyOrder(first, keys);
 }
 
-// Twelve bytes at a time: the keys sort the names by their first twelve
-// bytes, and each run of equal keys is sorted again by the next twelve.
-void NameTable::sortByHostName(Record* first, Record* last) {
+// The records' order by host name (positions from first), found twelve bytes
+// at a time: the keys sort the names by their first twelve bytes, and each
+// run of equal keys is sorted again by the next twelve. The records stay
+// where they are.
+std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) const {
   const size_t n = size_t(last - first);
+  if (n < 2) return std::vector<uint32_t>(n, 0);
+  // The keys begin after the prefix all the names share ("Track ", "Long
+  // module name "), where they start to differ.
+  char s[13], t[13];
+  size_t shared = hostName(*first, s).size();
+  const std::string_view head = hostName(*first, t);
+  for (Record* r = first + 1; r < last && shared > 0; ++r) {
+    std::string_view h = hostName(*r, s);
+    size_t i = 0;
+    while (i < shared && i < h.size() && h[i] == head[i]) ++i;
+    shared = i;
+  }
   std::vector<Keyed> keys, scratch;
   keys.reserve(n);
-  char s[13];
   for (Record* r = first; r < last; ++r) {
-    std::string_view h = hostName(*r, s);
+    std::string_view h = hostName(*r, s).substr(shared);
     keys.push_back(keyOf(h.data(), h.size(), uint32_t(r - first)));
   }
   radixSort(keys, scratch);
@@ -304,7 +330,7 @@ void NameTable::sortByHostName(Record* first, Record* last) {
       i = j;
     }
   };
-  queueRuns(0, n, 12);
+  queueRuns(0, n, shared + 12);
   std::vector<Keyed> part, partScratch;
   while (!runs.empty()) {
     const Run run = runs.back();
@@ -319,8 +345,9 @@ void NameTable::sortByHostName(Record* first, Record* last) {
     std::copy(part.begin(), part.end(), keys.begin() + ptrdiff_t(run.begin));
     queueRuns(run.begin, run.end, run.depth + 12);
   }
-  scratch = {};
-  applyOrder(first, keys);
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+  return order;
 }
 
 bool isDosNameChar(unsigned char c) {
@@ -482,22 +509,29 @@ void NameTable::keepHostInArena(Record& r) {
 // again, where no plain name has taken it and no other entry got it first;
 // the aliases given, sorted.
 template <class Taken>
-std::vector<ShortName> NameTable::keepAliases(Record* first, const AliasMemory* before, Taken plainTaken) {
+std::vector<ShortName> NameTable::keepAliases(Record* first, const std::vector<uint32_t>& order,
+                                              const AliasMemory* before, Taken plainTaken) {
   std::vector<ShortName> kept;
   if (before == nullptr || before->empty()) return kept;
   char scratch[13];
-  for (Record* r = first; r < records_.end(); ++r) {
+  for (uint32_t i : order) {
+    Record* r = first + i;
     const ShortName* old = before->find(hostName(*r, scratch));
     if (old == nullptr || plainTaken(*old)) continue;
     r->dos = *old;
+    r->flags |= kKept;
     kept.push_back(*old);
   }
   std::sort(kept.begin(), kept.end());
   if (std::adjacent_find(kept.begin(), kept.end()) == kept.end()) return kept;
   // Two host names of one hash: only the first in host name order keeps it.
   std::set<ShortName> given;
-  for (Record* r = first; r < records_.end(); ++r)
-    if (r->dos != ShortName{} && !given.insert(r->dos).second) r->dos = {};
+  for (uint32_t i : order) {
+    Record* r = first + i;
+    if (!(r->flags & kKept) || given.insert(r->dos).second) continue;
+    r->flags &= uint8_t(~kKept);
+    r->dos = packStem(aliasStem(hostName(*r, scratch)));
+  }
   return {given.begin(), given.end()};
 }
 
@@ -529,26 +563,30 @@ void NameTable::finish(const AliasMemory* before) {
   }
   if (twins) plainEnd = std::stable_partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
 
+  // Each alias's stem, kept where the alias will go: made while the records
+  // still lie in the order their host names were stored.
+  char scratch[13];
+  for (Record* r = plainEnd; r < records_.end(); ++r) r->dos = packStem(aliasStem(hostName(*r, scratch)));
   // Aliases in host name order, so the numbers are stable.
-  sortByHostName(plainEnd, records_.end());
+  const std::vector<uint32_t> order = hostNameOrder(plainEnd, records_.end());
   const Record* plainBegin = records_.begin();
   auto plainTaken = [plainBegin, plainEnd](const ShortName& candidate) {
     Record probe{};
     probe.dos = candidate;
     return std::binary_search(plainBegin, static_cast<const Record*>(plainEnd), probe, dosLess);
   };
-  const std::vector<ShortName> kept = keepAliases(plainEnd, before, plainTaken);
+  const std::vector<ShortName> kept = keepAliases(plainEnd, order, before, plainTaken);
   auto taken = [&](const ShortName& candidate) {
     return plainTaken(candidate) || std::binary_search(kept.begin(), kept.end(), candidate);
   };
   AliasNumbers<decltype(taken)> numbers(taken);
-  char scratch[13];
-  for (Record* r = plainEnd; r < records_.end(); ++r) {
-    if (r->dos == ShortName{}) {
-      const AliasStem stem = aliasStem(hostName(*r, scratch));
-      r->dos = numbers.next(stem.base(), stem.ext());
+  for (uint32_t i : order) {
+    Record* r = plainEnd + i;
+    if (!(r->flags & kKept)) {
+      const ShortName stem = r->dos;
+      r->dos = numbers.next(stemBase(stem), stemExt(stem));
     }
-    r->flags = uint8_t((r->flags & ~kNeedsAlias) | kAliased);
+    r->flags = uint8_t((r->flags & ~(kNeedsAlias | kKept)) | kAliased);
   }
   sortByDosName(records_.begin(), records_.end());
   hostOrder_.clear();

@@ -102,7 +102,7 @@ class NameTable {
     uint8_t spare;
   };
   static_assert(sizeof(Record) == 20);
-  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8, kAliased = 16 };
+  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8, kAliased = 16, kKept = 32 };
 
   // Host names must be unique (as in a directory) and at most 255 bytes.
   void add(std::string_view hostName, uint8_t attr, bool isLink);
@@ -130,9 +130,10 @@ class NameTable {
  private:
   void keepHostInArena(Record& r);
   void sortByDosName(Record* first, Record* last);
-  void sortByHostName(Record* first, Record* last);
+  std::vector<uint32_t> hostNameOrder(Record* first, Record* last) const;
   template <class Taken>
-  std::vector<ShortName> keepAliases(Record* first, const AliasMemory* before, Taken plainTaken);
+  std::vector<ShortName> keepAliases(Record* first, const std::vector<uint32_t>& order, const AliasMemory* before,
+                                     Taken plainTaken);
   GrowBuffer<Record> records_;
   GrowBuffer<char> arena_;
   mutable std::vector<uint32_t> hostOrder_;
