@@ -21,28 +21,15 @@ using namespace forms::layout;
 constexpr int kFormFg = 0, kFormBg = 3;   // black on cyan
 constexpr int kDriveFg = 15, kDriveBg = 1;  // bright white on blue
 
-// Player number -> captions and the two fields each player owns.
-constexpr std::array<PlayerInfo, kPlayerCount> kPlayers = {{
-    {"DMP (MOD Player)", "Set DMP", config::DmpPath, config::DmpDefaultDir},
-    {"P669 (669 Player)", "Set P669", config::P669Path, config::P669DefaultDir},
-    {"Metal (MOD Player)", "Set Metal", config::MetalPath, config::MetalDefaultDir},
-    {"PlayMIDI", "Set PlayMIDI", config::PlayMidiPath, config::PlayMidiDefaultDir},
-    {"FarPlay", "Set FarPlay", config::FarPlayPath, config::FarPlayDefaultDir},
-    {"GusMOD", "Set GusMOD", config::GusModPath, config::GusModDefaultDir},
-    {"Custom Player 1", "Set Custom Player 1", config::Custom1Path, config::Custom1DefaultDir},
-    {"Custom Player 2", "Set Custom Player 2", config::Custom2Path, config::Custom2DefaultDir},
-    {"Custom Player 3", "Set Custom Player 3", config::Custom3Path, config::Custom3DefaultDir},
-}};
-
 // The captions of the two arrays, element k for player k.
 template <const char* PlayerInfo::*Caption>
-constexpr std::array<const char*, kPlayerCount> PlayerCaptions() {
+std::array<const char*, kPlayerCount> PlayerCaptions() {
   std::array<const char*, kPlayerCount> out{};
-  for (size_t i = 0; i < out.size(); ++i) out[i] = kPlayers[i].*Caption;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = PlayerTable(static_cast<int>(i)).*Caption;
   return out;
 }
-constexpr auto kOptionCaptions = PlayerCaptions<&PlayerInfo::optionCaption>();
-constexpr auto kSetCaptions = PlayerCaptions<&PlayerInfo::setCaption>();
+const auto kOptionCaptions = PlayerCaptions<&PlayerInfo::optionCaption>();
+const auto kSetCaptions = PlayerCaptions<&PlayerInfo::setCaption>();
 
 // The design-time layout: column, row, width, height inside the client area
 // (inside the frame for the array elements), caption, tab order.
@@ -130,7 +117,6 @@ void ApplyColorScheme() {
 
 }  // namespace
 
-const PlayerInfo& PlayerTable(int player) { return kPlayers.at(static_cast<size_t>(player)); }
 
 std::span<const char* const> PatternsFor(int chosenPlayer) {
   switch (chosenPlayer) {
@@ -190,12 +176,13 @@ void Players::Form_Load() {
   MoveBrowserTo(d);
 
   constexpr config::Field kCustomNames[] = {config::Custom1Name, config::Custom2Name, config::Custom3Name};
-  for (int n = 1; n <= 3; ++n) {
+  for (int n = 1; n <= core::kCustomPlayerCount; ++n) {
     const std::string stored = config::Config().read(kCustomNames[n - 1]);
     if (Clean(stored).empty()) continue;
     const std::string name = forms::LiteralCaption(util::TrimBlanks(stored));  // an "&" in it marks no hot key
-    Option1(5 + n).SetCaption(name);
-    Command1(5 + n).SetCaption(name);
+    const int player = core::kFirstCustomPlayer + n - 1;
+    Option1(player).SetCaption(name);
+    Command1(player).SetCaption(name);
   }
 }
 
@@ -294,12 +281,12 @@ void Players::Option1_Click(int Index) {
 // Each dialog is loaded afresh for its showing; the main screen waits for it
 // and refreshes nothing afterwards (Customp puts a new name on it itself).
 void Players::Command1_Click(int Index) {
-  if (Index == 0) {
+  if (Index == core::kDmpPlayer) {
     forms::Get<Dmppl>().Show(true);
     return;
   }
   core::SetPlayerIndex = Index;
-  if (Index <= 5) forms::Get<Otherpl>().Show(true);
+  if (!core::IsCustomPlayer(Index)) forms::Get<Otherpl>().Show(true);
   else forms::Get<Customp>().Show(true);
 }
 

@@ -12,16 +12,15 @@
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/run/run.h"
 #include "platform/shell/console.h"
-#include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
 #include "platform/terminal/tty_restore.h"
-#include "platform/shell/program_kind.h"
 #include "platform/shell/shell.h"
-#include "platform/shell/spawn.h"
 
 namespace shell {
 using namespace detail;
+using run::ProgramKind;
 
 namespace {
 
@@ -50,7 +49,7 @@ std::optional<Program> findFile(const std::string& dosName) {
   Program p;
   p.dosPath = full->substr(0, full->find_last_of('\\') + 1) + found[0].name;
   p.hostPath = found[0].hostPath;
-  p.kind = classifyHostFile(p.dosPath, p.hostPath);
+  p.kind = run::classifyHostFile(p.dosPath, p.hostPath);
   return p;
 }
 
@@ -199,7 +198,7 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
       return;
     case ProgramKind::kNoExecuteBit:
     case ProgramKind::kNotRunnable:
-      reportStartFailure(cannotRunText(p->kind, p->dosPath).value_or("Cannot run " + p->dosPath));
+      reportStartFailure(run::cannotRunText(p->kind, p->dosPath).value_or("Cannot run " + p->dosPath));
       return;
   }
 }
@@ -247,12 +246,12 @@ std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
   };
-  SpawnResult r;
+  run::SpawnResult r;
   if (std::exchange(execInPlace_, false) && role == nullptr) {
-    r.error = execInPlace(args, childSetup);  // returns only when exec failed
+    r.error = run::execInPlace(args, childSetup);  // returns only when exec failed
   } else {
     InterruptsToChild interruptsToChild;
-    r = spawnAndWait(args, childSetup);
+    r = run::spawnAndWait(args, childSetup);
   }
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
@@ -271,7 +270,12 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     errorLevel_ = 0;
     return;
   }
-  if (std::optional<std::string> failure = dosbox::run(dosPath, tail)) {
+  std::optional<InterruptsToChild> interruptsToChild;  // from DOSBox's start on
+  run::DosBoxStart start{hostSearchPath(), restoreHostPathForChild, [&](const std::string& line) {
+                           outLine(line);
+                           interruptsToChild.emplace();
+                         }};
+  if (std::optional<std::string> failure = run::runInDosBox(dosPath, tail, start)) {
     reportStartFailure(*failure);
     return;
   }

@@ -498,7 +498,7 @@ void Interpreter::cmdDel(std::string_view rest) {
     return;
   }
   if (!eachAsked && allWildcards(splitFileArg(pattern).name) &&
-      ask("All files in directory will be deleted! Are you sure (Y/N)?", "YN", 'N') != 'Y')
+      ask("All files in directory will be deleted!\r\nAre you sure (Y/N)?", "YN", 'N') != 'Y')
     return;
   if (found.empty()) {
     outLine("File not found");
@@ -572,7 +572,7 @@ void Interpreter::cmdRd(std::string_view rest) {
     }
   }
   if (!full || !dos::removeDir(*full).ok())
-    outLine("Invalid path, not directory, or directory not empty");
+    outLine("Invalid path, not directory,\r\nor directory not empty");
 }
 
 }  // namespace shell

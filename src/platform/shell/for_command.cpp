@@ -14,11 +14,6 @@ namespace {
 
 bool isSetSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
 
-std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
-
 // Takes a keyword (IN, DO) off the front of s, case-insensitively.
 bool takeKeyword(std::string_view& s, std::string_view word) {
   s = skipBlanks(s);

@@ -23,15 +23,12 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
-constexpr std::size_t kMaxBatchLine = 64 * 1024;  // longer lines are cut, never split
+// DOS's batch reader keeps 127 characters of a line (its buffer holds 128
+// with the CR); the rest of the line is dropped, never read as a next one.
+constexpr std::size_t kMaxBatchLine = 127;
 // Batch files open at once through CALL; a batch that calls itself ends here
 // instead of growing without end.
 constexpr std::size_t kMaxBatchNesting = 100;
-
-std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
 
 bool isDriveChange(const Split& s) {
   return s.word.size() == 2 && std::isalpha(static_cast<unsigned char>(s.word[0])) &&
@@ -118,6 +115,15 @@ std::vector<std::string> pipeSegments(std::string_view line) {
     if (bar == std::string_view::npos) return parts;
     start = bar + 1;
   }
+}
+
+// A REM line, also when a redirection sign follows REM at once ("REM>FILE").
+bool isRemark(std::string_view line) {
+  Split split = splitCommandWord(line);
+  std::size_t sign = split.word.find_first_of("<>|");
+  if (sign != std::string::npos) split = {split.word.substr(0, sign), ""};
+  std::optional<Internal> internal = findInternal(split);
+  return internal && internal->name == "REM";
 }
 
 // One command that names no internal command, with no pipe or redirection:
@@ -215,10 +221,11 @@ void Interpreter::runBatchLine(std::string line) {
   std::string_view raw = skipBlanks(line);
   if (!raw.empty() && raw.front() == ':') return;  // a label
   std::string expanded = expandBatchLine(line, batches_.back().params, [](const std::string& n) {
-    return envLookup(n).value_or(std::string());
+    return isSessionVariable(n) ? std::string() : envLookup(n).value_or(std::string());
   });
   std::string_view shown = skipBlanks(expanded);
-  if (currentEcho() && !shown.empty() && shown.front() != '@') {
+  // An empty line too is shown: as a prompt with nothing after it.
+  if (currentEcho() && (shown.empty() || shown.front() != '@')) {
     out(kCrLf);
     out(promptText());
     outLine(expanded);
@@ -230,7 +237,7 @@ void Interpreter::execute(std::string_view line) {
   line = skipBlanks(line);
   while (!line.empty() && line.front() == '@') line = skipBlanks(line.substr(1));
   if (line.empty()) return;
-  if (equalsNoCase(splitCommandWord(line).word, "REM")) return;  // may hold < > and |
+  if (isRemark(line)) return;  // its < > and | are text: nothing is opened or run
   std::vector<std::string> segments = pipeSegments(line);
   if (segments.size() > 1) {
     runPipeline(segments);
@@ -337,7 +344,7 @@ void Interpreter::startBatch(const std::string& dosPath, const std::string& type
   Batch batch;
   batch.dosPath = dosPath;
   batch.params.push_back(typedName);
-  for (std::string& w : splitWords(tail)) batch.params.push_back(std::move(w));
+  for (std::string& w : splitParameters(tail)) batch.params.push_back(std::move(w));
   batch.echo = currentEcho();
   if (call && batches_.size() >= kMaxBatchNesting) {
     outLine("Batch files nested too deep");

@@ -29,10 +29,9 @@ void outLine(std::string_view text) {
   out(line);
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
+std::string_view skipBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
 }
 
 std::string trimBlanks(std::string_view s) {
@@ -107,6 +106,11 @@ std::optional<std::string> envLookup(std::string_view name) {
       return std::string(entry.substr(eq + 1));
   }
   return std::nullopt;
+}
+
+bool isSessionVariable(std::string_view name) {
+  std::string u = upper(name);
+  return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
 }
 
 namespace {

@@ -12,8 +12,8 @@ namespace {
 
 struct InternalName {
   const char* name;
-  // MORE, SORT and FIND are programs on DOS: "MORE.COM" names a file, so
-  // they are known only as whole words.
+  // MORE, SORT, FIND and CHOICE are programs on DOS: "MORE.COM" names a
+  // file, so they are known only as whole words.
   bool wholeWordOnly = false;
 };
 
@@ -22,7 +22,7 @@ constexpr InternalName kInternalNames[] = {
     {"SET"},  {"IF"},    {"GOTO"},  {"DIR"},   {"TYPE"},     {"VER"},         {"SHIFT"},
     {"PROMPT"}, {"COPY"}, {"DEL"},  {"ERASE"}, {"REN"},      {"RENAME"},      {"MD"},
     {"MKDIR"}, {"RD"},   {"RMDIR"}, {"FOR"},   {"PATH"},     {"PAUSE"},       {"VOL"},
-    {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}};
+    {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}, {"CHOICE", true}};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -125,6 +125,19 @@ std::vector<std::string> splitWords(std::string_view tail) {
     if (pos > start) words.emplace_back(tail.substr(start, pos - start));
   }
   return words;
+}
+
+std::vector<std::string> splitParameters(std::string_view tail) {
+  auto delimits = [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; };
+  std::vector<std::string> params;
+  std::size_t pos = 0;
+  while (pos < tail.size()) {
+    while (pos < tail.size() && delimits(tail[pos])) ++pos;
+    std::size_t start = pos;
+    while (pos < tail.size() && !delimits(tail[pos])) ++pos;
+    if (pos > start) params.emplace_back(tail.substr(start, pos - start));
+  }
+  return params;
 }
 
 std::string expandPrompt(std::string_view prompt, std::string_view currentPath) {
