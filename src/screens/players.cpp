@@ -172,6 +172,9 @@ void Players::Form_Load() {
     core::PlayerPath.assign(1, ' ');
     d = CleanField(config::ModuleDirectory);
   }
+  // Without a stored directory the browser shows where the user started
+  // QORM, which is not QORM's own directory when that is the per-user one.
+  if (d.empty()) d = dos::launchDirectory();
   if (d.empty()) d = dos::currentPath();
   MoveBrowserTo(d);
 

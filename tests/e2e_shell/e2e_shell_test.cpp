@@ -321,7 +321,8 @@ TEST_F(Tmux, SessionRunsTheRestartBatchAndEndsWhenNothingIsLeft) {
   fs::create_directories(d("QORM"));
   fs::path emuLog = root_ / "emu.log";
   write(c("EMU/EMU.EXE"), "#!/bin/sh\necho \"$(pwd) $*\" >> " + ShellWord(emuLog) + "\n", true);
-  start(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(STANDIN_BIN), std::string(QORM_BIN) + "; echo session-ended");
+  start(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(STANDIN_BIN),
+        std::string(QORM_BIN) + " --here; echo session-ended");
   ASSERT_TRUE(paneShows("session-ended")) << pane();
   EXPECT_EQ(Slurp(d("QORM/RUNS.TXT")), "2");
   EXPECT_EQ(Slurp(emuLog), c("EMU").string() + " -F\n");

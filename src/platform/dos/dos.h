@@ -81,6 +81,31 @@ Status startAtHostCwd();
 // outside every drive (QORM_DRIVES)").
 std::optional<std::string> startFromEnvironment();
 
+// --- The start directory ------------------------------------------------------
+// Where QORM keeps QORM.DAT, its screen images and Q$$.BAT: the host's current
+// directory when it holds a QORM.DAT or the user asks for it (qorm --here);
+// otherwise one directory per user, so that QORM started anywhere finds the
+// same settings: QORM_HOME, else $XDG_DATA_HOME/qorm, else ~/.local/share/qorm.
+struct StartInputs {
+  std::string cwd;
+  bool cwdHoldsConfig = false;
+  bool here = false;
+  std::string qormHome, xdgDataHome, home;  // the variables' values, "" when unset
+};
+struct StartChoice {
+  std::string hostDir;
+  std::string from;  // the variable the per-user directory comes from; "" for the current directory
+};
+StartChoice chooseStartDirectory(const StartInputs& in);
+// Chooses from the host's current directory and environment, makes the
+// per-user directory on first use and moves the host's working directory
+// there (configuring the drive map to check that a drive reaches it).
+// Nothing when done, otherwise one line saying what is wrong.
+std::optional<std::string> enterStartDirectory(bool here);
+// The DOS path of the directory the user started QORM in, when the session
+// moved to the per-user directory and a drive reaches it; "" otherwise.
+std::string launchDirectory();
+
 // --- Paths ------------------------------------------------------------------
 // The canonical absolute form of a DOS path ("c:mods\..\x" -> "C:\QORM\X"),
 // without checking that it exists. Nothing for an invalid drive or syntax.
