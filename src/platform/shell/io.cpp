@@ -29,8 +29,10 @@ void outLine(std::string_view text) {
   out(line);
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   return s;
 }
 

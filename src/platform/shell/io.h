@@ -18,6 +18,7 @@ void out(std::string_view text);
 void outLine(std::string_view text);  // text and CR LF
 
 using dos::names::upper;  // ASCII case folding, as DOS names fold
+bool isBlank(char c);                             // a blank or a tab
 std::string_view skipBlanks(std::string_view s);  // blanks and tabs off the front
 std::string trimBlanks(std::string_view s);
 std::string trimLeadingBlanks(std::string_view s);
