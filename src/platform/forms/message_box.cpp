@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/internal.h"
+#include "platform/screen/text_lines.h"
 
 namespace forms {
 
@@ -25,15 +26,8 @@ std::vector<std::string> splitAtReturns(const std::string& text) {
 // Long lines are broken to fit the screen, at a blank where there is one.
 std::vector<std::string> fitLines(const std::vector<std::string>& lines, size_t width) {
   std::vector<std::string> out;
-  for (std::string line : lines) {
-    while (line.size() > width) {
-      size_t cut = line.rfind(' ', width);
-      if (cut == std::string::npos || cut == 0) cut = width;
-      out.push_back(line.substr(0, cut));
-      line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
-    }
-    out.push_back(line);
-  }
+  for (const std::string& line : lines)
+    for (const screen::LineSpan& part : screen::breakLines(line, width)) out.push_back(line.substr(part.start, part.length));
   return out;
 }
 

@@ -37,7 +37,8 @@ struct Internal {
 std::optional<Internal> findInternal(const Split& split);
 
 // Batch line expansion: %0..%9 from params (missing ones are empty), %NAME%
-// from lookup (unset ones are empty), %% gives one %. A lone % at the end stays.
+// from lookup (unset ones are empty), %% gives one %. A % that starts neither
+// (no closing % after it) is dropped, as DOS drops it.
 template <typename Lookup>
 std::string expandBatchLine(std::string_view line, const std::vector<std::string>& params,
                             Lookup lookup);
@@ -55,6 +56,11 @@ Redirect parseRedirections(std::string_view line);
 // The command tail split at blanks and tabs, as programs get it.
 std::vector<std::string> splitWords(std::string_view tail);
 
+// A batch file's parameters (%1 on) from its command tail, and the items of
+// FOR's set: split at blanks, tabs, commas, semicolons and equals signs, as
+// DOS splits them; quotes do not group.
+std::vector<std::string> splitParameters(std::string_view tail);
+
 // The arguments a host program gets for a command tail (after its own path):
 // one per word of splitWords, where a word that is an absolute DOS path of an
 // existing entry, or of a new one in an existing directory (also after a
@@ -71,6 +77,10 @@ struct ProgramFile {
   std::string hostPath;
 };
 std::optional<ProgramFile> findProgram(const std::string& word);
+
+// The command interpreter's binary: QORM_DOSSHELL (a test seam), else this
+// one when it is dosshell, else the dosshell next to it ("" when there is none).
+std::string interpreterBinary();
 
 // The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
 // $V; unknown codes print nothing). currentPath is "C:\QORM" (or "" when the
@@ -152,9 +162,10 @@ class Interpreter {
   void changeDrive(char letter);
   void runInternal(const Internal& cmd);
   void runProgram(const Split& split, const std::string& commandLine, bool call);
-  // Returns the child's wait status, or nothing when it could not be started.
-  std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
-                             const std::string& commandLine, const char* role);
+  // Runs args (args[0] the host path); returns the child's wait status, or
+  // nothing when it could not be started.
+  std::optional<int> runHost(const std::vector<std::string>& args, const std::string& commandLine,
+                             const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
   // pause: false for the program itself, whose reason the session keeps.
@@ -198,6 +209,8 @@ class Interpreter {
   void cmdMore(std::string_view rest);
   void cmdSort(std::string_view rest);
   void cmdFind(std::string_view rest);
+  // The menu key of a batch file.
+  void cmdChoice(std::string_view rest);
 
   std::optional<std::string> readTypedLine(bool terminalToo, const std::string& prompt = "");
   bool& currentEcho();
@@ -257,10 +270,11 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
   out.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
-    if (c != '%' || i + 1 >= line.size()) {
+    if (c != '%') {
       out += c;
       continue;
     }
+    if (i + 1 >= line.size()) break;  // a lone % at the end
     char n = line[i + 1];
     if (n == '%') {
       out += '%';
@@ -271,10 +285,7 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
       ++i;
     } else {
       std::size_t close = line.find('%', i + 1);
-      if (close == std::string_view::npos) {
-        out += c;  // no closing %: kept as typed
-        continue;
-      }
+      if (close == std::string_view::npos) continue;  // no closing %: the % is dropped
       out += lookup(std::string(line.substr(i + 1, close - i - 1)));
       i = close;
     }

@@ -5,11 +5,15 @@
 #include "platform/swap/swap.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/dos/dos.h"
@@ -32,6 +36,7 @@ struct Kernel {
   bool restoreDirectory = true;
   int major = 0;
   int minor = 0;
+  bool waitedForKey = false;
   std::function<RunResult(const RunRequest&)> hook;
 };
 
@@ -59,24 +64,8 @@ std::string activeWith(const std::string& id) {
   return (v == nullptr || *v == '\0') ? id : std::string(v) + ":" + id;
 }
 
-std::string selfDirectory() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.find_last_of('/') + 1);
-}
-
-// The interpreter a run starts: QORM_DOSSHELL, else dosshell beside this
-// program's binary.
-std::string interpreterBinary() {
-  const char* named = std::getenv("QORM_DOSSHELL");
-  if (named != nullptr && *named != '\0') return named;
-  return selfDirectory() + "dosshell";
-}
-
 run::Start interpreterStart(const RunRequest& request, const std::string& programId, int reportFd) {
-  const std::string binary = interpreterBinary();
+  const std::string binary = shell::interpreterBinary();
   run::Start start;
   start.args.push_back(binary);
   if (!request.command.empty()) start.args.insert(start.args.end(), {"/C", request.command});
@@ -104,17 +93,40 @@ bool childReportedStartFailure(int reportFd) {
   return n == 1 && outcome == shell::kRunStartFailed;
 }
 
+struct ChildEnd {
+  int waitStatus = 0;        // the program's own, or the interpreter's mirroring its error level
+  bool startFailed = false;  // a program of the command could not be started
+};
+
 // Waits for the interpreter, ends what it left running, then reads its report
-// (and closes it): true when a program of the command could not be started.
-bool waitForChild(pid_t pid, int reportFd) {
+// (and closes it).
+ChildEnd waitForChild(pid_t pid, int reportFd) {
+  ChildEnd end;
   {
     process::ChildRun running(pid);  // a signal that ends the program ends the run too
-    process::waitFor(pid);
+    end.waitStatus = process::waitFor(pid);
   }
   process::endLeftovers();
-  const bool startFailed = childReportedStartFailure(reportFd);
+  end.startFailed = childReportedStartFailure(reportFd);
   close(reportFd);
-  return startFailed;
+  return end;
+}
+
+// How a command that failed ended, in one line naming its program; nothing
+// for a run that succeeded or that the user's own Ctrl+C ended (the program
+// died of SIGINT, or said so by the status 130 a shell gives that death).
+std::optional<std::string> failureLine(const std::string& command, int waitStatus) {
+  constexpr int kInterruptedStatus = 128 + SIGINT;
+  const std::string program = shell::splitCommandWord(command).word;
+  if (WIFSIGNALED(waitStatus)) {
+    const int sig = WTERMSIG(waitStatus);
+    if (sig == SIGINT) return std::nullopt;
+    return program + " ended on signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+  }
+  if (!WIFEXITED(waitStatus)) return std::nullopt;
+  const int code = WEXITSTATUS(waitStatus);
+  if (code == 0 || code == kInterruptedStatus) return std::nullopt;
+  return program + " ended with exit status " + std::to_string(code);
 }
 
 struct DosPlace {
@@ -179,6 +191,7 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
                    const std::string& swapDir) {
   Kernel& k = kernel();
   RunRequest request{command, std::exchange(k.pendingEnvironment, {}), k.pauseAfter, swapDir};
+  k.waitedForKey = false;
   if (k.hook) {
     RunResult r = k.hook(request);
     return report(r.major, r.minor);
@@ -197,12 +210,18 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
     term::console().resume();
     return report(9, static_cast<int>(-pid));
   }
-  const bool startFailed = waitForChild(pid, reportPipe[0]);
+  const ChildEnd end = waitForChild(pid, reportPipe[0]);
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();
-  // A program that could not start leaves one line saying why; it stays until
-  // a key, whatever the pause option, instead of flashing past.
-  if (request.pauseAfter || startFailed) {
+  // A program that could not start leaves one line saying why, and one that
+  // failed (a player without a sound device) its own output with a line saying
+  // how it ended: either stays until a key, whatever the pause option, instead
+  // of flashing past. The interactive prompt's end is the user's EXIT.
+  const std::optional<std::string> failed =
+      end.startFailed || command.empty() ? std::nullopt : failureLine(command, end.waitStatus);
+  if (failed) term::console().writeThrough("\n" + *failed);
+  k.waitedForKey = request.pauseAfter || end.startFailed || failed.has_value();
+  if (k.waitedForKey) {
     term::console().writeThrough("\nPress any key to continue");
     term::waitForKey();
   }
@@ -210,6 +229,7 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
 }
 
 int SwapMajorError() { return kernel().major; }
+bool SwapWaitedForKey() { return kernel().waitedForKey; }
 int SwapMinorError() { return kernel().minor; }
 
 void setRunHook(std::function<RunResult(const RunRequest&)> hook) { kernel().hook = std::move(hook); }
