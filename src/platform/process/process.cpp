@@ -392,9 +392,6 @@ void endRestOfTree(int sig) {
 }
 
 ChildRun::ChildRun(pid_t child) {
-  // What the child leaves behind comes to this process, which ends it (see
-  // endLeftovers), instead of to the session or init.
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
   struct sigaction sa = fatalAction();
   for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
     g_saved[i].replaced = atDefault(kFatalSignals[i]);

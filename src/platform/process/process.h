@@ -50,8 +50,8 @@ class ChildRun : platform::NonCopyable {
 };
 
 // After the child a ChildRun waited for has ended: what it left running (a
-// player's own children, handed to this process as their subreaper) gets a
-// short grace to end, then SIGTERM, then SIGKILL.
+// player's own children, handed to this process as their subreaper, which
+// run::spawn makes it) gets a short grace to end, then SIGTERM, then SIGKILL.
 void endLeftovers();
 
 // What a fatal signal that arrives while a ChildRun waits must also undo, once

@@ -125,6 +125,9 @@ pid_t spawn(const Start& start) {
   prepare(start, p);
   void* stack = mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (stack == MAP_FAILED) return -errno;
+  // What the program leaves behind comes to this process, also when it ends
+  // before anything here looks (see process::endLeftovers).
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   // No handler of this process runs in the child: every signal waits until
   // the child has set its own.
   sigset_t all, old;
