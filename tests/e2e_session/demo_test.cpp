@@ -340,6 +340,7 @@ TEST_F(Demo, FirstStartSearchFindsEveryProgramOfTheTree) {
   const std::string shown = pane();
   for (const Program& p : kPrograms) EXPECT_NE(shown.find(p.path), std::string::npos) << p.path;
   keys("Enter");
+  ASSERT_TRUE(dismissNativeOffer());
   ASSERT_TRUE(shows(kMainScreenMark));
   ASSERT_TRUE(waitFor([&] { return configBytes().size() == config::kRecordLength; }));
   const config::ConfigRecord r = record();
