@@ -6,7 +6,6 @@
 #include <string>
 
 #include "mkmusic/music_maker.h"
-#include "support/wav.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -83,15 +82,8 @@ TEST_F(NativeFirstStart, WithTheRealXmpThePlayedModuleBecomesAWavFileThatIsNotSi
   ASSERT_TRUE(gone("Command Line Switches:"));
   ASSERT_TRUE(shows("TUNE.MOD"));
   keys("M-p");
-  ASSERT_TRUE(waitFor([&] {
-    const auto levels = e2e::ReadWavLevels(Slurp(c("OUT/SONG.WAV")));
-    return levels && levels->samples > 44100u * 2 * 2;
-  })) << "no WAV file of two seconds or more";
+  ASSERT_NO_FATAL_FAILURE(expectTuneRenderedTo(c("OUT/SONG.WAV")));
   ASSERT_TRUE(shows(kMainScreenMark));
-  const std::optional<e2e::WavLevels> levels = e2e::ReadWavLevels(Slurp(c("OUT/SONG.WAV")));
-  ASSERT_TRUE(levels);
-  EXPECT_GT(levels->peak, 3000) << "silent";
-  EXPECT_GT(levels->rms, 300) << "silent";
   keys("Escape");
   ASSERT_TRUE(sessionEnded());
 }

@@ -23,6 +23,7 @@
 
 #include "qorm_files.h"
 #include "support/e2e_util.h"
+#include "support/wav.h"
 
 namespace e2e {
 
@@ -196,6 +197,17 @@ class SessionPane : public ::testing::Test {
     });
     if (offered) keys("Escape");
     return offered;
+  }
+  // A player renders the test tune into wav: the file grows to two seconds
+  // or more of 44.1 kHz stereo, and it is sound, not silence.
+  void expectTuneRenderedTo(const fs::path& wav) {
+    ASSERT_TRUE(waitFor([&] {
+      const std::optional<WavLevels> levels = ReadWavLevels(Slurp(wav));
+      return levels && levels->samples > 44100u * 2 * 2;
+    })) << "no WAV file of two seconds or more";
+    const std::optional<WavLevels> levels = ReadWavLevels(Slurp(wav));
+    EXPECT_GT(levels->peak, 3000) << "silent";
+    EXPECT_GT(levels->rms, 300) << "silent";
   }
   bool exists(const fs::path& p) {
     return waitFor([&] { return fs::exists(p); });
