@@ -139,7 +139,8 @@ void RunFromEmulators(std::string program, std::string arguments, bool wait) {
   if (p.empty()) return;
   CheckFile(p);
   const SwapOutcome outcome = RunFromForm<screens::Qorm>(p + " " + arguments);
-  if (wait) {
+  // A program that failed has had its key prompt already.
+  if (wait && !(outcome == SwapOutcome::kRan && swap::SwapWaitedForKey())) {
     auto& screen = Screen();
     screen.printLine("");
     screen.printLine(kReturnPrompt);
