@@ -1,6 +1,8 @@
 // The interpreter's core: lines from the prompt, the keyboard buffer and batch
 // files; redirection; dispatch to internal commands and programs.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -35,12 +37,16 @@ bool isDriveChange(const Split& s) {
          s.word[1] == ':' && trimBlanks(s.tail).empty();
 }
 
-// DOS device names a redirection may name.
-std::optional<std::string> deviceHostPath(const std::string& name) {
-  std::string u = upper(name);
-  if (namesNulDevice(name) || u == "\\DEV\\NUL") return std::string("/dev/null");
-  if (u == "CON" || u == "CON.") return std::string("/dev/tty");
-  return std::nullopt;
+// The input file a redirection names: a device (NUL and the ports read as
+// empty, CON is the terminal) or an existing file.
+std::optional<std::string> inputHostPath(const std::string& name) {
+  if (upper(name) == "\\DEV\\NUL") return std::string("/dev/null");
+  switch (dos::deviceNamed(name)) {
+    case dos::Device::kNull: return std::string("/dev/null");
+    case dos::Device::kConsole: return std::string("/dev/tty");
+    case dos::Device::kNone: break;
+  }
+  return dos::toHost(name);
 }
 
 // Points fd at the named file for the life of the object, then puts it back.
@@ -69,38 +75,45 @@ class FdRedirect : platform::NonCopyable {
 };
 
 // ">>" onto a DOS text file writes over its closing Ctrl+Z, as DOS does.
-void dropClosingCtrlZ(const std::string& host) {
-  int fd = open(host.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return;
-  off_t size = lseek(fd, 0, SEEK_END);
+void dropClosingCtrlZ(int fd) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
   char last = 0;
-  if (size > 0 && pread(fd, &last, 1, size - 1) == 1 && last == kCtrlZ) {
-    int ignored = ftruncate(fd, size - 1);
+  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ) {
+    int ignored = ftruncate(fd, st.st_size - 1);
     (void)ignored;
   }
-  close(fd);
 }
 
+// The descriptor a redirection reads or writes; -1 when it cannot be had.
+// Output goes only to a file inside the drives (or a device).
 int openRedirectTarget(const std::string& name, bool output, bool append) {
-  std::optional<std::string> host = deviceHostPath(name);
-  bool device = host.has_value();
-  if (!host && !output) host = dos::toHost(name);
-  if (!host && output) {
-    std::string writable;
-    if (dos::hostForWrite(name, writable).ok()) host = writable;
+  if (!output) {
+    std::optional<std::string> host = inputHostPath(name);
+    return host ? open(host->c_str(), O_RDONLY | O_CLOEXEC) : -1;
   }
-  if (!host) return -1;
-  if (output && append && !device) dropClosingCtrlZ(*host);
-  int flags = output ? (O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)) : O_RDONLY;
-  return open(host->c_str(), flags | O_CLOEXEC, 0644);
+  if (upper(name) == "\\DEV\\NUL") return open("/dev/null", O_WRONLY | O_CLOEXEC);
+  dos::WriteTarget target;
+  int fd = -1;
+  if (!target.find(name).ok() || !target.open(!append, fd).ok()) return -1;
+  if (append && target.device() == dos::Device::kNone) {
+    dropClosingCtrlZ(fd);
+    lseek(fd, 0, SEEK_END);
+    // Every later write goes to the end, as O_APPEND gives.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_APPEND);
+  }
+  return fd;
 }
 
-// An unnamed file for the output of one part of a pipe: made in the host's
-// temporary directory and unlinked at once, so nothing is left behind.
+// An unnamed file for the output of one part of a pipe: a file in memory,
+// with no name anywhere (else one in the host's temporary directory, unlinked
+// at once), so nothing is left behind.
 int pipeFile() {
+  int fd = memfd_create("qorm-pipe", MFD_CLOEXEC);
+  if (fd >= 0) return fd;
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorm-pipe-XXXXXX";
-  int fd = mkostemp(path.data(), O_CLOEXEC);
+  fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd >= 0) unlink(path.c_str());
   return fd;
 }
@@ -136,11 +149,22 @@ bool isLoneProgram(std::string_view line) {
   return !split.word.empty() && !isDriveChange(split) && !findInternal(split);
 }
 
+// COMSPEC names the interpreter, as on DOS, so that a batch file's
+// "%COMSPEC% /C" runs a line in a second one: C:\COMMAND.COM (on the current
+// drive where there is no C:), which names this interpreter while the drive
+// holds no such file.
+void publishComspec() {
+  if (envLookup("COMSPEC")) return;
+  char drive = dos::isMapped('C') ? 'C' : dos::currentDrive();
+  setenv("COMSPEC", (std::string(1, drive) + ":\\COMMAND.COM").c_str(), 1);
+}
+
 }  // namespace
 
 Interpreter::Interpreter(Options options) : options_(options) {
   adoptDosPath();
   keepTerminalModes();
+  publishComspec();
 }
 
 
