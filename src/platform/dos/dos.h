@@ -223,6 +223,10 @@ class WriteTarget : platform::NonCopyable {
   std::unique_ptr<State> state_;
 };
 
+// The whole of a file written at dosPath as WriteTarget finds and opens it
+// (for files a program made elsewhere and that belong in a drive).
+Status writeWholeFile(std::string_view dosPath, std::string_view bytes);
+
 Status makeDir(std::string_view dosPath);    // kAccessDenied when it exists
 Status removeDir(std::string_view dosPath);  // kAccessDenied when not empty
 Status eraseFile(std::string_view dosPath);  // deleteFile with the drive-map check
