@@ -189,6 +189,25 @@ TEST_F(BatchFiles, MessagesAsDosWordsThem) {
   });
 }
 
+// COMSPEC names the interpreter; "%COMSPEC% /C line" runs the line in a
+// second one with a copy of the environment, so its SET stays its own.
+TEST_F(BatchFiles, ComspecRunsALineInASecondInterpreter) {
+  const Tree files = {
+      {"SUB.BAT", "@echo sub [%1][%2]\r\n"},
+      {"EXITN.EXE", "#!/bin/sh\nexit $1\n"},
+      {"CS.BAT", "@echo off\r\necho [%COMSPEC%]\r\n%COMSPEC% /C echo inner %1>INNER.TXT\r\n%COMSPEC% /c SUB a,b\r\n"
+                 "SET QX=parent\r\n%COMSPEC% /C SET QX=child\r\necho QX is %QX%\r\n"
+                 "command /C EXITN 3\r\nif errorlevel 3 echo level 3\r\nC:\\COMMAND.COM /C TYPE C:\\SUB.BAT\r\n"},
+  };
+  RunRows(files, {
+      {"CS x", "", "[C:\\COMMAND.COM]\r\nsub [a][b]\r\nQX is parent\r\nlevel 3\r\n@echo sub [%1][%2]\r\n",
+       {{"INNER.TXT", "inner x\r\n"}}},
+  });
+  RunRows(files, {{"CS", "", "[D:\\DOS\\COMMAND.COM]\r\nsub [a][b]\r\nQX is parent\r\nlevel 3\r\n@echo sub [%1][%2]\r\n",
+                   {{"INNER.TXT", "inner \r\n"}}}},
+          {"COMSPEC=D:\\DOS\\COMMAND.COM"});
+}
+
 TEST_F(BatchFiles, RemAndLabelLinesOpenNoRedirection) {
   RunRows({{"REMS.BAT", "@echo off\r\nrem > REM1.TXT\r\nREM>REM2.TXT\r\nrem | sort > REM3.TXT\r\n"
                         ":label > REM4.TXT\r\nrem.>REM5.TXT\r\n@rem < NONE.TXT\r\necho done\r\n"}}, {

@@ -427,4 +427,11 @@ TEST_F(Interp, TypedAheadKeysRunAsLines) {
   EXPECT_TRUE(keyboard::empty());
 }
 
+TEST_F(Interp, ChoiceTakesKeysLeftInTheKeyboardBuffer) {
+  keyboard::pushText("xn");
+  EXPECT_EQ(run({"CHOICE Go on"}), "Go on [Y,N]?\aN\r\n");
+  EXPECT_EQ(shell_.errorLevel(), 2);
+  EXPECT_TRUE(keyboard::empty());
+}
+
 }  // namespace

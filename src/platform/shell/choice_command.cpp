@@ -29,8 +29,6 @@ struct ChoiceLine {
   std::string error;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 // "/T:c,nn" or "/Tc,nn" after the T: a key, a comma and up to two digits.
 bool parseTimeout(std::string_view sw, ChoiceLine& line) {
   if (!sw.empty() && sw.front() == ':') sw.remove_prefix(1);

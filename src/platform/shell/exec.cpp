@@ -2,7 +2,8 @@
 // an extensionless host program named by its path), batch files handed to the
 // batch reader, host executables run with an argument vector (never through a
 // host shell), DOS executables run in DOSBox, and QORM.EXE naming the program
-// itself when no such file is on the drive.
+// itself and COMMAND.COM the command interpreter when no such file is on the
+// drive.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +27,11 @@ namespace {
 
 constexpr uint8_t kFileMask = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
 
-// A program file, or the program itself (QORM.EXE with no such file).
+// A program file, the program itself (QORM.EXE with no such file) or the
+// command interpreter (COMMAND.COM with no such file).
 struct Program : ProgramFile {
   bool self = false;
+  bool interpreter = false;
 };
 
 std::string_view lastComponent(std::string_view path) {
@@ -100,9 +103,21 @@ std::optional<Program> findProgramFile(const std::string& word) {
   return p;
 }
 
+bool namesTheInterpreter(std::string_view word) {
+  std::string name = upper(lastComponent(word));
+  return name == "COMMAND" || name == "COMMAND.COM";
+}
+
 Program theProgramItself(const std::string& word) {
   Program p;
   p.self = true;
+  p.dosPath = word;
+  return p;
+}
+
+Program theInterpreter(const std::string& word) {
+  Program p;
+  p.interpreter = true;
   p.dosPath = word;
   return p;
 }
@@ -111,6 +126,7 @@ std::optional<Program> resolve(const std::string& word, bool nameIsSelf) {
   if (nameIsSelf && !namesAPath(word) && namesTheProgramItself(word)) return theProgramItself(word);
   std::optional<Program> p = findProgramFile(word);
   if (!p && namesTheProgramItself(word)) p = theProgramItself(word);
+  if (!p && namesTheInterpreter(word)) p = theInterpreter(word);
   return p;
 }
 
@@ -132,6 +148,25 @@ std::string programBinary() {
   }
   std::string sibling = selfDirectory() + "qorm";
   return access(sibling.c_str(), X_OK) == 0 ? sibling : "";
+}
+
+// The command interpreter's binary: this one when it is dosshell, else the
+// dosshell next to it (the program's and the session's interpreters).
+std::string interpreterBinary() {
+  std::string dosshell = selfDirectory() + "dosshell";
+  return access(dosshell.c_str(), X_OK) == 0 ? dosshell : "";
+}
+
+// COMMAND.COM's command line as dosshell takes it: "/C" and the DOS line
+// after COMMAND's /C, unchanged (its DOS paths stay DOS paths); without /C
+// the interpreter is interactive.
+std::vector<std::string> interpreterArguments(const std::string& binary, std::string_view tail) {
+  for (std::size_t i = 0; i + 1 < tail.size(); ++i) {
+    bool switchStart = tail[i] == '/' && (i == 0 || isBlank(tail[i - 1]));
+    if (switchStart && (tail[i + 1] == 'C' || tail[i + 1] == 'c'))
+      return {binary, "/C", std::string(skipBlanks(tail.substr(i + 2)))};
+  }
+  return {binary};
 }
 
 bool isAbsoluteDosPath(std::string_view w) {
@@ -166,6 +201,17 @@ std::vector<std::string> programArguments(std::string_view tail) {
   return args;
 }
 
+namespace {
+
+// A host program's argument vector: its path, then its arguments.
+std::vector<std::string> hostArguments(const std::string& hostPath, std::string_view tail) {
+  std::vector<std::string> args{hostPath};
+  for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
+  return args;
+}
+
+}  // namespace
+
 std::optional<ProgramFile> findProgram(const std::string& word) {
   std::optional<Program> p = findProgramFile(word);
   if (!p) return std::nullopt;
@@ -179,9 +225,15 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
     reportStartFailure("Bad command or file name");
     return;
   }
-  if (p->self || p->kind != ProgramKind::kBatch) restoreTerminalModes();
+  if (p->self || p->interpreter || p->kind != ProgramKind::kBatch) restoreTerminalModes();
   if (p->self) {
     runSelf(split, commandLine);
+    return;
+  }
+  if (p->interpreter) {
+    std::string binary = interpreterBinary();
+    if (binary.empty()) reportStartFailure("Bad command or file name");
+    else runHost(interpreterArguments(binary, split.tail), commandLine, nullptr);
     return;
   }
   switch (p->kind) {
@@ -189,7 +241,7 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
       startBatch(p->dosPath, split.word, split.tail, call);
       return;
     case ProgramKind::kHost:
-      runHost(p->hostPath, split.tail, commandLine, nullptr);
+      runHost(hostArguments(p->hostPath, split.tail), commandLine, nullptr);
       endControlStringLeftOpen();
       return;
     case ProgramKind::kDos:
@@ -221,7 +273,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
     reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
-    status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
+    status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program");
   }
   if (status) {
     end.status = process::shellStatus(*status);
@@ -233,14 +285,13 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
   programEnd_ = end;
 }
 
-std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string_view tail,
-                                        const std::string& commandLine, const char* role) {
+std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, const std::string& commandLine,
+                                        const char* role) {
   if (!options_.runPrograms) {
     errorLevel_ = 0;
     return 0;
   }
-  std::vector<std::string> args{hostPath};
-  for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
+  const std::string& hostPath = args.front();
   auto childSetup = [&] {
     restoreHostPathForChild();
     setenv("CMDLINE", commandLine.c_str(), 1);

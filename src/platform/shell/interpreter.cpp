@@ -149,11 +149,22 @@ bool isLoneProgram(std::string_view line) {
   return !split.word.empty() && !isDriveChange(split) && !findInternal(split);
 }
 
+// COMSPEC names the interpreter, as on DOS, so that a batch file's
+// "%COMSPEC% /C" runs a line in a second one: C:\COMMAND.COM (on the current
+// drive where there is no C:), which names this interpreter while the drive
+// holds no such file.
+void publishComspec() {
+  if (envLookup("COMSPEC")) return;
+  char drive = dos::isMapped('C') ? 'C' : dos::currentDrive();
+  setenv("COMSPEC", (std::string(1, drive) + ":\\COMMAND.COM").c_str(), 1);
+}
+
 }  // namespace
 
 Interpreter::Interpreter(Options options) : options_(options) {
   adoptDosPath();
   keepTerminalModes();
+  publishComspec();
 }
 
 

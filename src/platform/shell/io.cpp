@@ -29,8 +29,10 @@ void outLine(std::string_view text) {
   out(line);
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   return s;
 }
 
@@ -63,15 +65,6 @@ std::string padLeft(const std::string& s, std::size_t width) {
 std::string padRight(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
-}
-
-std::string withThousands(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 std::string_view dropSeparator(std::string_view rest) {

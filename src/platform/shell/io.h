@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dos/names.h"
+#include "platform/thousands.h"
 
 namespace shell::detail {
 
@@ -18,14 +19,14 @@ void out(std::string_view text);
 void outLine(std::string_view text);  // text and CR LF
 
 using dos::names::upper;  // ASCII case folding, as DOS names fold
+bool isBlank(char c);                             // a blank or a tab
 std::string_view skipBlanks(std::string_view s);  // blanks and tabs off the front
 std::string trimBlanks(std::string_view s);
 std::string trimLeadingBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string padLeft(const std::string& s, std::size_t width);
 std::string padRight(std::string s, std::size_t width);
-// 1234567 -> "1,234,567", as DOS 6 shows sizes.
-std::string withThousands(uint64_t n);
+using platform::withThousands;
 
 // The text after ECHO, PROMPT or PATH: one separator character is not part of it.
 std::string_view dropSeparator(std::string_view rest);

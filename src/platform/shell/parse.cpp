@@ -8,6 +8,8 @@
 #include "platform/shell/shell.h"
 
 namespace shell {
+using detail::isBlank;
+
 namespace {
 
 struct InternalName {
@@ -23,8 +25,6 @@ constexpr InternalName kInternalNames[] = {
     {"PROMPT"}, {"COPY"}, {"DEL"},  {"ERASE"}, {"REN"},      {"RENAME"},      {"MD"},
     {"MKDIR"}, {"RD"},   {"RMDIR"}, {"FOR"},   {"PATH"},     {"PAUSE"},       {"VOL"},
     {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}, {"CHOICE", true}};
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool endsCommandWord(char c) { return isBlank(c) || c == '/' || c == '=' || c == '"'; }
 
@@ -115,30 +115,28 @@ Redirect parseRedirections(std::string_view line) {
   return r;
 }
 
-std::vector<std::string> splitWords(std::string_view tail) {
-  std::vector<std::string> words;
+namespace {
+
+// The runs of characters between delimiters (none empty).
+std::vector<std::string> splitWhere(std::string_view text, bool (*delimits)(char)) {
+  std::vector<std::string> parts;
   std::size_t pos = 0;
-  while (pos < tail.size()) {
-    while (pos < tail.size() && isBlank(tail[pos])) ++pos;
+  while (pos < text.size()) {
+    while (pos < text.size() && delimits(text[pos])) ++pos;
     std::size_t start = pos;
-    while (pos < tail.size() && !isBlank(tail[pos])) ++pos;
-    if (pos > start) words.emplace_back(tail.substr(start, pos - start));
+    while (pos < text.size() && !delimits(text[pos])) ++pos;
+    if (pos > start) parts.emplace_back(text.substr(start, pos - start));
   }
-  return words;
+  return parts;
 }
 
-std::vector<std::string> splitParameters(std::string_view tail) {
-  auto delimits = [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; };
-  std::vector<std::string> params;
-  std::size_t pos = 0;
-  while (pos < tail.size()) {
-    while (pos < tail.size() && delimits(tail[pos])) ++pos;
-    std::size_t start = pos;
-    while (pos < tail.size() && !delimits(tail[pos])) ++pos;
-    if (pos > start) params.emplace_back(tail.substr(start, pos - start));
-  }
-  return params;
-}
+bool delimitsParameter(char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; }
+
+}  // namespace
+
+std::vector<std::string> splitWords(std::string_view tail) { return splitWhere(tail, isBlank); }
+
+std::vector<std::string> splitParameters(std::string_view tail) { return splitWhere(tail, delimitsParameter); }
 
 std::string expandPrompt(std::string_view prompt, std::string_view currentPath) {
   std::string out;

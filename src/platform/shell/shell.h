@@ -56,9 +56,9 @@ Redirect parseRedirections(std::string_view line);
 // The command tail split at blanks and tabs, as programs get it.
 std::vector<std::string> splitWords(std::string_view tail);
 
-// A batch file's parameters (%1 on) from its command tail: split at blanks,
-// tabs, commas, semicolons and equals signs, as DOS splits them; quotes do
-// not group.
+// A batch file's parameters (%1 on) from its command tail, and the items of
+// FOR's set: split at blanks, tabs, commas, semicolons and equals signs, as
+// DOS splits them; quotes do not group.
 std::vector<std::string> splitParameters(std::string_view tail);
 
 // The arguments a host program gets for a command tail (after its own path):
@@ -158,9 +158,10 @@ class Interpreter {
   void changeDrive(char letter);
   void runInternal(const Internal& cmd);
   void runProgram(const Split& split, const std::string& commandLine, bool call);
-  // Returns the child's wait status, or nothing when it could not be started.
-  std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
-                             const std::string& commandLine, const char* role);
+  // Runs args (args[0] the host path); returns the child's wait status, or
+  // nothing when it could not be started.
+  std::optional<int> runHost(const std::vector<std::string>& args, const std::string& commandLine,
+                             const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
   // pause: false for the program itself, whose reason the session keeps.
