@@ -15,7 +15,8 @@
 #
 # The stand-ins are small scripts: they print what they were given and wait
 # for a key or two seconds. The .MOD and .MID files are a real tune made by
-# build/mkmusic; the other kinds are a few bytes each, enough to be listed.
+# build/mkmusic, and so is the .S3M; the other kinds are a few bytes each,
+# enough to be listed.
 # QORM.DAT is written only when missing, with every stand-in's path and, in
 # demo/ where xmp and timidity are installed, those as custom players 1 to 3
 # (xmp chosen, or "XMP to WAV file" where nothing can sound, which it then
@@ -51,15 +52,15 @@ done
 mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND" "$demo/TUNES"
 cp "$build/QORM1.DAT" "$build/QORM4.DAT" "$demo/QORM/"
 
-# The real tune, as a 4-channel module and as a MIDI file, under several names.
-"$build/mkmusic" "$demo/MODS/DEMOTUNE.MOD" "$demo/MIDI/DEMOTUNE.MID" "$demo/TUNES/DEMOTUNE.MOD"
+# The real tune, as a 4-channel module, a Scream Tracker 3 module and a MIDI
+# file with its texts (F3 shows them), under several names.
+"$build/mkmusic" "$demo/MODS/DEMOTUNE.MOD" "$demo/MIDI/DEMOTUNE.MID" "$demo/TUNES/DEMOTUNE.MOD" "$demo/MODS/WAVERNOO.S3M"
 for name in SPACEDEB ELYSIUM KNULAKUK; do cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/$name.MOD"; done
 cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/MORE/AXELF.MOD"
 for name in CANYON PASSPORT TOCCATA; do cp "$demo/MIDI/DEMOTUNE.MID" "$demo/MIDI/$name.MID"; done
 
 # The other kinds: a few bytes each, enough to be listed and handed to a player.
 module() { printf '%s\0' "$2" >"$demo/$1"; }
-module MODS/UNREAL.S3M "Unreal ][ - The 2nd Reality"
 module MODS/CTGOBLIN.669 "Composer 669 goblins"
 module MODS/CATHEDRA.MTM "Cathedral"
 module MODS/DOPE.FAR "Dope"

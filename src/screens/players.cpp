@@ -9,6 +9,7 @@
 #include "screens/customp.h"
 #include "screens/dmppl.h"
 #include "screens/locatef.h"
+#include "screens/modinfo.h"
 #include "screens/otherpl.h"
 #include "screens/qorm.h"
 #include "util/util.h"
@@ -55,13 +56,14 @@ const std::vector<LayoutRow> kLayout = {
      -1, -1, Align::Left, {.dblClick = &Players::List1_DblClick, .keyDown = &Players::List1_KeyDown}},
     {Kind::Label,         "Label1",   -1,                  nullptr,  61, 16, 14,  1, "",                   0, -1, -1, Align::Center},
     {Kind::ListBox,       "List2",    -1,                  nullptr,  60, 17, 16,  5, nullptr,             24,
-     -1, -1, Align::Left, {.dblClick = &Players::List2_DblClick}},
+     -1, -1, Align::Left, {.dblClick = &Players::List2_DblClick, .keyDown = &Players::List2_KeyDown}},
 };
 
 // The menu bar: titles, their items and the items' event procedures.
 const std::vector<forms::MenuItem> kMenu = {
     // name                  caption                               shortcut  key  Click
     {"mnuFile", "&File", "", 0, {}, {
+        {"mnuModuleInfo",      "&Module Information",                "F3",     0,   &Players::mnuModuleInfo_Click, {}},
         {"mnuPrompt",          "&DOS Command Prompt",                "",       0,   &Players::mnuPrompt_Click, {}},
         {"mnuFileSeperator1",  "-",                                  "",       0,   {}, {}},
         {"mnuExit",            "E&xit",                              "",       0,   &Players::mnuExit_Click, {}},
@@ -91,6 +93,7 @@ constexpr const char* kBrowserFiles = "Error while locating files";
 // FillFileList runs, so a player choice can tell whether moving the browser filled the list.
 int gFileListFills = 0;
 constexpr size_t kListNameWidth = 12;
+constexpr int kKeyModuleInfo = term::kKeyF1 + 2;  // F3
 
 forms::Engine& engine() { return forms::Engine::instance(); }
 
@@ -235,9 +238,34 @@ void Players::Drive1_Change() {
 void Players::List1_DblClick() { PlayOneFile(); }
 
 void Players::List1_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (KeyCode == kKeyModuleInfo) {
+    KeyCode = 0;
+    ShowModuleInfo(false);
+  }
   if (KeyCode != term::kKeySpace) return;
   KeyCode = 0;  // the list gives the space bar no meaning of its own
   QueueHighlightedFile();
+}
+
+void Players::List2_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (KeyCode != kKeyModuleInfo) return;
+  KeyCode = 0;
+  ShowModuleInfo(true);
+}
+
+void Players::mnuModuleInfo_Click() { ShowModuleInfo(focused() == &List2()); }
+
+void Players::ShowModuleInfo(bool ofQueue) {
+  std::string path;
+  if (ofQueue) {
+    const int line = List2().ListIndex();
+    if (line >= 0 && FirstListedQueueEntry() + line <= core::QueueCount)
+      path = core::PlayQueue[FirstListedQueueEntry() + line];
+  } else if (List1().ListIndex() >= 0) {
+    path = Dir1PathWithBackslash() + List1().List(List1().ListIndex());
+  }
+  path = util::TrimBlanks(path);  // the entries are padded to 12 characters
+  if (!path.empty()) forms::Get<Modinfo>().ShowFor(path);
 }
 
 void Players::QueueHighlightedFile() {

@@ -37,6 +37,7 @@ class Players : public forms::Form {
   void List1_DblClick();  // plays the file at once
   void List1_KeyDown(int& KeyCode, int Shift);
   void List2_DblClick();  // plays the queue's first entry and takes it off
+  void List2_KeyDown(int& KeyCode, int Shift);  // F3: the highlighted entry's module information
 
   // Player choice and playing.
   void Option1_Click(int Index);  // chooses player Index
@@ -52,6 +53,7 @@ class Players : public forms::Form {
   void mnuInitialize_Click();  // Other, "&Initialize the Gravis UltraSound" (Ctrl+I): ULTRINIT
   void mnuCheckDRAM_Click();  // Other, "&Check UltraSound DRAM" (Ctrl+C): GUSDRAM
   void mnuAbout_Click();  // Help, "&About"
+  void mnuModuleInfo_Click();  // File, "&Module Information" (F3 in the lists)
 
   // The controls by their designer names.
   forms::OptionButton& Option1(int i) const { return get<forms::OptionButton>("Option1", i); }  // "Choose Player": one option per player (core/player_table.h)
@@ -66,6 +68,9 @@ class Players : public forms::Form {
   void PlayOneFile();
   void PlayQueueWithDmp();
   void QueueHighlightedFile();
+  // The module information of the highlighted entry of the file list, or of
+  // the queue list when it has the focus.
+  void ShowModuleInfo(bool ofQueue);
   // Moves the browser to d, or to the current directory with a message when d
   // does not exist; the drive list follows without running Drive1_Change.
   void MoveBrowserTo(std::string d);

@@ -28,13 +28,14 @@ platform/process:
 platform/keyboard: platform/process
 platform/terminal: platform/process platform/screen
 platform/forms: platform/dos platform/screen platform/terminal
+platform/modinfo: platform/dos
 platform/run: platform/dos platform/process
 platform/shell: platform/dos platform/keyboard platform/process platform/run platform/terminal
 platform/swap: platform/dos platform/process platform/shell platform/terminal
 util: platform/dos platform/keyboard
 config: platform/dos
 core: config util platform/dos platform/forms platform/swap
-screens: core config util platform/dos platform/forms
+screens: core config util platform/dos platform/forms platform/modinfo
 app: screens core config util platform/dos platform/forms platform/keyboard platform/process platform/shell platform/swap platform/terminal platform/screen
 '
 declare -A allowed

@@ -168,6 +168,10 @@ uint64_t wildcardSearches();
 // --- Files ------------------------------------------------------------------
 Status deleteFile(std::string_view dosPath);
 Status readFile(std::string_view dosPath, std::string& bytes);
+// The first maxBytes (at most) of an existing regular file, and the file's
+// whole size. Anything else (a device, a FIFO) is refused with kAccessDenied
+// without being waited on, so a reader of outside files never blocks.
+Status readFileStart(std::string_view dosPath, size_t maxBytes, std::string& bytes, uint64_t& fileSize);
 // Writes bytes to a temporary file in the target's directory (through any
 // symbolic link) with the target's owner, group and mode, and renames it over
 // the target, so the target is never torn. Where no such temporary file can be

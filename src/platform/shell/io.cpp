@@ -67,15 +67,6 @@ std::string padRight(std::string s, std::size_t width) {
   return s;
 }
 
-std::string withThousands(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string_view dropSeparator(std::string_view rest) {
   if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '=' ||
                         rest[0] == ',' || rest[0] == ';' || rest[0] == '/'))

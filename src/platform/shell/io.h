@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dos/names.h"
+#include "platform/thousands.h"
 
 namespace shell::detail {
 
@@ -25,8 +26,7 @@ std::string trimLeadingBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string padLeft(const std::string& s, std::size_t width);
 std::string padRight(std::string s, std::size_t width);
-// 1234567 -> "1,234,567", as DOS 6 shows sizes.
-std::string withThousands(uint64_t n);
+using platform::withThousands;
 
 // The text after ECHO, PROMPT or PATH: one separator character is not part of it.
 std::string_view dropSeparator(std::string_view rest);
