@@ -14,7 +14,7 @@ std::vector<TerminalMode> makeModes() {
   return {
       // xterm's mode 1036, its earlier state saved first: an eight-bit Meta
       // would turn Alt+X into a typed letter.
-      {"Meta sends Esc", seq::csi("?1036", 's') + seq::privateMode(1036, true), seq::csi("?1036", 'r'), true},
+      {"Meta sends Esc", seq::csi("?1036", 's') + seq::privateMode(1036, true), seq::csi("?1036", 'r')},
       // Writing the last cell never scrolls.
       privateModeSet("autowrap off", 7, false),
       privateModeSet("mouse clicks", 1000, true),
@@ -25,7 +25,7 @@ std::vector<TerminalMode> makeModes() {
       {"modifyOtherKeys level 2", seq::csi(">4;2", 'm'), seq::csi(">4;0", 'm')},
       // Kitty's disambiguated keys, pushed on its stack and popped; they take
       // precedence where a terminal has both.
-      {"kitty keyboard flags", seq::csi(">1", 'u'), seq::csi("<", 'u'), true},
+      {"kitty keyboard flags", seq::csi(">1", 'u'), seq::csi("<", 'u')},
   };
 }
 
@@ -47,13 +47,6 @@ std::string modesOn() {
 std::string modesOff() {
   std::string out;
   for (auto m = terminalModes().rbegin(); m != terminalModes().rend(); ++m) out += m->reset;
-  return out + tail();
-}
-
-std::string idempotentModesOff() {
-  std::string out;
-  for (auto m = terminalModes().rbegin(); m != terminalModes().rend(); ++m)
-    if (!m->restoresSaved) out += m->reset;
   return out + tail();
 }
 

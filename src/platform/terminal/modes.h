@@ -11,10 +11,10 @@ namespace term {
 struct TerminalMode {
   const char* what;   // for a reader and a failing test
   std::string set;
-  std::string reset;  // undoes set
-  // The reset puts back a state saved by set (or pops a stack set pushed):
-  // sent a second time it would undo what the user's shell had.
-  bool restoresSaved = false;
+  // Undoes set. Some resets put back a state set saved (1036) or pop a stack
+  // set pushed (kitty's key flags): sent a second time they would undo what
+  // the user's shell had, so each goes out exactly once per set.
+  std::string reset;
 };
 
 // In the order they are set; they are reset in the reverse order.
@@ -25,11 +25,6 @@ std::string modesOn();
 // Every mode's reset, in reverse order; then the cursor shown and the colours
 // back to the terminal's own.
 std::string modesOff();
-// Of modesOff, only the resets that are harmless to send when the mode was
-// never set or is off already (every one that does not restore a saved
-// state): what a process that did not set the modes itself may send, for one
-// that was killed before it could.
-std::string idempotentModesOff();
 
 // The alternate screen (with the cursor saved on entry and put back on leaving).
 std::string altScreen(bool on);
