@@ -18,6 +18,9 @@ command -v man >/dev/null || need+=(man-db)                 # the manual pages' 
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)    # cpack's Debian dependencies
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+# The module information (F3) reads tracker formats with libxmp, found by pkg-config.
+command -v pkg-config >/dev/null || need+=(pkg-config)
+[ -f /usr/include/xmp.h ] || need+=(libxmp-dev)
 optional=()
 for program in dosbox xmp timidity; do
   command -v "$program" >/dev/null || optional+=("$program")

@@ -15,11 +15,13 @@
 #
 # The stand-ins are small scripts: they print what they were given and wait
 # for a key or two seconds. The .MOD and .MID files are a real tune made by
-# build/mkmusic; the other kinds are a few bytes each, enough to be listed.
+# build/mkmusic, and so is the .S3M; the other kinds are a few bytes each,
+# enough to be listed.
 # QORM.DAT is written only when missing, with every stand-in's path and, in
 # demo/ where xmp and timidity are installed, those as custom players 1 to 3
-# (xmp chosen), so settings made while trying survive the next run; --fresh
-# removes it and writes none, for QORM's first-run start-up.
+# (xmp chosen, or "XMP to WAV file" where nothing can sound, which it then
+# says), so settings made while trying survive the next run; --fresh removes
+# it and writes none, for QORM's first-run start-up.
 # --dest=DIR makes the tree in DIR instead of demo/ (the build makes the copy
 # that is installed this way); it names no real player, since the machine it
 # is installed on may have none, unless --real-players asks for them as demo/
@@ -50,15 +52,15 @@ done
 mkdir -p "$demo/QORM" "$demo/MODS/MORE" "$demo/MIDI" "$demo/GUS" "$demo/ULTRASND" "$demo/TUNES"
 cp "$build/QORM1.DAT" "$build/QORM4.DAT" "$demo/QORM/"
 
-# The real tune, as a 4-channel module and as a MIDI file, under several names.
-"$build/mkmusic" "$demo/MODS/DEMOTUNE.MOD" "$demo/MIDI/DEMOTUNE.MID" "$demo/TUNES/DEMOTUNE.MOD"
+# The real tune, as a 4-channel module, a Scream Tracker 3 module and a MIDI
+# file with its texts (F3 shows them), under several names.
+"$build/mkmusic" "$demo/MODS/DEMOTUNE.MOD" "$demo/MIDI/DEMOTUNE.MID" "$demo/TUNES/DEMOTUNE.MOD" "$demo/MODS/WAVERNOO.S3M"
 for name in SPACEDEB ELYSIUM KNULAKUK; do cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/$name.MOD"; done
 cp "$demo/MODS/DEMOTUNE.MOD" "$demo/MODS/MORE/AXELF.MOD"
 for name in CANYON PASSPORT TOCCATA; do cp "$demo/MIDI/DEMOTUNE.MID" "$demo/MIDI/$name.MID"; done
 
 # The other kinds: a few bytes each, enough to be listed and handed to a player.
 module() { printf '%s\0' "$2" >"$demo/$1"; }
-module MODS/UNREAL.S3M "Unreal ][ - The 2nd Reality"
 module MODS/CTGOBLIN.669 "Composer 669 goblins"
 module MODS/CATHEDRA.MTM "Cathedral"
 module MODS/DOPE.FAR "Dope"
@@ -119,6 +121,19 @@ standin ULTRASND/SBOSLOAD.EXE "SBOS loader"
 printf '%s\r\n' '@ECHO OFF' 'REM SBOS (stand-in): loads or, with -F, unloads the SB emulation' \
   'C:\ULTRASND\SBOSLOAD.EXE %1' >"$demo/ULTRASND/SBOS.BAT"
 
+# Whether this machine can sound: an ALSA card (in /proc/asound or /dev/snd),
+# or a PulseAudio or PipeWire socket. QORM_DEMO_SOUND=yes or no says instead.
+can_sound() {
+  case "${QORM_DEMO_SOUND:-}" in
+    yes) return 0 ;;
+    no) return 1 ;;
+  esac
+  local run=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}
+  grep -qs '^ *[0-9]' /proc/asound/cards && return 0
+  compgen -G '/dev/snd/pcmC*' >/dev/null && return 0
+  [ -n "${PULSE_SERVER:-}" ] || [ -S "$run/pulse/native" ] || [ -S "$run/pipewire-0" ]
+}
+
 # QORM.DAT: 36 fields of 64 blank-padded bytes in file order, then ChosenPlayer
 # as a little-endian 16-bit number (0 DMP; 6 custom player 1).
 # Custom player 1 is a stand-in named Tracker, unless the real players are here.
@@ -128,7 +143,9 @@ if [ "$have_xmp" = 1 ]; then
   custom[0]='C:\USR\BIN\XMP' custom[1]='XMP' custom[2]='' custom[3]='C:\TUNES'
   custom[8]='C:\USR\BIN\XMP' custom[9]='XMP to WAV file' custom[10]='--nocmd -o C:\QORM\SONG.WAV'
   custom[11]='C:\TUNES'
-  chosen=6 browsed='C:\TUNES'  # Play's first file is then the tune
+  browsed='C:\TUNES'  # Play's first file is then the tune
+  # Where nothing can sound, xmp would only fail: the WAV file is the player.
+  if can_sound; then chosen=6; else chosen=8; fi
 fi
 if [ "$have_timidity" = 1 ]; then
   custom[4]='C:\USR\BIN\TIMIDITY' custom[5]='TiMidity (MIDI)' custom[6]='-in' custom[7]='C:\MIDI'
@@ -151,3 +168,7 @@ elif [ ! -f "$config" ]; then
   } >"$config"
 fi
 echo "demo ready in $demo (C:\\ is $(cd "$demo" && pwd))"
+if [ "$have_xmp" = 1 ] && ! can_sound; then
+  echo 'no sound device here (no ALSA card, no PulseAudio or PipeWire socket): the player to use is'
+  echo '"XMP to WAV file" (custom player 3), which writes the tune to C:\QORM\SONG.WAV'
+fi

@@ -6,26 +6,37 @@
 #define QORM_VERSION "1.00"
 #endif
 
+// Keeps QORM's files in the current directory (see the help text).
+inline constexpr const char* kHereFlag = "--here";
+
 inline shell::HostCommand QormHostCommand() {
   return {"qorm",
-          "Usage: qorm [--help | --version]\n"
+          "Usage: qorm [--here] [--help | --version]\n"
           "\n"
           "QORM is a full-screen text-mode front end for the Gravis UltraSound: it\n"
           "browses drives for music modules, queues them and hands them to a player,\n"
           "loads and unloads the card's emulators and runs its utilities and a DOS\n"
-          "prompt. Start it in the directory that holds (or is to hold) QORM.DAT.\n"
+          "prompt.\n"
+          "\n"
+          "Its files (QORM.DAT, the settings) are kept in the current directory when\n"
+          "it holds a QORM.DAT or --here is given, otherwise in QORM_HOME, else in\n"
+          "$XDG_DATA_HOME/qorm, else in ~/.local/share/qorm (made on first use).\n"
           "\n"
           "Options:\n"
+          "      --here     keep QORM's files in the current directory\n"
           "  -h, --help     show this text and exit\n"
           "      --version  show the version and exit\n"
           "\n"
           "Environment:\n"
           "  QORM_DRIVES    DOS drive letters on host directories, e.g. 'C=/;D=/srv/music'\n"
           "                 (default 'C=/')\n"
+          "  QORM_HOME      the directory for QORM's files (see above)\n"
           "  QORM_DATADIR   where the screen images QORM1.DAT and QORM4.DAT are found when\n"
           "                 the start directory has none\n"
           "\n"
           "Keys: Tab moves, Alt with a highlighted letter presses, F10 opens the menus,\n"
           "space queues a module, Alt+P plays, Esc leaves. See qorm(1).\n",
-          "qorm (QORM) " QORM_VERSION " - Wavernook\n"};
+          "qorm (QORM) " QORM_VERSION " - Wavernook\n",
+          false,
+          {kHereFlag}};
 }

@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
     return ProgramMain(argc, argv);  // DOS switches such as /NOSCREEN are ignored
   }
   if (std::optional<int> answered = shell::handleHostOptions(QormHostCommand(), argc, argv)) return *answered;
-  return RunSession();
+  return RunSession(shell::hasFlag(argc, argv, kHereFlag));
 }

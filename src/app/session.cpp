@@ -16,18 +16,25 @@
 namespace {
 
 // The interpreter's QORM.EXE starts this binary again in the program role.
-// An installed binary also tells the program where its data directory is
-// (unless the user named one), for a start directory without screen images.
+// It also tells the program where the screen images are for a start
+// directory without them (unless the user named a directory): an installed
+// binary's data directory, or the build tree a built one sits in.
 void publishOwnPath() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return;
   setenv("QORM_EXE", self.c_str(), 1);
+  if (std::getenv("QORM_DATADIR") != nullptr) return;
 #ifdef QORM_DATA_FROM_BIN
   const std::filesystem::path data = self.parent_path() / QORM_DATA_FROM_BIN;
-  if (std::getenv("QORM_DATADIR") == nullptr && std::filesystem::is_directory(data, ec))
+  if (std::filesystem::is_directory(data, ec)) {
     setenv("QORM_DATADIR", data.lexically_normal().c_str(), 1);
+    return;
+  }
 #endif
+  // A binary in its build tree has the images the build made beside it.
+  if (std::filesystem::is_regular_file(self.parent_path() / "QORM1.DAT", ec))
+    setenv("QORM_DATADIR", self.parent_path().c_str(), 1);
 }
 
 // What the user's shell gets: the program's last status, and on the normal
@@ -46,8 +53,10 @@ int endOfSession(const std::optional<shell::ProgramEnd>& end) {
 
 }  // namespace
 
-int RunSession() {
-  if (std::optional<std::string> fault = dos::startFromEnvironment()) {
+int RunSession(bool here) {
+  std::optional<std::string> fault = dos::enterStartDirectory(here);
+  if (!fault) fault = dos::startFromEnvironment();
+  if (fault) {
     std::fprintf(stderr, "QORM: %s\n", fault->c_str());
     return 1;
   }

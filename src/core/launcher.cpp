@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "core/program_forms.h"
 #include "core/launch_text.h"
+#include "core/player_table.h"
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
 #include "platform/swap/swap.h"
@@ -78,18 +79,6 @@ SwapOutcome RunSwapped(const std::string& command, bool pause) {
   return SwapOutcome::kFailed;
 }
 
-// The switches a player gets between its path and the module: DMP's and the
-// custom players'; the other players get none.
-bool PlayerSwitchesField(int chosenPlayer, config::Field& field) {
-  switch (chosenPlayer) {
-    case 0: field = config::DmpSwitches; return true;
-    case 6: field = config::Custom1Switches; return true;
-    case 7: field = config::Custom2Switches; return true;
-    case 8: field = config::Custom3Switches; return true;
-    default: return false;
-  }
-}
-
 // Hides the caller's form and clears the screen before a swapped run; the
 // caller shows its form again afterwards.
 template <class F> SwapOutcome RunFromForm(const std::string& command) {
@@ -135,11 +124,12 @@ void RunPlayer(std::string program, std::string arguments) {
     return;
   }
   CheckFile(p);
-  config::Field switches;
-  const std::string command =
-      PlayerSwitchesField(config::Config().chosenPlayer(), switches)
-          ? CommandWithSwitches(p, util::TrimBlanks(config::Config().read(switches)), arguments)
-          : p + " " + arguments;
+  const int chosen = config::Config().chosenPlayer();
+  const std::optional<config::Field> switches =
+      chosen >= 0 && chosen < kPlayerCount ? PlayerTable(chosen).switchesField : std::nullopt;
+  const std::string command = switches
+                                  ? CommandWithSwitches(p, util::TrimBlanks(config::Config().read(*switches)), arguments)
+                                  : p + " " + arguments;
   RunFromForm<screens::Players>(command);
   detail::ShowIfLoaded<screens::Players>();
 }
@@ -149,7 +139,8 @@ void RunFromEmulators(std::string program, std::string arguments, bool wait) {
   if (p.empty()) return;
   CheckFile(p);
   const SwapOutcome outcome = RunFromForm<screens::Qorm>(p + " " + arguments);
-  if (wait) {
+  // A program that failed has had its key prompt already.
+  if (wait && !(outcome == SwapOutcome::kRan && swap::SwapWaitedForKey())) {
     auto& screen = Screen();
     screen.printLine("");
     screen.printLine(kReturnPrompt);

@@ -15,11 +15,11 @@ class Customp : public SettingsDialog {
   void Text1_LostFocus();
   void Command1_Click();  // Accept
 
-  forms::Label& Label1() const { return get<forms::Label>("Label1"); }
-  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }
-  forms::TextBox& Text2() const { return get<forms::TextBox>("Text2"); }
-  forms::TextBox& Text3() const { return get<forms::TextBox>("Text3"); }
-  forms::TextBox& Text4() const { return get<forms::TextBox>("Text4"); }
+  forms::Label& Label1() const { return get<forms::Label>("Label1"); }  // the title: the player's name
+  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }  // "&Name of Custom Player:"
+  forms::TextBox& Text2() const { return get<forms::TextBox>("Text2"); }  // "Command Line &Switches:"
+  forms::TextBox& Text3() const { return get<forms::TextBox>("Text3"); }  // "Full Path:": the program
+  forms::TextBox& Text4() const { return get<forms::TextBox>("Text4"); }  // "Default Module Path:"
 };
 
 }  // namespace screens

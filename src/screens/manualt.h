@@ -24,13 +24,13 @@ class ManualSearch : public forms::Form {
   ManualSearch();
 
   void Form_Load() override;
-  void Text1_KeyDown(int Index, int& KeyCode, int Shift);
+  void Text1_KeyDown(int Index, int& KeyCode, int Shift);  // Enter and the arrows test the row left
   void Command1_Click();  // &Accept
   void Command2_Click();  // &Cancel
 
-  forms::TextBox& Text1(int i) const { return get<forms::TextBox>("Text1", i); }
-  forms::CommandButton& Command1() const { return get<forms::CommandButton>("Command1"); }
-  forms::CommandButton& Command2() const { return get<forms::CommandButton>("Command2"); }
+  forms::TextBox& Text1(int i) const { return get<forms::TextBox>("Text1", i); }  // one path box per program, row by row
+  forms::CommandButton& Command1() const { return get<forms::CommandButton>("Command1"); }  // "&Accept"
+  forms::CommandButton& Command2() const { return get<forms::CommandButton>("Command2"); }  // "&Cancel"
 
  private:
   // Runs the row test on row i; a failure is shown and the focus stays there.

@@ -1,5 +1,6 @@
 #include "screens/player_settings.h"
 
+#include "core/player_table.h"
 #include "core/qormbas.h"
 #include "util/util.h"
 
@@ -32,8 +33,8 @@ std::optional<OtherPlayer> OtherPlayerFor(int setPlayerIndex) {
 }
 
 std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex) {
-  const int number = setPlayerIndex - 5;
-  if (number < 1 || number > 3) return std::nullopt;
+  if (!core::IsCustomPlayer(setPlayerIndex)) return std::nullopt;
+  const int number = core::CustomPlayerNumber(setPlayerIndex);
   // Each custom player owns four fields in a row: path, name, switches, directory.
   constexpr int kFieldsEach = config::Custom2Path - config::Custom1Path;
   static_assert(config::Custom3DefaultDir == config::Custom1Path + 3 * kFieldsEach - 1);

@@ -9,6 +9,7 @@
 #include "screens/customp.h"
 #include "screens/dmppl.h"
 #include "screens/locatef.h"
+#include "screens/modinfo.h"
 #include "screens/otherpl.h"
 #include "screens/qorm.h"
 #include "util/util.h"
@@ -21,28 +22,15 @@ using namespace forms::layout;
 constexpr int kFormFg = 0, kFormBg = 3;   // black on cyan
 constexpr int kDriveFg = 15, kDriveBg = 1;  // bright white on blue
 
-// Player number -> captions and the two fields each player owns.
-constexpr std::array<PlayerInfo, kPlayerCount> kPlayers = {{
-    {"DMP (MOD Player)", "Set DMP", config::DmpPath, config::DmpDefaultDir},
-    {"P669 (669 Player)", "Set P669", config::P669Path, config::P669DefaultDir},
-    {"Metal (MOD Player)", "Set Metal", config::MetalPath, config::MetalDefaultDir},
-    {"PlayMIDI", "Set PlayMIDI", config::PlayMidiPath, config::PlayMidiDefaultDir},
-    {"FarPlay", "Set FarPlay", config::FarPlayPath, config::FarPlayDefaultDir},
-    {"GusMOD", "Set GusMOD", config::GusModPath, config::GusModDefaultDir},
-    {"Custom Player 1", "Set Custom Player 1", config::Custom1Path, config::Custom1DefaultDir},
-    {"Custom Player 2", "Set Custom Player 2", config::Custom2Path, config::Custom2DefaultDir},
-    {"Custom Player 3", "Set Custom Player 3", config::Custom3Path, config::Custom3DefaultDir},
-}};
-
 // The captions of the two arrays, element k for player k.
 template <const char* PlayerInfo::*Caption>
-constexpr std::array<const char*, kPlayerCount> PlayerCaptions() {
+std::array<const char*, kPlayerCount> PlayerCaptions() {
   std::array<const char*, kPlayerCount> out{};
-  for (size_t i = 0; i < out.size(); ++i) out[i] = kPlayers[i].*Caption;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = PlayerTable(static_cast<int>(i)).*Caption;
   return out;
 }
-constexpr auto kOptionCaptions = PlayerCaptions<&PlayerInfo::optionCaption>();
-constexpr auto kSetCaptions = PlayerCaptions<&PlayerInfo::setCaption>();
+const auto kOptionCaptions = PlayerCaptions<&PlayerInfo::optionCaption>();
+const auto kSetCaptions = PlayerCaptions<&PlayerInfo::setCaption>();
 
 // The design-time layout: column, row, width, height inside the client area
 // (inside the frame for the array elements), caption, tab order.
@@ -68,13 +56,14 @@ const std::vector<LayoutRow> kLayout = {
      -1, -1, Align::Left, {.dblClick = &Players::List1_DblClick, .keyDown = &Players::List1_KeyDown}},
     {Kind::Label,         "Label1",   -1,                  nullptr,  61, 16, 14,  1, "",                   0, -1, -1, Align::Center},
     {Kind::ListBox,       "List2",    -1,                  nullptr,  60, 17, 16,  5, nullptr,             24,
-     -1, -1, Align::Left, {.dblClick = &Players::List2_DblClick}},
+     -1, -1, Align::Left, {.dblClick = &Players::List2_DblClick, .keyDown = &Players::List2_KeyDown}},
 };
 
 // The menu bar: titles, their items and the items' event procedures.
 const std::vector<forms::MenuItem> kMenu = {
     // name                  caption                               shortcut  key  Click
     {"mnuFile", "&File", "", 0, {}, {
+        {"mnuModuleInfo",      "&Module Information",                "F3",     0,   &Players::mnuModuleInfo_Click, {}},
         {"mnuPrompt",          "&DOS Command Prompt",                "",       0,   &Players::mnuPrompt_Click, {}},
         {"mnuFileSeperator1",  "-",                                  "",       0,   {}, {}},
         {"mnuExit",            "E&xit",                              "",       0,   &Players::mnuExit_Click, {}},
@@ -104,6 +93,7 @@ constexpr const char* kBrowserFiles = "Error while locating files";
 // FillFileList runs, so a player choice can tell whether moving the browser filled the list.
 int gFileListFills = 0;
 constexpr size_t kListNameWidth = 12;
+constexpr int kKeyModuleInfo = term::kKeyF1 + 2;  // F3
 
 forms::Engine& engine() { return forms::Engine::instance(); }
 
@@ -130,7 +120,6 @@ void ApplyColorScheme() {
 
 }  // namespace
 
-const PlayerInfo& PlayerTable(int player) { return kPlayers.at(static_cast<size_t>(player)); }
 
 std::span<const char* const> PatternsFor(int chosenPlayer) {
   switch (chosenPlayer) {
@@ -186,16 +175,20 @@ void Players::Form_Load() {
     core::PlayerPath.assign(1, ' ');
     d = CleanField(config::ModuleDirectory);
   }
+  // Without a stored directory the browser shows where the user started
+  // QORM, which is not QORM's own directory when that is the per-user one.
+  if (d.empty()) d = dos::launchDirectory();
   if (d.empty()) d = dos::currentPath();
   MoveBrowserTo(d);
 
   constexpr config::Field kCustomNames[] = {config::Custom1Name, config::Custom2Name, config::Custom3Name};
-  for (int n = 1; n <= 3; ++n) {
+  for (int n = 1; n <= core::kCustomPlayerCount; ++n) {
     const std::string stored = config::Config().read(kCustomNames[n - 1]);
     if (Clean(stored).empty()) continue;
     const std::string name = forms::LiteralCaption(util::TrimBlanks(stored));  // an "&" in it marks no hot key
-    Option1(5 + n).SetCaption(name);
-    Command1(5 + n).SetCaption(name);
+    const int player = core::kFirstCustomPlayer + n - 1;
+    Option1(player).SetCaption(name);
+    Command1(player).SetCaption(name);
   }
 }
 
@@ -245,9 +238,34 @@ void Players::Drive1_Change() {
 void Players::List1_DblClick() { PlayOneFile(); }
 
 void Players::List1_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (KeyCode == kKeyModuleInfo) {
+    KeyCode = 0;
+    ShowModuleInfo(false);
+  }
   if (KeyCode != term::kKeySpace) return;
   KeyCode = 0;  // the list gives the space bar no meaning of its own
   QueueHighlightedFile();
+}
+
+void Players::List2_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (KeyCode != kKeyModuleInfo) return;
+  KeyCode = 0;
+  ShowModuleInfo(true);
+}
+
+void Players::mnuModuleInfo_Click() { ShowModuleInfo(focused() == &List2()); }
+
+void Players::ShowModuleInfo(bool ofQueue) {
+  std::string path;
+  if (ofQueue) {
+    const int line = List2().ListIndex();
+    if (line >= 0 && FirstListedQueueEntry() + line <= core::QueueCount)
+      path = core::PlayQueue[FirstListedQueueEntry() + line];
+  } else if (List1().ListIndex() >= 0) {
+    path = Dir1PathWithBackslash() + List1().List(List1().ListIndex());
+  }
+  path = util::TrimBlanks(path);  // the entries are padded to 12 characters
+  if (!path.empty()) forms::Get<Modinfo>().ShowFor(path);
 }
 
 void Players::QueueHighlightedFile() {
@@ -294,12 +312,12 @@ void Players::Option1_Click(int Index) {
 // Each dialog is loaded afresh for its showing; the main screen waits for it
 // and refreshes nothing afterwards (Customp puts a new name on it itself).
 void Players::Command1_Click(int Index) {
-  if (Index == 0) {
+  if (Index == core::kDmpPlayer) {
     forms::Get<Dmppl>().Show(true);
     return;
   }
   core::SetPlayerIndex = Index;
-  if (Index <= 5) forms::Get<Otherpl>().Show(true);
+  if (!core::IsCustomPlayer(Index)) forms::Get<Otherpl>().Show(true);
   else forms::Get<Customp>().Show(true);
 }
 

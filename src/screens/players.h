@@ -5,20 +5,15 @@
 #include <string>
 
 #include "config/config.h"
+#include "core/player_table.h"
 #include "platform/forms/forms.h"
 
 namespace screens {
 
-// What the program knows of each of the nine players, indexed by player number
-// (which is also the element index of Option1 and Command1 and ChosenPlayer).
-struct PlayerInfo {
-  const char* optionCaption;
-  const char* setCaption;
-  config::Field pathField;
-  config::Field defaultDirField;
-};
-constexpr int kPlayerCount = 9;
-const PlayerInfo& PlayerTable(int player);
+// The nine players (core/player_table.h), under the names the screens use.
+using core::kPlayerCount;
+using core::PlayerInfo;
+using core::PlayerTable;
 
 // The file patterns searched for a player, in listing order ("*.*" for a
 // custom player or none chosen).
@@ -39,38 +34,43 @@ class Players : public forms::Form {
   void FillFileList();
   void Dir1_Change();
   void Drive1_Change();
-  void List1_DblClick();
+  void List1_DblClick();  // plays the file at once
   void List1_KeyDown(int& KeyCode, int Shift);
-  void List2_DblClick();
+  void List2_DblClick();  // plays the queue's first entry and takes it off
+  void List2_KeyDown(int& KeyCode, int Shift);  // F3: the highlighted entry's module information
 
   // Player choice and playing.
-  void Option1_Click(int Index);
-  void Command1_Click(int Index);
-  void Command2_Click();
+  void Option1_Click(int Index);  // chooses player Index
+  void Command1_Click(int Index);  // opens player Index's settings
+  void Command2_Click();  // "&P l a y"
 
   // Commands.
-  void Command3_Click();
-  void Command4_Click();
-  void mnuPrompt_Click();
-  void mnuExit_Click();
-  void mnuOtherLocate_Click();
-  void mnuInitialize_Click();
-  void mnuCheckDRAM_Click();
-  void mnuAbout_Click();
+  void Command3_Click();  // "&Go to Emulators"
+  void Command4_Click();  // "E&xit QORM"
+  void mnuPrompt_Click();  // File, "&DOS Command Prompt"
+  void mnuExit_Click();  // File, "E&xit"
+  void mnuOtherLocate_Click();  // Other, "&Locate Emulators/Players"
+  void mnuInitialize_Click();  // Other, "&Initialize the Gravis UltraSound" (Ctrl+I): ULTRINIT
+  void mnuCheckDRAM_Click();  // Other, "&Check UltraSound DRAM" (Ctrl+C): GUSDRAM
+  void mnuAbout_Click();  // Help, "&About"
+  void mnuModuleInfo_Click();  // File, "&Module Information" (F3 in the lists)
 
   // The controls by their designer names.
-  forms::OptionButton& Option1(int i) const { return get<forms::OptionButton>("Option1", i); }
-  forms::CommandButton& Command1(int i) const { return get<forms::CommandButton>("Command1", i); }
-  forms::DriveList& Drive1() const { return get<forms::DriveList>("Drive1"); }
-  forms::DirList& Dir1() const { return get<forms::DirList>("Dir1"); }
-  forms::ListBox& List1() const { return get<forms::ListBox>("List1"); }
-  forms::ListBox& List2() const { return get<forms::ListBox>("List2"); }
-  forms::Label& Label1() const { return get<forms::Label>("Label1"); }
+  forms::OptionButton& Option1(int i) const { return get<forms::OptionButton>("Option1", i); }  // "Choose Player": one option per player (core/player_table.h)
+  forms::CommandButton& Command1(int i) const { return get<forms::CommandButton>("Command1", i); }  // "Setup Players": a Set button per player
+  forms::DriveList& Drive1() const { return get<forms::DriveList>("Drive1"); }  // the drive list
+  forms::DirList& Dir1() const { return get<forms::DirList>("Dir1"); }  // the directory list
+  forms::ListBox& List1() const { return get<forms::ListBox>("List1"); }  // the file list: the modules of the chosen player's kinds
+  forms::ListBox& List2() const { return get<forms::ListBox>("List2"); }  // the play queue
+  forms::Label& Label1() const { return get<forms::Label>("Label1"); }  // below the file list: the count of files listed
 
  private:
   void PlayOneFile();
   void PlayQueueWithDmp();
   void QueueHighlightedFile();
+  // The module information of the highlighted entry of the file list, or of
+  // the queue list when it has the focus.
+  void ShowModuleInfo(bool ofQueue);
   // Moves the browser to d, or to the current directory with a message when d
   // does not exist; the drive list follows without running Drive1_Change.
   void MoveBrowserTo(std::string d);

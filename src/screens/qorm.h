@@ -50,10 +50,10 @@ class Qorm : public forms::Form {
   void Command4_Click();           // E&xit QORM
   void Command5_Click();           // &Return to Players
 
-  forms::CommandButton& Command1(int i) const { return get<forms::CommandButton>("Command1", i); }
-  forms::CommandButton& Command2(int i) const { return get<forms::CommandButton>("Command2", i); }
-  forms::CommandButton& Command3(int i) const { return get<forms::CommandButton>("Command3", i); }
-  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }
+  forms::CommandButton& Command1(int i) const { return get<forms::CommandButton>("Command1", i); }  // the MEGA-EM buttons: Unload, MT-32, SCC-1
+  forms::CommandButton& Command2(int i) const { return get<forms::CommandButton>("Command2", i); }  // the UltraMID buttons: Unload, Load Cached, Load Not Cached
+  forms::CommandButton& Command3(int i) const { return get<forms::CommandButton>("Command3", i); }  // the SBOS buttons: Unload, Load Default
+  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }  // "&Volume:", UltraMID's volume
 
  private:
   static void RunSteps(const std::vector<EmulatorStep>& steps);

@@ -60,7 +60,7 @@ class LocateSession : public e2e::SessionPane {
 
   void startWithoutRecord() {
     ASSERT_FALSE(fs::exists(record()));
-    startSession(c("QORM"), "");
+    startSession(c("QORM"), "", "--here");
     ASSERT_TRUE(shows(kLocateTitle));
     ASSERT_TRUE(shows("Start Searching"));
   }

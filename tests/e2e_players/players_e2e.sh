@@ -56,6 +56,7 @@ standin() {
     [ "\${a#@}" != "\$a" ] && sed 's/^/LIST:/' "\${a#@}"
   done
 } >>"$T/runs.log"
+exit 0  # a player that played (the loop's last test is no failure of it)
 EOF
   chmod +x "$C/GUS/$1"
 }

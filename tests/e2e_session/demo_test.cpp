@@ -46,10 +46,11 @@ const Program kPrograms[] = {
 
 class Demo : public e2e::SessionPane {
  protected:
-  // scripts/make-demo.sh with the tree as drive C:.
-  void makeDemo(const std::string& options = "") {
+  // scripts/make-demo.sh with the tree as drive C:; sound says whether the
+  // machine can sound (so the tests do not depend on this one's devices).
+  void makeDemo(const std::string& options = "", bool sound = true) {
     const fs::path log = file("make-demo.log");
-    const std::string cmd = ShellWord(MAKE_DEMO) + " " + ShellWord(BUILD_DIR) + " " +
+    const std::string cmd = std::string("QORM_DEMO_SOUND=") + (sound ? "yes " : "no ") + ShellWord(MAKE_DEMO) + " " + ShellWord(BUILD_DIR) + " " +
                             ShellWord("--dest=" + c().string()) + " " + options + " >" + ShellWord(log) + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(log);
   }
@@ -204,6 +205,7 @@ TEST_F(Demo, RealPlayersAreOfferedAsTheCustomPlayersWhereInstalled) {
   };
   for (const auto& e : expected) EXPECT_EQ(value(r, e.field), e.value) << "field " << e.field;
   EXPECT_EQ(r.chosenPlayer(), 6) << "XMP";
+  EXPECT_EQ(Slurp(file("make-demo.log")).find("no sound device"), std::string::npos);
   for (const char* program : {"xmp", "timidity"}) {
     std::string onPath = e2e::Output(std::string("command -v ") + program);
     onPath = onPath.substr(0, onPath.find('\n'));
@@ -329,11 +331,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Button{"SbosLoadDefault", "M-d", {{"SBOS loader", ""}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where nothing can sound, xmp would only fail: the demo chooses "XMP to WAV
+// file" instead, and says so (run.sh shows what make-demo.sh says).
+TEST_F(Demo, WithoutASoundDeviceTheWavFileIsThePlayerAndTheDemoSaysSo) {
+  if (!e2e::Installed("xmp")) GTEST_SKIP() << "xmp is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_NO_FATAL_FAILURE(makeDemo("--real-players", false));
+  EXPECT_EQ(record().chosenPlayer(), 8) << "XMP to WAV file";
+  EXPECT_NE(Slurp(file("make-demo.log")).find("no sound device here"), std::string::npos);
+  EXPECT_NE(Slurp(file("make-demo.log")).find("\"XMP to WAV file\""), std::string::npos);
+}
+
 // ./run.sh --fresh: the first start's search finds the twelve programs where
 // the demo's QORM.DAT would name them, and stores them.
 TEST_F(Demo, FirstStartSearchFindsEveryProgramOfTheTree) {
   ASSERT_NO_FATAL_FAILURE(makeDemo("--fresh"));
-  startSession(c("QORM"), "");
+  startSession(c("QORM"), "", "--here");
   ASSERT_TRUE(shows("Locate Emulators/Players"));
   keys("M-s");
   ASSERT_TRUE(shows("QORM will be using the following files:"));

@@ -156,7 +156,8 @@ TEST_F(RealPlayers, RestartedDosEmulatorThatCannotStartKeepsItsReasonUntilAKey) 
   write(c("EMU/ULTRAMID.EXE"), std::string("MZ\x90\x00", 4));
   startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(PROBE_BIN) +
                               " QORM_PROBE_PROGRAM=" + ShellWord("C:\\EMU\\ULTRAMID.EXE") +
-                              " QORM_PROBE_ARGS=-F QORM_DOSBOX= PATH=/nonexistent");
+                              " QORM_PROBE_ARGS=-F QORM_DOSBOX= PATH=/nonexistent",
+               "--here");
   const std::string reason = "C:\\EMU\\ULTRAMID.EXE is a DOS program; install dosbox to run it";
   ASSERT_TRUE(shows(reason));
   ASSERT_TRUE(shows("Press any key to continue"));

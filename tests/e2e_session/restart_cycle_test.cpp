@@ -55,7 +55,8 @@ TEST_P(RestartCycle, EmulatorRunsFromTheBatchFileAndTheProgramComesBack) {
 
   startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN) +
                               " QORM_PROBE_PROGRAM=" + e2e::ShellWord(k.program) +
-                              " QORM_PROBE_ARGS=" + e2e::ShellWord(k.arguments));
+                              " QORM_PROBE_ARGS=" + e2e::ShellWord(k.arguments),
+               "--here");
   ASSERT_TRUE(sessionEnded());
 
   const std::string seen = Slurp(file("batch.seen"));
@@ -83,7 +84,8 @@ TEST_F(RestartCycle, RestartsFromRestartedRunsEachRunTheirEmulatorOnce) {
   const std::string longArguments = "-C -m" + std::string(90, '1');
   startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN) +
                               " QORM_PROBE_PROGRAM=" + e2e::ShellWord("C:\\SBOS.BAT|C:\\EMU\\ULTRAMID.EXE|C:\\SBOS.BAT") +
-                              " QORM_PROBE_ARGS=" + e2e::ShellWord("|" + longArguments + "|"));
+                              " QORM_PROBE_ARGS=" + e2e::ShellWord("|" + longArguments + "|"),
+               "--here");
   ASSERT_TRUE(sessionEnded());
 
   const std::string sbos = "run:SBOSLOAD.EXE\narg:/RESIDENT\ncwd:" + (root_ / "c").string() +

@@ -88,7 +88,7 @@ TEST_P(ProgramEnd, IsTheSessionsStatusWithItsReasonOnTheNormalScreen) {
   write(d("QORM/QORM.EXE"), "MZ an old DOS program");
   write(file("program.sh"), "#!/bin/sh\necho \"program ran $*\" >>" + e2e::ShellWord(file("program.log")) +
                                 "\n" + k.program + "\n", true);
-  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(file("program.sh")));
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(file("program.sh")), "--here");
   ASSERT_TRUE(sessionEnded());
   EXPECT_EQ(exitStatus(), k.status);
   EXPECT_EQ(Slurp(file("program.log")), "program ran \n");
@@ -111,7 +111,7 @@ TEST(SessionWithoutTerminal, SaysTheProgramNeedsOneAndFails) {
   const fs::path dir = tmpl;
   const std::string command = "cd " + e2e::ShellWord(dir) + " && QORM_DRIVES=" +
                               e2e::ShellWord("C=" + dir.string()) + " setsid -w " + e2e::ShellWord(QORM_BIN) +
-                              " </dev/null >/dev/null 2>err; echo $? >status";
+                              " --here </dev/null >/dev/null 2>err; echo $? >status";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(Slurp(dir / "status"), "1\n");
   EXPECT_NE(Slurp(dir / "err").find("QORM needs a terminal"), std::string::npos) << Slurp(dir / "err");
@@ -126,7 +126,7 @@ TEST_F(Restart, BatchStartsTheProgramBesideADosFileOfItsName) {
   fs::create_directories(d("QORM"));
   write(d("QORM/QORM.EXE"), "MZ an old DOS program");
   standIn(c("EMU/ULTRAMID.EXE"), file("emu.log"));
-  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN));
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN), "--here");
   ASSERT_TRUE(sessionEnded());
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(Slurp(d("QORM/PROBE.LOG")), "run 1 in D:\\QORM args:\nrun 2 in D:\\QORM args: /NOSCREEN\n");

@@ -105,15 +105,18 @@ class SessionPane : public ::testing::Test {
   }
 
   // Runs build/qorm in the pane's shell from the host directory cwd, with the
-  // extra environment words env (already quoted), between two `stty -a`; its
-// exit status goes to the file "status".
-  void startSession(const fs::path& cwd, const std::string& env) {
+  // extra environment words env (already quoted) and the arguments args,
+  // between two `stty -a`; its exit status goes to the file "status". HOME is
+  // the test's own directory unless env names another, so a start without
+  // QORM.DAT never reaches the user's per-user QORM directory: such a start
+  // passes --here or names QORM_HOME.
+  void startSession(const fs::path& cwd, const std::string& env, const std::string& args = "") {
     const std::string drives = "C=" + c().string() + ";D=" + d().string();
     // The shell waits until the pane's output is piped to stream.out, so none of it is missed.
     const std::string line = "while [ ! -e " + ShellWord(file("piped")) + " ]; do sleep 0.01; done; cd " +
                              ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
-                             " && env QORM_DRIVES=" + ShellWord(drives) + " " + env + " " +
-                             ShellWord(QORM_BIN) + "; echo $? >" + ShellWord(file("status")) +
+                             " && env QORM_DRIVES=" + ShellWord(drives) + " HOME=" + ShellWord(root_) + " " + env +
+                             " " + ShellWord(QORM_BIN) + " " + args + "; echo $? >" + ShellWord(file("status")) +
                              "; stty -a >" + ShellWord(file("stty.after")) +
                              "; echo SESSION-ENDED-$((6*7))";
     write(file("tmux.conf"), "set-option -g status off\nset-option -g remain-on-exit on\n");

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -72,10 +73,17 @@ struct Result {
   int status = -1;
 };
 
+// A step taken while the command waits for its input: once its output holds
+// waitFor, act runs, and only then is the input given.
+struct Midway {
+  std::string waitFor;
+  std::function<void()> act;
+};
+
 // Runs dosshell /C line in host directory cwd with input on its standard input.
 inline Result Run(const std::string& dosshell, const fs::path& cwd, const std::string& drives,
                   const std::string& line, const std::string& input,
-                  const std::vector<std::string>& env = {}) {
+                  const std::vector<std::string>& env = {}, const Midway* midway = nullptr) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return {};
   pid_t pid = fork();
@@ -97,12 +105,17 @@ inline Result Run(const std::string& dosshell, const fs::path& cwd, const std::s
   }
   close(in[0]);
   close(out[1]);
-  ssize_t ignored = write(in[1], input.data(), input.size());
-  (void)ignored;
-  close(in[1]);
   Result r;
   char buf[4096];
   ssize_t n;
+  if (midway) {
+    while (r.out.find(midway->waitFor) == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0)
+      r.out.append(buf, static_cast<std::size_t>(n));
+    midway->act();
+  }
+  ssize_t ignored = write(in[1], input.data(), input.size());
+  (void)ignored;
+  close(in[1]);
   while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
   close(out[0]);
   waitpid(pid, &r.status, 0);

@@ -188,6 +188,52 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// CHOICE at the prompt and in a batch file waits for a key of its list: a
+// wrong key beeps (a BEL reaches the terminal) and is ignored; with /T the
+// default is taken when no key comes in time.
+TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
+  write(c("MENU.BAT"), "@echo off\r\nchoice /c:pq Play or quit\r\nif errorlevel 2 goto quit\r\necho playing\r\n"
+                       "goto end\r\n:quit\r\necho quitting\r\n:end\r\n");
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  const fs::path stream = root_ / "stream.out";
+  std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
+  auto bells = [&] {
+    const std::string bytes = Slurp(stream);
+    return std::count(bytes.begin(), bytes.end(), '\a');
+  };
+  auto bellsReach = [&](long n) { return waitFor([&] { return bells() == n; }); };
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+
+  keys("choice /c:abc Pick one");
+  ASSERT_TRUE(paneShows("\nPick one [A,B,C]?")) << pane();
+  typeText("x");
+  ASSERT_TRUE(bellsReach(1)) << bells();
+  typeText("b");
+  ASSERT_TRUE(paneShows("\nPick one [A,B,C]?B\n")) << pane();
+  keys("if errorlevel 2 echo two or more");
+  ASSERT_TRUE(paneShows("\ntwo or more\n")) << pane();
+  keys("if errorlevel 3 echo three");
+  ASSERT_TRUE(paneCounts("C:\\>", 4)) << pane();
+  EXPECT_EQ(count("\nthree"), 0) << pane();
+
+  keys("MENU");
+  ASSERT_TRUE(paneShows("\nPlay or quit [P,Q]?")) << pane();
+  typeText("z");
+  ASSERT_TRUE(bellsReach(2)) << bells();
+  EXPECT_EQ(count("playing"), 0) << pane();
+  typeText("q");
+  ASSERT_TRUE(paneShows("\nPlay or quit [P,Q]?Q\nquitting\n")) << pane();
+
+  auto asked = std::chrono::steady_clock::now();
+  keys("choice /t:n,2 Wait for it");
+  ASSERT_TRUE(paneShows("\nWait for it [Y,N]?N\n")) << pane();
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1900));
+  keys("if errorlevel 2 echo took the default");
+  ASSERT_TRUE(paneShows("\ntook the default\n")) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
   // WAIT.EXE says when it runs, so Ctrl+C reaches it and not the line before.
   write(c("WAIT.EXE"), "#!/bin/sh\necho started >> " + ShellWord(root_ / "started") + "\nsleep 5\necho slept\n", true);
@@ -321,7 +367,8 @@ TEST_F(Tmux, SessionRunsTheRestartBatchAndEndsWhenNothingIsLeft) {
   fs::create_directories(d("QORM"));
   fs::path emuLog = root_ / "emu.log";
   write(c("EMU/EMU.EXE"), "#!/bin/sh\necho \"$(pwd) $*\" >> " + ShellWord(emuLog) + "\n", true);
-  start(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(STANDIN_BIN), std::string(QORM_BIN) + "; echo session-ended");
+  start(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(STANDIN_BIN),
+        std::string(QORM_BIN) + " --here; echo session-ended");
   ASSERT_TRUE(paneShows("session-ended")) << pane();
   EXPECT_EQ(Slurp(d("QORM/RUNS.TXT")), "2");
   EXPECT_EQ(Slurp(emuLog), c("EMU").string() + " -F\n");

@@ -30,7 +30,7 @@ done
 mkdir -p "$T/empty"
 printf 'set-option -g status off\nset-option -g remain-on-exit on\n' >"$T/tmux.conf"
 tmux -L "$sock" -f "$T/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
-  "cd '$T/empty' && env -u QORM_DATADIR QORM_DRIVES='C=$T' '$T/prefix/bin/qorm'; echo EXITED=\$?; sleep 30"
+  "cd '$T/empty' && env -u QORM_DATADIR -u QORM_HOME -u XDG_DATA_HOME HOME='$T/user' QORM_DRIVES='C=$T' '$T/prefix/bin/qorm'; echo EXITED=\$?; sleep 30"
 
 # A first start (no QORM.DAT) may offer to search the drives: cancel that.
 wait_for "QORM v1.00 - Wavernook\|Locate Emulators/Players" || fail "qorm showed neither its main screen nor its first-start dialog"
@@ -49,5 +49,7 @@ tmux -L "$sock" send-keys -t e2e Enter
 sleep 0.3
 tmux -L "$sock" send-keys -t e2e Escape
 wait_for "EXITED=0" || fail "qorm did not end with status 0 after Esc"
-[ -e "$T/empty/QORM1.DAT" ] && fail "the installed images were copied into the start directory"
+[ -e "$T/user/.local/share/qorm/QORM1.DAT" ] && fail "the installed images were copied into the start directory"
+[ -e "$T/user/.local/share/qorm/QORM.DAT" ] || fail "QORM.DAT is not in the per-user directory"
+[ -e "$T/empty/QORM.DAT" ] && fail "QORM.DAT was left in the directory qorm was started from"
 echo "installed qorm reached its main screen and About image"

@@ -18,6 +18,8 @@ cases=(
   "$qorm|-x|2|^qorm: unknown option '-x' |err"
   "$qorm|/NOSCREEN|2|^qorm: unexpected argument '/NOSCREEN' |err"
   "$qorm|--help --frobnicate|0|^Usage: qorm |out"
+  "$qorm|--here --help|0|^Usage: qorm |out"
+  "$qorm|--here /NOSCREEN|2|^qorm: unexpected argument '/NOSCREEN' |err"
   "$dosshell|--help|0|^Usage: dosshell |out"
   "$dosshell|--version|0|^dosshell (QORM) 1\.00 - QORM DOS Version 1\.00\$|out"
   "$dosshell|--bogus|2|^dosshell: unknown option '--bogus' (see dosshell --help)\$|err"

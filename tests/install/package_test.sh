@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package and the manual pages: `cpack -G DEB` builds a package
 # that holds the programs, the images and the pages, declares its libraries
-# and suggests the players; `man -l` renders both pages without a warning.
+# (libc6, and libxmp4 for the module information) and suggests the players;
+# `man -l` renders both pages without a warning.
 #
 #   package_test.sh <build dir> <source dir>
 set -uo pipefail
@@ -30,5 +31,6 @@ for f in ./usr/bin/qorm ./usr/bin/dosshell ./usr/share/qorm/QORM1.DAT ./usr/shar
 done
 info=$(dpkg-deb --info "$deb")
 grep -q "^ Depends:.*libc6" <<<"$info" || fail "the package declares no dependency on libc6: $info"
+grep -q "^ Depends:.*libxmp4" <<<"$info" || fail "the package declares no dependency on libxmp4 (module information): $info"
 grep -q "^ Suggests: dosbox, xmp, timidity" <<<"$info" || fail "the package does not suggest the players"
 echo "package $(basename "$deb") is complete"

@@ -94,12 +94,23 @@ TEST_F(RealPlayer, XmpPlaysTheModuleAsSound) {
   EXPECT_GT(levels->rms, 300);
 }
 
-TEST_F(RealPlayer, TimidityPlaysTheMidiFileAsSound) {
-  if (!e2e::Installed("timidity")) GTEST_SKIP() << "timidity is not installed (scripts/install-deps.sh installs it)";
-  std::optional<e2e::WavLevels> levels = render("TUNE.MID", music::makeMidi(), "timidity -Ow");
+TEST_F(RealPlayer, XmpPlaysTheScreamTracker3ModuleAsSound) {
+  if (!e2e::Installed("xmp")) GTEST_SKIP() << "xmp is not installed (scripts/install-deps.sh installs it)";
+  std::optional<e2e::WavLevels> levels = render("TUNE.S3M", music::makeS3m(), "xmp -q --nocmd -t 5");
   ASSERT_TRUE(levels);
-  EXPECT_GT(levels->peak, 1000);
-  EXPECT_GT(levels->rms, 100);
+  EXPECT_GT(levels->samples, 44100u * 2 * 4) << "at least four seconds of stereo";
+  EXPECT_GT(levels->peak, 3000);
+  EXPECT_GT(levels->rms, 300);
+}
+
+TEST_F(RealPlayer, TimidityPlaysBothMidiFilesAsSound) {
+  if (!e2e::Installed("timidity")) GTEST_SKIP() << "timidity is not installed (scripts/install-deps.sh installs it)";
+  for (const std::string& midi : {music::makeMidi(), music::makeMidiWithTexts()}) {
+    std::optional<e2e::WavLevels> levels = render("TUNE.MID", midi, "timidity -Ow");
+    ASSERT_TRUE(levels);
+    EXPECT_GT(levels->peak, 1000);
+    EXPECT_GT(levels->rms, 100);
+  }
 }
 
 }  // namespace

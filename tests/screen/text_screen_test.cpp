@@ -1,3 +1,4 @@
+#include "platform/screen/text_lines.h"
 #include "platform/screen/text_screen.h"
 
 #include <gtest/gtest.h>
@@ -158,3 +159,31 @@ TEST(TextScreenCells, VersionChangesOnWrites) {
   s.putText(0, 0, "hi", 0x07);
   EXPECT_GT(s.version(), v);
 }
+
+namespace {
+
+std::vector<std::string> Broken(std::string_view text, size_t width) {
+  std::vector<std::string> out;
+  for (const screen::LineSpan& l : screen::breakLines(text, width)) out.emplace_back(text.substr(l.start, l.length));
+  return out;
+}
+
+TEST(BreakLinesTest, BreaksAtTheLastBlankThatFitsAndCutsLongWords) {
+  struct Case {
+    const char* text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 10, {""}},
+      {"fits", 10, {"fits"}},
+      {"exactly ten", 11, {"exactly ten"}},
+      {"two words", 5, {"two", "words"}},
+      {"a  b", 2, {"a", "b"}},                        // every blank at a break goes
+      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},      // no blank: cut at the width
+      {"ab abcdefgh", 4, {"ab", "abcd", "efgh"}},
+      {"no width here", 0, {"no width here"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Broken(c.text, c.width), c.lines) << '"' << c.text << "\" at " << c.width;
+}
+
+}  // namespace

@@ -123,6 +123,12 @@ TEST_F(Interp, InternalCommandsAndTheirMessages) {
       {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\r\n"},
       {{"CD ULTRASND\\SUB", "CD..", "CD"}, "C:\\ULTRASND\r\n"},
       {{"cd \\nope"}, "Invalid directory\r\n"},
+      // A switch glued to the command word: the slash ends the word.
+      {{"CD ULTRASND", "CD/..", "CD"}, "C:\\\r\n"},
+      {{"DIR/B ULTRASND"}, "SUB\r\n"},
+      {{"DIR/W/B ULTRASND"}, "SUB\r\n"},
+      {{"TYPE/X README.TXT"}, "Invalid switch - /X\r\n"},
+      {{"ECHO/done"}, "done\r\n"},
       {{"D:", "CD\\MODS", "C:", "CD D:"}, "D:\\MODS\r\n"},
       {{"Z:"}, "Invalid drive specification\r\n"},
       {{"ECHO."}, "\r\n"},
@@ -234,24 +240,28 @@ TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
 
   // Read long enough (a loop of some thousand lines), a file is watched for
   // changes rather than looked at line by line; either way a change is seen.
-  struct Case { const char* how; const char* command; int loops; };
-  const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT", 1},
-                        {"replaced", "mv NEW.TXT LOOP.BAT", 1},
-                        {"rewritten after a long loop", "cp NEW.TXT LOOP.BAT", 1500},
-                        {"replaced after a long loop", "mv NEW.TXT LOOP.BAT", 1500}};
-  auto version = [&](const char* v, int loops) {
-    return "@echo off\r\nSET QLOOP=\r\n:loop\r\nSET QLOOP=%QLOOP%x\r\nIF NOT %QLOOP%==" + std::string(loops, 'x') +
+  // The loop counts in two variables (inner times outer passes), as a batch
+  // line holds at most 127 characters.
+  struct Case { const char* how; const char* command; int inner, outer; };
+  const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT", 1, 1},
+                        {"replaced", "mv NEW.TXT LOOP.BAT", 1, 1},
+                        {"rewritten after a long loop", "cp NEW.TXT LOOP.BAT", 40, 38},
+                        {"replaced after a long loop", "mv NEW.TXT LOOP.BAT", 40, 38}};
+  auto version = [&](const char* v, int inner, int outer) {
+    return "@echo off\r\nSET QA=\r\nSET QB=\r\n:loop\r\nSET QA=%QA%x\r\nIF NOT %QA%==" + std::string(inner, 'x') +
+           " GOTO loop\r\nSET QA=\r\nSET QB=%QB%x\r\nIF NOT %QB%==" + std::string(outer, 'x') +
            " GOTO loop\r\ngoto b\r\n:a\r\necho a-" + v + "\r\ngoto end\r\n:b\r\nREWRITE\r\ngoto a\r\n:end\r\n";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     drives_.write('C', "REWRITE.EXE", std::string("#!/bin/sh\n") + c.command + "\n", true);
-    drives_.write('C', "LOOP.BAT", version("old", c.loops));
-    drives_.write('C', "NEW.TXT", version("new", c.loops));  // the same size
+    drives_.write('C', "LOOP.BAT", version("old", c.inner, c.outer));
+    drives_.write('C', "NEW.TXT", version("new", c.inner, c.outer));  // the same size
     settle();
     EXPECT_EQ(run({"LOOP"}), "a-new\r\n");
   }
-  unsetenv("QLOOP");
+  unsetenv("QA");
+  unsetenv("QB");
 }
 
 TEST_F(Interp, EchoShowsLinesAfterThePromptAndEachBatchKeepsItsOwnState) {
@@ -397,9 +407,9 @@ TEST_F(Interp, OddBatchBytesAreReadSafely) {
       {"@echo cut\x1a@echo off\r\n", "cut\r\n"},
       {"@echo lf only\n@echo second\n", "lf only\r\nsecond\r\n"},
       {std::string("@echo nul\0byte\r\n", 16), std::string("nul\0byte\r\n", 10)},
-      {"\r\n\r\n\r\n", ""},
-      {"@echo " + std::string(5000, 'w') + "\r\n", std::string(5000, 'w') + "\r\n"},
-      {"@%\r\n@%%%\r\n@%1%\r\n", "Bad command or file name\r\nBad command or file name\r\nBad command or file name\r\n"},
+      {"\r\n\r\n\r\n", "\r\nC:\\>\r\n\r\nC:\\>\r\n\r\nC:\\>\r\n"},
+      {"@echo " + std::string(5000, 'w') + "\r\n@echo next\r\n", std::string(121, 'w') + "\r\nnext\r\n"},
+      {"@%\r\n@%%%\r\n@%1%\r\n", "Bad command or file name\r\n"},
       {":only a label", ""},
   };
   for (const Case& c : cases) {
@@ -414,6 +424,13 @@ TEST_F(Interp, TypedAheadKeysRunAsLines) {
   CaptureStdout capture;
   shell_.runTypedAhead();
   EXPECT_EQ(capture.text(), "C:\\>Q$$.BAT\r\nfrom batch\r\n");
+  EXPECT_TRUE(keyboard::empty());
+}
+
+TEST_F(Interp, ChoiceTakesKeysLeftInTheKeyboardBuffer) {
+  keyboard::pushText("xn");
+  EXPECT_EQ(run({"CHOICE Go on"}), "Go on [Y,N]?\aN\r\n");
+  EXPECT_EQ(shell_.errorLevel(), 2);
   EXPECT_TRUE(keyboard::empty());
 }
 

@@ -41,7 +41,7 @@ TEST(BatchExpansion, ParametersVariablesAndPercentSigns) {
   struct Case { const char* in; const char* out; };
   for (Case c : {Case{"echo %0 %1 %2 [%3] [%9]", "echo GO.BAT one two [] []"},
                  Case{"%MODS%\\A.MOD", "C:\\MODS\\A.MOD"}, Case{"[%UNSET%]", "[]"},
-                 Case{"100%%", "100%"}, Case{"tail %", "tail %"}, Case{"%open", "%open"},
+                 Case{"100%%", "100%"}, Case{"tail %", "tail "}, Case{"%open", "open"},
                  Case{"%1%2", "onetwo"}}) {
     EXPECT_EQ(shell::expandBatchLine(c.in, params, lookup), c.out) << c.in;
   }

@@ -1,7 +1,7 @@
 // How the interpreter decides to run a program file: the kinds by name, bytes
 // and execute bit, which words find which file, and what a program that
 // cannot start leaves on the screen.
-#include "platform/shell/program_kind.h"
+#include "platform/run/run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using shell::ProgramKind;
+using run::ProgramKind;
 using testing_drive::CaptureStdout;
 using testing_drive::TempDrives;
 
@@ -55,7 +55,7 @@ TEST_F(ProgramKindTest, KindFollowsTheNameTheFirstBytesAndTheExecuteBit) {
       {"ELF.BAT", kElf, true, ProgramKind::kBatch},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(shell::classifyProgram(c.name, c.head, c.executable), c.kind)
+    EXPECT_EQ(run::classifyProgram(c.name, c.head, c.executable), c.kind)
         << c.name << " executable " << c.executable;
 }
 

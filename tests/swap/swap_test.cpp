@@ -126,26 +126,60 @@ TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
 
 TEST_F(SwapKernel, AProgramThatCannotStartLeavesItsReasonUntilAKeyWhateverThePauseOption) {
   drives_.write('C', "NOEXEC.EXE", "#!/bin/sh\n", false);
-  drives_.write('C', "FAILS.EXE", "#!/bin/sh\nexit 7\n", true);
   drives_.write('C', "DOS.BAT", "@C:\\NOEXEC.EXE\r\n");
-  // A lone program replaces the child: its exit code is no report of a start.
-  drives_.write('C', "EXIT1.EXE", "#!/bin/sh\nexit 1\n", true);
   drives_.write('C', "BADINT.EXE", "#!/nonexistent/interpreter\n", true);  // exec itself fails
+  for (const char* command : {"C:\\NOEXEC.EXE C:\\A.MOD", "NOSUCH", "DOS.BAT", "C:\\BADINT.EXE C:\\A.MOD"}) {
+    console_.calls.clear();
+    console_.events = {term::KeyEvent{65, 0, 'A'}};
+    EXPECT_EQ(swap::SwapRunCommand(command, 0, "", "C:\\"), 0) << command;
+    const std::vector<std::string> expected = {"suspend", "resume", "write:\nPress any key to continue", "wait"};
+    EXPECT_EQ(console_.calls, expected) << command;
+    EXPECT_TRUE(swap::SwapWaitedForKey()) << command;
+  }
+}
+
+// A program that ran and failed keeps its output with one line saying how it
+// ended, until a key, also without the pause option; one that succeeded, or
+// that the user's Ctrl+C ended, gives the screen back at once.
+TEST_F(SwapKernel, AFailedProgramSaysHowItEndedAndWaitsForAKey) {
+  auto program = [&](const char* name, const char* body) {
+    drives_.write('C', name, std::string("#!/bin/sh\n") + body + "\n", true);
+  };
+  program("EXIT7.EXE", "exit 7");
+  program("EXIT0.EXE", "exit 0");
+  program("EXIT130.EXE", "exit 130");        // a program that caught Ctrl+C and says so
+  program("TERMED.EXE", "kill -TERM $$");
+  program("INTED.EXE", "kill -INT $$");
+  program("SEGV.EXE", "kill -SEGV $$");
+  drives_.write('C', "LAST3.BAT", "@echo off\r\nC:\\EXIT7.EXE\r\nC:\\EXIT3.EXE\r\n");
+  program("EXIT3.EXE", "exit 3");
   struct Case {
     const char* command;
-    bool waits;
+    const char* ending;  // nullptr: no line and no wait
     bool pause = false;
   };
-  for (Case c : {Case{"C:\\NOEXEC.EXE C:\\A.MOD", true}, Case{"NOSUCH", true}, Case{"DOS.BAT", true},
-                 Case{"C:\\BADINT.EXE C:\\A.MOD", true}, Case{"C:\\FAILS.EXE", false},
-                 Case{"C:\\EXIT1.EXE", false}, Case{"C:\\EXIT1.EXE", true, true}, Case{"REM", false}}) {
+  const Case cases[] = {
+      {"C:\\EXIT7.EXE C:\\A.MOD", "C:\\EXIT7.EXE ended with exit status 7"},
+      {"C:\\EXIT7.EXE", "C:\\EXIT7.EXE ended with exit status 7", true},  // the pause's prompt, once
+      {"C:\\TERMED.EXE", "C:\\TERMED.EXE ended on signal 15 (Terminated)"},
+      {"C:\\SEGV.EXE", "C:\\SEGV.EXE ended on signal 11 (Segmentation fault)"},
+      {"LAST3.BAT", "LAST3.BAT ended with exit status 3"},  // a batch file's last error level
+      {"C:\\EXIT0.EXE", nullptr},
+      {"C:\\INTED.EXE", nullptr},
+      {"C:\\EXIT130.EXE", nullptr},
+      {"REM", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
     console_.calls.clear();
     console_.events = {term::KeyEvent{65, 0, 'A'}};
     swap::SwapPauseAfter(c.pause ? 1 : 0);
-    EXPECT_EQ(swap::SwapRunCommand(c.command, 0, "", "C:\\"), 0) << c.command;
+    EXPECT_EQ(swap::SwapRunCommand(c.command, 0, "", "C:\\"), 0);
     std::vector<std::string> expected = {"suspend", "resume"};
-    if (c.waits) expected.insert(expected.end(), {"write:\nPress any key to continue", "wait"});
-    EXPECT_EQ(console_.calls, expected) << c.command;
+    if (c.ending) expected.push_back(std::string("write:\n") + c.ending);
+    if (c.ending || c.pause) expected.insert(expected.end(), {"write:\nPress any key to continue", "wait"});
+    EXPECT_EQ(console_.calls, expected);
+    EXPECT_EQ(swap::SwapWaitedForKey(), c.ending != nullptr || c.pause);
   }
 }
 

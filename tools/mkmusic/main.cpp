@@ -1,5 +1,6 @@
-// mkmusic FILE...: writes the demo tune to each FILE, as a module when its
-// name ends in .MOD and as a MIDI file when it ends in .MID (either case).
+// mkmusic FILE...: writes the demo tune to each FILE, by its name's ending
+// (either case): .MOD a ProTracker module, .S3M a Scream Tracker 3 module,
+// .MID a type 1 MIDI file with its title, copyright and track names.
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -20,17 +21,20 @@ std::string upperExtension(const std::string& name) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: mkmusic FILE.MOD|FILE.MID...\n");
+    std::fprintf(stderr, "usage: mkmusic FILE.MOD|FILE.S3M|FILE.MID...\n");
     return 2;
   }
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     const std::string ext = upperExtension(name);
-    if (ext != "MOD" && ext != "MID") {
-      std::fprintf(stderr, "mkmusic: %s: the name must end in .MOD or .MID\n", name.c_str());
+    std::string bytes;
+    if (ext == "MOD") bytes = music::makeMod();
+    else if (ext == "S3M") bytes = music::makeS3m();
+    else if (ext == "MID") bytes = music::makeMidiWithTexts();
+    else {
+      std::fprintf(stderr, "mkmusic: %s: the name must end in .MOD, .S3M or .MID\n", name.c_str());
       return 2;
     }
-    const std::string bytes = ext == "MOD" ? music::makeMod() : music::makeMidi();
     std::ofstream out(name, std::ios::binary);
     out << bytes;
     out.close();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,7 +30,7 @@ enum Attr : uint8_t {
 enum Error : int {
   kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5,
   kInvalidDrive = 15, kNoMoreFiles = 18, kNotReady = 21, kWriteFault = 29,
-  kReadFault = 30, kGeneralFailure = 31,
+  kReadFault = 30, kGeneralFailure = 31, kCannotMake = 82,
 };
 
 // The result of an operation: a DOS error code and, where the host gave one,
@@ -80,6 +81,31 @@ Status startAtHostCwd();
 // otherwise one line saying what is wrong ("the current directory /x lies
 // outside every drive (QORM_DRIVES)").
 std::optional<std::string> startFromEnvironment();
+
+// --- The start directory ------------------------------------------------------
+// Where QORM keeps QORM.DAT, its screen images and Q$$.BAT: the host's current
+// directory when it holds a QORM.DAT or the user asks for it (qorm --here);
+// otherwise one directory per user, so that QORM started anywhere finds the
+// same settings: QORM_HOME, else $XDG_DATA_HOME/qorm, else ~/.local/share/qorm.
+struct StartInputs {
+  std::string cwd;
+  bool cwdHoldsConfig = false;
+  bool here = false;
+  std::string qormHome, xdgDataHome, home;  // the variables' values, "" when unset
+};
+struct StartChoice {
+  std::string hostDir;
+  std::string from;  // the variable the per-user directory comes from; "" for the current directory
+};
+StartChoice chooseStartDirectory(const StartInputs& in);
+// Chooses from the host's current directory and environment, makes the
+// per-user directory on first use and moves the host's working directory
+// there (configuring the drive map to check that a drive reaches it).
+// Nothing when done, otherwise one line saying what is wrong.
+std::optional<std::string> enterStartDirectory(bool here);
+// The DOS path of the directory the user started QORM in, when the session
+// moved to the per-user directory and a drive reaches it; "" otherwise.
+std::string launchDirectory();
 
 // --- Paths ------------------------------------------------------------------
 // The canonical absolute form of a DOS path ("c:mods\..\x" -> "C:\QORM\X"),
@@ -142,6 +168,10 @@ uint64_t wildcardSearches();
 // --- Files ------------------------------------------------------------------
 Status deleteFile(std::string_view dosPath);
 Status readFile(std::string_view dosPath, std::string& bytes);
+// The first maxBytes (at most) of an existing regular file, and the file's
+// whole size. Anything else (a device, a FIFO) is refused with kAccessDenied
+// without being waited on, so a reader of outside files never blocks.
+Status readFileStart(std::string_view dosPath, size_t maxBytes, std::string& bytes, uint64_t& fileSize);
 // Writes bytes to a temporary file in the target's directory (through any
 // symbolic link) with the target's owner, group and mode, and renames it over
 // the target, so the target is never torn. Where no such temporary file can be
@@ -154,14 +184,49 @@ Status replaceFile(std::string_view dosPath, std::string_view bytes);
 void removeSaveLeftovers(std::string_view dosPath);
 
 // --- Changing the tree (the command interpreter's file commands) ------------
-// Nothing written leaves the drive map: a directory or file reached through a
-// symbolic link that points outside every drive is refused with kAccessDenied
-// (reading through such a link is allowed, writing through it is not).
+// Nothing written leaves the drive map. Every write is made relative to its
+// directory, opened once and checked by its descriptor to lie inside a drive,
+// without following a final symbolic link: a link is followed only to an
+// existing entry inside the drives, hop by hop; one that leads nowhere is never
+// made into a file (kCannotMake), one that leads out is refused (kAccessDenied),
+// and one swapped in after the look-up is refused rather than followed.
+// Reading through a link that leads out of the drives stays allowed.
 bool insideDriveMap(std::string_view hostPath);  // by its real path
-// The host path to write a file at (created or replaced): the parent must be
-// an existing directory, the name a valid 8.3 name, and the target (through
-// any link) inside the drive map.
-Status hostForWrite(std::string_view dosPath, std::string& host);
+
+// The devices DOS has in every directory, whatever the extension: NUL and the
+// ports and printers nothing is attached to (PRN, AUX, COM1-COM4, LPT1-LPT3,
+// CLOCK$, CONFIG$) swallow what is written and read as empty; CON is the console.
+enum class Device { kNone, kNull, kConsole };
+// The device a path names: its last name is a device name and its directory
+// exists (or is the current one).
+Device deviceNamed(std::string_view dosPath);
+
+// A file to write (a redirection, a copy's destination, a file a DOS program
+// made in DOSBox): found first and opened later, so a caller may ask before it
+// overwrites; the directory checked by find is the one open writes in.
+class WriteTarget : platform::NonCopyable {
+ public:
+  WriteTarget();
+  ~WriteTarget();
+  // kAccessDenied for a directory or a link out of the drives, kCannotMake
+  // for a link that leads nowhere, kPathNotFound for a missing directory or a
+  // new name that is no plain 8.3 name, kInvalidDrive, kNotReady.
+  Status find(std::string_view dosPath);
+  bool exists() const;    // an existing file (a device is none)
+  Device device() const;  // a device name was found
+  bool isFile(const std::string& hostPath) const;  // the same host file
+  // Opens the file for writing (and reading, where it may be read), truncated
+  // or kept as it is for an append; a new file is created. A device gives its
+  // host device. The descriptor belongs to the caller.
+  Status open(bool truncate, int& fd);
+  // Removes the file open created, while that name still holds it.
+  void removeCreated();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 Status makeDir(std::string_view dosPath);    // kAccessDenied when it exists
 Status removeDir(std::string_view dosPath);  // kAccessDenied when not empty
 Status eraseFile(std::string_view dosPath);  // deleteFile with the drive-map check
@@ -172,7 +237,10 @@ Status renameEntry(std::string_view dosPath, std::string_view newName);
 // extension to 3 ("LONGNAME.TEXT" -> "LONGNAME.TEX"), upper case.
 std::string truncateTo83(std::string_view name);
 
-// A text file written line by line, each line ended by CR LF.
+// A text file written line by line, each line ended by CR LF: the program's
+// own scratch files (the restart batch file, the queue list), which it makes
+// and reads back. So that they are never written through a symbolic link,
+// create removes a link standing at the name and makes the file anew.
 class TextFile : platform::NonCopyable {
  public:
   TextFile() = default;

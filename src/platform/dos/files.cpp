@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dos/checked_dir.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_status.h"
 #include "platform/dos/paths.h"
@@ -29,6 +30,7 @@ const char* dosMessage(int code) {
     case kNotReady: return "Drive not ready";
     case kWriteFault: return "Write fault";
     case kReadFault: return "Read fault";
+    case kCannotMake: return "Cannot make directory entry";
     default: return "General failure";
   }
 }
@@ -118,6 +120,39 @@ Status readFile(std::string_view dosPath, std::string& bytes) {
   Status st = existingFile(dosPath, host);
   if (!st.ok()) return st;
   return readHostFile(host, bytes);
+}
+
+Status readFileStart(std::string_view dosPath, size_t maxBytes, std::string& bytes, uint64_t& fileSize) {
+  bytes.clear();
+  fileSize = 0;
+  std::string host;
+  Status st = existingFile(dosPath, host);
+  if (!st.ok()) return st;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return hostStatus(errno);
+  struct stat info{};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return dosStatus(kAccessDenied);
+  }
+  fileSize = static_cast<uint64_t>(info.st_size);
+  bytes.resize(static_cast<size_t>(std::min<uint64_t>(fileSize, maxBytes)));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Status fail = hostStatus(errno);
+      close(fd);
+      bytes.clear();
+      return Status{kReadFault, fail.hostErrno};
+    }
+    if (n == 0) break;  // shorter now than it was a moment ago
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  close(fd);
+  return {};
 }
 
 Status readHostFile(const std::string& host, std::string& bytes) {
@@ -283,15 +318,31 @@ TextFile::~TextFile() { close(); }
 Status TextFile::create(std::string_view dosPath) {
   close();
   status_ = {};
-  std::string host;
-  Status st = creatable(dosPath, host);
+  Place place;
+  Status st = placeOf(dosPath, place);
   if (!st.ok()) return status_ = st;
-  struct stat existing{};
-  if (stat(host.c_str(), &existing) == 0 && readOnlyOnHost(host, existing))
-    return status_ = Status{kAccessDenied, EACCES};
-  fd_ = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return status_ = hostStatus(errno, kPathNotFound);
-  return {};
+  const int dir = place.dir.fd();
+  const char* name = place.name.c_str();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    struct stat lst{};
+    if (fstatat(dir, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode) && unlinkat(dir, name, 0) != 0)
+      return status_ = hostStatus(errno);
+    fd_ = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return {};
+    if (errno != EEXIST) return status_ = hostStatus(errno, kPathNotFound);
+    fd_ = openat(dir, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0 && errno == ELOOP) continue;  // a link again: removed on the next round
+    if (fd_ < 0) return status_ = hostStatus(errno, kPathNotFound);
+    struct stat existing{};
+    if (fstat(fd_, &existing) != 0 || !S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
+        ftruncate(fd_, 0) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      return status_ = Status{kAccessDenied, EACCES};
+    }
+    return {};
+  }
+  return status_ = dosStatus(kAccessDenied);
 }
 
 Status TextFile::writeLine(std::string_view line) {

@@ -218,6 +218,8 @@ bool isPlainHostName(std::string_view hostName) {
   return is83With(hostName, [](unsigned char c) { return isAsciiAlnum(c) || isPlainPunct(c); });
 }
 
+char upper(char c) { return upperChar(static_cast<unsigned char>(c)); }
+
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = upperChar(static_cast<unsigned char>(c));

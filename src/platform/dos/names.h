@@ -26,6 +26,7 @@ bool isDosNameChar(unsigned char c);
 bool isPlainHostName(std::string_view hostName);
 
 std::string upper(std::string_view s);
+char upper(char c);
 
 // The FCB form of a name ("SONG.MOD" -> "SONG    MOD"). "." and ".." keep
 // their dots in the base field.

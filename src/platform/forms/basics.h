@@ -193,25 +193,25 @@ inline void DesignHolder::restoreDesign() {
 // The properties forms and controls share: caption, place, size and colours.
 class CommonProperties : public DesignHolder {
  public:
-  const std::string& Caption() const { return c_.now.caption; }
-  void SetCaption(std::string caption) { c_.now.caption = std::move(caption); }
-  int Left() const { return c_.now.left; }
-  int Top() const { return c_.now.top; }
-  int Width() const { return c_.now.width; }
-  int Height() const { return c_.now.height; }
-  void SetLeft(int v) { c_.now.left = v; }
-  void SetTop(int v) { c_.now.top = v; }
-  void SetWidth(int v) { c_.now.width = v; }
-  void SetHeight(int v) { c_.now.height = v; }
+  const std::string& Caption() const { return properties_.now.caption; }
+  void SetCaption(std::string caption) { properties_.now.caption = std::move(caption); }
+  int Left() const { return properties_.now.left; }
+  int Top() const { return properties_.now.top; }
+  int Width() const { return properties_.now.width; }
+  int Height() const { return properties_.now.height; }
+  void SetLeft(int v) { properties_.now.left = v; }
+  void SetTop(int v) { properties_.now.top = v; }
+  void SetWidth(int v) { properties_.now.width = v; }
+  void SetHeight(int v) { properties_.now.height = v; }
   void Move(int left, int top, int width, int height) { SetLeft(left), SetTop(top), SetWidth(width), SetHeight(height); }
-  int ForeColor() const { return c_.now.fg; }
-  void SetForeColor(int v) { c_.now.fg = v; }
-  int BackColor() const { return c_.now.bg; }
-  void SetBackColor(int v) { c_.now.bg = v; }
+  int ForeColor() const { return properties_.now.fg; }
+  void SetForeColor(int v) { properties_.now.fg = v; }
+  int BackColor() const { return properties_.now.bg; }
+  void SetBackColor(int v) { properties_.now.bg = v; }
 
  protected:
   CommonProperties(std::string caption, int left, int top, int width, int height, int fg, int bg)
-      : c_(*this, {std::move(caption), left, top, width, height, fg, bg}) {}
+      : properties_(*this, {std::move(caption), left, top, width, height, fg, bg}) {}
   ~CommonProperties() = default;
 
  private:
@@ -220,7 +220,7 @@ class CommonProperties : public DesignHolder {
     int left, top, width, height;
     int fg, bg;
   };
-  WithDesign<State> c_;
+  WithDesign<State> properties_;
 };
 
 }  // namespace forms

@@ -130,7 +130,7 @@ Control* stopAfter(const Form& f, const Control& c) {
 Form::Form(const FormDesign& design, const std::vector<LayoutRow>& layout)
     : CommonProperties(design.caption, 0, 0, design.width, design.height, design.fg, design.bg),
       name_(design.name),
-      f_{*this, {design.border, design.titleBar, design.shadow, design.menu}} {
+      properties_{*this, {design.border, design.titleBar, design.shadow, design.menu}} {
   state().forms.push_back(this);
   declare(layout);
 }

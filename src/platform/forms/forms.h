@@ -54,6 +54,11 @@
 //    declare(rows), setMenu(titles) and set a control's Click, KeyDown, ...
 //    to any callable.
 //
+// Names: what the forms and their controls carry as the program's text names
+// them (Form_Load, Command1_Click, Caption, SetListIndex) is in that text's
+// case; the engine's own names are camelCase (pollEvent, lineCount), and each
+// class keeps its designed state in one member, properties_.
+//
 // 3. Properties are accessor pairs, on every control and on forms alike:
 //    X() reads, SetX(v) writes (Caption, Text, Value, ListIndex, Path, Drive,
 //    Enabled, Visible, Left, Top, Width, Height, ForeColor, BackColor, a text
@@ -177,12 +182,12 @@ class Form : public CommonProperties {
 
   // Properties (and those of CommonProperties).
   const std::string& Name() const { return name_; }
-  Border BorderStyle() const { return f_.now.border; }
-  void SetBorderStyle(Border v) { f_.now.border = v; }
-  bool TitleBar() const { return f_.now.titleBar; }  // a title bar on the top border row (forms with a border)
-  void SetTitleBar(bool v) { f_.now.titleBar = v; }
-  bool Shadow() const { return f_.now.shadow; }      // a one-cell shadow right of and below the form
-  void SetShadow(bool v) { f_.now.shadow = v; }
+  Border BorderStyle() const { return properties_.now.border; }
+  void SetBorderStyle(Border v) { properties_.now.border = v; }
+  bool TitleBar() const { return properties_.now.titleBar; }  // a title bar on the top border row (forms with a border)
+  void SetTitleBar(bool v) { properties_.now.titleBar = v; }
+  bool Shadow() const { return properties_.now.shadow; }      // a one-cell shadow right of and below the form
+  void SetShadow(bool v) { properties_.now.shadow = v; }
 
   // Life cycle, as in VB: Load runs Form_Load once; Show(modal) loads if needed and
   // (modal) runs a nested event loop until the form is unloaded.
@@ -202,8 +207,8 @@ class Form : public CommonProperties {
   int clientTop() const;
 
   // --- The engine's side ----------------------------------------------------
-  std::vector<MenuItem>& menu() { return f_.now.menu; }
-  const std::vector<MenuItem>& menu() const { return f_.now.menu; }
+  std::vector<MenuItem>& menu() { return properties_.now.menu; }
+  const std::vector<MenuItem>& menu() const { return properties_.now.menu; }
   // Moves the focus, running LostFocus of the control left behind.
   void focusTo(Control* to);
   // Not loaded, not shown, no focus (the engine's reset).
@@ -234,7 +239,7 @@ class Form : public CommonProperties {
     bool shadow = false;
     std::vector<MenuItem> menu;
   };
-  WithDesign<State> f_{*this};
+  WithDesign<State> properties_{*this};
   bool designTaken_ = false;
   // The controls given event procedures, with the test of each procedure's form class.
   struct Bound {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/names.h"
 #include "platform/forms/forms.h"
 
 namespace forms::detail {
@@ -65,8 +66,9 @@ struct HotText {
   char key() const;  // upper-case hot key, 0 for none
 };
 HotText parseCaption(std::string_view caption);
-// A key code or typed character as hot keys and first-letter searches compare it.
-inline char upper(int c) { return static_cast<char>(std::toupper(c)); }
+// A key code or typed character as hot keys and first-letter searches compare
+// it: folded as DOS names fold.
+inline char upper(int c) { return dos::names::upper(static_cast<char>(c)); }
 
 // Geometry of forms on the screen.
 bool hasBorder(const Form& f);

@@ -1,5 +1,4 @@
-// The menu bar and the message box: small modal loops of their own over the
-// active form.
+// The menu bar: a small modal loop of its own over the active form.
 #include <algorithm>
 #include <cctype>
 
@@ -155,70 +154,5 @@ void runMenu(Form& f, int title, bool dropped) {
 }
 
 }  // namespace detail
-
-// --- Message box ----------------------------------------------------------------
-
-namespace {
-
-std::vector<std::string> splitAtReturns(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back().push_back(c);
-    }
-  }
-  return lines;
-}
-
-// Long lines are broken to fit the screen, at a blank where there is one.
-std::vector<std::string> fitLines(const std::vector<std::string>& lines, size_t width) {
-  std::vector<std::string> out;
-  for (std::string line : lines) {
-    while (line.size() > width) {
-      size_t cut = line.rfind(' ', width);
-      if (cut == std::string::npos || cut == 0) cut = width;
-      out.push_back(line.substr(0, cut));
-      line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
-    }
-    out.push_back(line);
-  }
-  return out;
-}
-
-class MessageBox : public Form {
- public:
-  MessageBox(const std::string& text, const std::string& title) : Form("MsgBox", title) {
-    constexpr int kMaxText = screen::kCols - 6;
-    const std::vector<std::string> lines = fitLines(splitAtReturns(text), kMaxText);
-    size_t longest = title.size() + 2;
-    for (const std::string& l : lines) longest = std::max(longest, l.size());
-    SetWidth(std::max(static_cast<int>(longest) + 6, 16));
-    SetHeight(std::min(static_cast<int>(lines.size()) + 6, screen::kRows));
-    const int rows = Height() - 6;
-    // The lines are plain text: an `&` in a message is printed, not a hot key.
-    std::vector<std::string> captions;
-    for (int i = 0; i < rows; ++i) captions.push_back(LiteralCaption(lines[static_cast<size_t>(i)]));
-    std::vector<LayoutRow> layout;
-    for (int i = 0; i < rows; ++i)
-      layout.push_back({Kind::Label, "Line", i, nullptr, 2, 1 + i, Width() - 6, 1, captions[static_cast<size_t>(i)].c_str(), 0});
-    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1,
-                      -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }}});
-    declare(layout);
-    SetShadow(true);
-    SetLeft((screen::kCols - Width()) / 2);
-    SetTop((screen::kRows - Height()) / 2);
-  }
-};
-
-}  // namespace
-
-void MsgBox(const std::string& text, const std::string& title) {
-  MessageBox box(text, title.empty() ? "QORM" : title);
-  box.Show(true);
-}
 
 }  // namespace forms

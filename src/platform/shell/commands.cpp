@@ -67,6 +67,7 @@ void Interpreter::runInternal(const Internal& cmd) {
       {"DATE", &Interpreter::cmdDate},    {"TIME", &Interpreter::cmdTime},
       {"TRUENAME", &Interpreter::cmdTruename}, {"MORE", &Interpreter::cmdMore},
       {"SORT", &Interpreter::cmdSort},    {"FIND", &Interpreter::cmdFind},
+      {"CHOICE", &Interpreter::cmdChoice},
   };
   for (const Command& c : kCommands)
     if (cmd.name == c.name) {
@@ -122,7 +123,10 @@ void Interpreter::cmdEcho(std::string_view rest) {
 void Interpreter::cmdSet(std::string_view rest) {
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
   if (rest.empty()) {
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) outLine(*e);
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+      std::string_view entry(*e);
+      if (!isSessionVariable(entry.substr(0, entry.find('=')))) outLine(entry);
+    }
     return;
   }
   std::size_t eq = rest.find('=');
@@ -162,18 +166,25 @@ void Interpreter::cmdIf(std::string_view rest) {
     }
     condition = errorLevel_ >= std::atoi(number.substr(0, 6).c_str());
   } else if (equalsNoCase(word, "EXIST")) {
-    condition = fileExists(takeWord(s));
-  } else {
-    // string==string: the left side runs up to "==", the right side to a blank.
-    std::size_t eq = condText.find("==");
-    if (eq == std::string_view::npos) {
+    std::string name = takeWord(s);
+    if (name.empty()) {
       outLine("Syntax error");
       return;
     }
-    std::string_view left = condText.substr(0, eq);
+    condition = fileExists(name);
+  } else {
+    // string==string: the left side is one word up to "==" ("IF ==x", what
+    // "IF %1==x" becomes without a parameter, is no comparison), the right
+    // side runs to a blank.
+    std::size_t eq = condText.find("==");
+    std::string left = eq == std::string_view::npos ? "" : trimBlanks(condText.substr(0, eq));
+    if (left.empty() || left.find_first_of(" \t") != std::string::npos) {
+      outLine("Syntax error");
+      return;
+    }
     s = condText.substr(eq + 2);
     std::string right = takeWord(s);
-    condition = trimBlanks(left) == right;
+    condition = left == right;
   }
   std::string command = trimBlanks(s);
   if (command.empty()) {
@@ -211,6 +222,10 @@ void Interpreter::cmdType(std::string_view rest) {
   std::string name = takeWord(s);
   if (name.empty()) {
     outLine("Required parameter missing");
+    return;
+  }
+  if (name.front() == '/') {  // TYPE takes no switches ("TYPE/X" too)
+    outLine("Invalid switch - " + upper(name));
     return;
   }
   if (namesNulDevice(name)) return;  // TYPE NUL > FILE makes an empty file

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -197,6 +198,27 @@ std::optional<unsigned char> readKey() {
   }
   if (isatty(STDIN_FILENO)) return keyFromTerminal(STDIN_FILENO);
   return readByte(STDIN_FILENO);
+}
+
+std::optional<unsigned char> readKeyWithin(int ms, bool& timedOut) {
+  timedOut = false;
+  if (!keyboard::empty()) return readKey();
+  // Raw while waiting, so that a typed key arrives without its Enter.
+  RawInput raw(STDIN_FILENO);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+    if (ready > 0) return readKey();
+    if (ready < 0 && errno == EINTR) {
+      if (interrupted()) return kCtrlC;
+      continue;
+    }
+    if (ready < 0) return std::nullopt;
+    timedOut = true;
+    return std::nullopt;
+  }
 }
 
 std::optional<unsigned char> readConsoleKey() {

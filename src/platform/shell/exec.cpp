@@ -2,7 +2,8 @@
 // an extensionless host program named by its path), batch files handed to the
 // batch reader, host executables run with an argument vector (never through a
 // host shell), DOS executables run in DOSBox, and QORM.EXE naming the program
-// itself when no such file is on the drive.
+// itself and COMMAND.COM the command interpreter when no such file is on the
+// drive.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,24 +13,25 @@
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/run/run.h"
 #include "platform/shell/console.h"
-#include "platform/shell/dosbox.h"
 #include "platform/shell/io.h"
 #include "platform/terminal/tty_restore.h"
-#include "platform/shell/program_kind.h"
 #include "platform/shell/shell.h"
-#include "platform/shell/spawn.h"
 
 namespace shell {
 using namespace detail;
+using run::ProgramKind;
 
 namespace {
 
 constexpr uint8_t kFileMask = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
 
-// A program file, or the program itself (QORM.EXE with no such file).
+// A program file, the program itself (QORM.EXE with no such file) or the
+// command interpreter (COMMAND.COM with no such file).
 struct Program : ProgramFile {
   bool self = false;
+  bool interpreter = false;
 };
 
 std::string_view lastComponent(std::string_view path) {
@@ -50,7 +52,7 @@ std::optional<Program> findFile(const std::string& dosName) {
   Program p;
   p.dosPath = full->substr(0, full->find_last_of('\\') + 1) + found[0].name;
   p.hostPath = found[0].hostPath;
-  p.kind = classifyHostFile(p.dosPath, p.hostPath);
+  p.kind = run::classifyHostFile(p.dosPath, p.hostPath);
   return p;
 }
 
@@ -101,9 +103,21 @@ std::optional<Program> findProgramFile(const std::string& word) {
   return p;
 }
 
+bool namesTheInterpreter(std::string_view word) {
+  std::string name = upper(lastComponent(word));
+  return name == "COMMAND" || name == "COMMAND.COM";
+}
+
 Program theProgramItself(const std::string& word) {
   Program p;
   p.self = true;
+  p.dosPath = word;
+  return p;
+}
+
+Program theInterpreter(const std::string& word) {
+  Program p;
+  p.interpreter = true;
   p.dosPath = word;
   return p;
 }
@@ -112,6 +126,7 @@ std::optional<Program> resolve(const std::string& word, bool nameIsSelf) {
   if (nameIsSelf && !namesAPath(word) && namesTheProgramItself(word)) return theProgramItself(word);
   std::optional<Program> p = findProgramFile(word);
   if (!p && namesTheProgramItself(word)) p = theProgramItself(word);
+  if (!p && namesTheInterpreter(word)) p = theInterpreter(word);
   return p;
 }
 
@@ -133,6 +148,25 @@ std::string programBinary() {
   }
   std::string sibling = selfDirectory() + "qorm";
   return access(sibling.c_str(), X_OK) == 0 ? sibling : "";
+}
+
+// The command interpreter's binary: this one when it is dosshell, else the
+// dosshell next to it (the program's and the session's interpreters).
+std::string interpreterBinary() {
+  std::string dosshell = selfDirectory() + "dosshell";
+  return access(dosshell.c_str(), X_OK) == 0 ? dosshell : "";
+}
+
+// COMMAND.COM's command line as dosshell takes it: "/C" and the DOS line
+// after COMMAND's /C, unchanged (its DOS paths stay DOS paths); without /C
+// the interpreter is interactive.
+std::vector<std::string> interpreterArguments(const std::string& binary, std::string_view tail) {
+  for (std::size_t i = 0; i + 1 < tail.size(); ++i) {
+    bool switchStart = tail[i] == '/' && (i == 0 || isBlank(tail[i - 1]));
+    if (switchStart && (tail[i + 1] == 'C' || tail[i + 1] == 'c'))
+      return {binary, "/C", std::string(skipBlanks(tail.substr(i + 2)))};
+  }
+  return {binary};
 }
 
 bool isAbsoluteDosPath(std::string_view w) {
@@ -167,6 +201,17 @@ std::vector<std::string> programArguments(std::string_view tail) {
   return args;
 }
 
+namespace {
+
+// A host program's argument vector: its path, then its arguments.
+std::vector<std::string> hostArguments(const std::string& hostPath, std::string_view tail) {
+  std::vector<std::string> args{hostPath};
+  for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
+  return args;
+}
+
+}  // namespace
+
 std::optional<ProgramFile> findProgram(const std::string& word) {
   std::optional<Program> p = findProgramFile(word);
   if (!p) return std::nullopt;
@@ -180,9 +225,15 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
     reportStartFailure("Bad command or file name");
     return;
   }
-  if (p->self || p->kind != ProgramKind::kBatch) restoreTerminalModes();
+  if (p->self || p->interpreter || p->kind != ProgramKind::kBatch) restoreTerminalModes();
   if (p->self) {
     runSelf(split, commandLine);
+    return;
+  }
+  if (p->interpreter) {
+    std::string binary = interpreterBinary();
+    if (binary.empty()) reportStartFailure("Bad command or file name");
+    else runHost(interpreterArguments(binary, split.tail), commandLine, nullptr);
     return;
   }
   switch (p->kind) {
@@ -190,7 +241,7 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
       startBatch(p->dosPath, split.word, split.tail, call);
       return;
     case ProgramKind::kHost:
-      runHost(p->hostPath, split.tail, commandLine, nullptr);
+      runHost(hostArguments(p->hostPath, split.tail), commandLine, nullptr);
       endControlStringLeftOpen();
       return;
     case ProgramKind::kDos:
@@ -199,7 +250,7 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
       return;
     case ProgramKind::kNoExecuteBit:
     case ProgramKind::kNotRunnable:
-      reportStartFailure(cannotRunText(p->kind, p->dosPath).value_or("Cannot run " + p->dosPath));
+      reportStartFailure(run::cannotRunText(p->kind, p->dosPath).value_or("Cannot run " + p->dosPath));
       return;
   }
 }
@@ -222,7 +273,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
     reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
-    status = runHost(binary, split.tail, commandLine, "QORM_ROLE=program");
+    status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program");
   }
   if (status) {
     end.status = process::shellStatus(*status);
@@ -234,25 +285,24 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
   programEnd_ = end;
 }
 
-std::optional<int> Interpreter::runHost(const std::string& hostPath, std::string_view tail,
-                                        const std::string& commandLine, const char* role) {
+std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, const std::string& commandLine,
+                                        const char* role) {
   if (!options_.runPrograms) {
     errorLevel_ = 0;
     return 0;
   }
-  std::vector<std::string> args{hostPath};
-  for (std::string& a : programArguments(tail)) args.push_back(std::move(a));
+  const std::string& hostPath = args.front();
   auto childSetup = [&] {
     restoreHostPathForChild();
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
   };
-  SpawnResult r;
+  run::SpawnResult r;
   if (std::exchange(execInPlace_, false) && role == nullptr) {
-    r.error = execInPlace(args, childSetup);  // returns only when exec failed
+    r.error = run::execInPlace(args, childSetup);  // returns only when exec failed
   } else {
     InterruptsToChild interruptsToChild;
-    r = spawnAndWait(args, childSetup);
+    r = run::spawnAndWait(args, childSetup);
   }
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
@@ -271,7 +321,12 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     errorLevel_ = 0;
     return;
   }
-  if (std::optional<std::string> failure = dosbox::run(dosPath, tail)) {
+  std::optional<InterruptsToChild> interruptsToChild;  // from DOSBox's start on
+  run::DosBoxStart start{hostSearchPath(), restoreHostPathForChild, [&](const std::string& line) {
+                           outLine(line);
+                           interruptsToChild.emplace();
+                         }};
+  if (std::optional<std::string> failure = run::runInDosBox(dosPath, tail, start)) {
     reportStartFailure(*failure);
     return;
   }

@@ -104,12 +104,6 @@ CopyPlan parseCopy(std::string_view tail) {
 
 // --- Copying bytes ------------------------------------------------------------
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 bool writeAll(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
@@ -166,31 +160,38 @@ void reportWriteFailure(int err) {
   outLine(err == ENOSPC || err == EDQUOT || err == EFBIG ? "Insufficient disk space" : "Write failure");
 }
 
-// The destination of a copy, opened for writing once it is clear it may be.
+// The destination of a copy, opened for writing once it is clear it may be:
+// in the directory checked when it was found, never through a link that
+// leads nowhere or out of the drives.
 class Destination {
  public:
   ~Destination() {
     if (fd_ >= 0) close(fd_);
   }
-  // Opens (truncating) the file; false with a message shown when it cannot be.
+  // Finds the file; false with a message shown when it cannot be written.
   bool open(const std::string& dosPath) {
     dosPath_ = dosPath;
-    dos::Status st = dos::hostForWrite(dosPath, host_);
+    dos::Status st = target_.find(dosPath);
     if (!st.ok()) {
       outLine(st.code == dos::kAccessDenied ? "Access denied"
               : st.code == dos::kInvalidDrive ? "Invalid drive specification"
-              : isDirectory(splitFileArg(dosPath).typedDir + ".") ? "File creation error"
-                                                                    : "Path not found");
+              : st.code == dos::kCannotMake || isDirectory(splitFileArg(dosPath).typedDir + ".")
+                  ? "File creation error"
+                  : "Path not found");
       return false;
     }
     return true;
   }
-  bool exists() const { return access(host_.c_str(), F_OK) == 0; }
+  bool exists() const { return target_.exists(); }
+  // The same host file as the one at hostPath (a source).
+  bool isFile(const std::string& hostPath) const { return target_.isFile(hostPath); }
   // Opened for writing from the start, or after the text of the file (append).
   bool create(bool append, bool text) {
-    fd_ = ::open(host_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666);
-    if (fd_ < 0) {
-      outLine(errno == ENOSPC ? "Insufficient disk space" : "Access denied");
+    dos::Status st = target_.open(!append, fd_);
+    if (!st.ok()) {
+      outLine(st.hostErrno == ENOSPC ? "Insufficient disk space"
+              : st.code == dos::kCannotMake ? "File creation error"
+                                            : "Access denied");
       return false;
     }
     if (append) {
@@ -198,17 +199,15 @@ class Destination {
       if (text) end = textLength(end);
       if (ftruncate(fd_, end) != 0 || lseek(fd_, end, SEEK_SET) < 0) return false;
     }
-    created_ = true;
     return true;
   }
   int fd() const { return fd_; }
-  const std::string& host() const { return host_; }
   const std::string& dosPath() const { return dosPath_; }
   // A failed copy leaves no half-written file behind.
   void discard() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (created_) unlink(host_.c_str());
+    target_.removeCreated();
   }
   bool finish(bool eofMark) {
     bool ok = !eofMark || writeAll(fd_, &kCtrlZ, 1);
@@ -232,9 +231,9 @@ class Destination {
     return size;
   }
 
-  std::string host_, dosPath_;
+  dos::WriteTarget target_;
+  std::string dosPath_;
   int fd_ = -1;
-  bool created_ = false;
 };
 
 void keepTimes(const std::string& from, int fd) {
@@ -298,7 +297,7 @@ void copyJoined(const std::vector<CopyItem>& sources, std::optional<std::string>
     reportCopied(0);
     return;
   }
-  bool append = sameFile(parts[0].file.entry.hostPath, dest.host());
+  bool append = dest.isFile(parts[0].file.entry.hostPath);
   if (!append && dest.exists() && !mayOverwrite(targetFull, all)) {
     reportCopied(0);
     return;
@@ -313,7 +312,7 @@ void copyJoined(const std::vector<CopyItem>& sources, std::optional<std::string>
     outLine(p.file.shown);
     anyText = anyText || p.text;
     if (k == 0 && append) continue;
-    if (sameFile(p.file.entry.hostPath, dest.host())) {
+    if (dest.isFile(p.file.entry.hostPath)) {
       outLine("Content of destination lost before copy");
       continue;
     }
@@ -450,7 +449,7 @@ void Interpreter::cmdCopy(std::string_view rest) {
     std::string targetFull = targetPath(target);
     Destination dest;
     if (!dest.open(targetFull)) break;
-    if (sameFile(f.entry.hostPath, dest.host())) {
+    if (dest.isFile(f.entry.hostPath)) {
       outLine("File cannot be copied onto itself");
       break;
     }
@@ -498,7 +497,7 @@ void Interpreter::cmdDel(std::string_view rest) {
     return;
   }
   if (!eachAsked && allWildcards(splitFileArg(pattern).name) &&
-      ask("All files in directory will be deleted! Are you sure (Y/N)?", "YN", 'N') != 'Y')
+      ask("All files in directory will be deleted!\r\nAre you sure (Y/N)?", "YN", 'N') != 'Y')
     return;
   if (found.empty()) {
     outLine("File not found");
@@ -572,7 +571,7 @@ void Interpreter::cmdRd(std::string_view rest) {
     }
   }
   if (!full || !dos::removeDir(*full).ok())
-    outLine("Invalid path, not directory, or directory not empty");
+    outLine("Invalid path, not directory,\r\nor directory not empty");
 }
 
 }  // namespace shell

@@ -31,12 +31,7 @@ bool isDirectory(std::string_view dosPath) {
          found.size() == 1 && (found[0].attr & dos::kDirectory);
 }
 
-bool namesNulDevice(std::string_view arg) {
-  FileArg parts = splitFileArg(arg);
-  if (upper(parts.name.substr(0, parts.name.find('.'))) != "NUL") return false;
-  std::optional<std::string> dir = fullDirOf(parts.typedDir);
-  return dir && isDirectory(*dir);
-}
+bool namesNulDevice(std::string_view arg) { return dos::deviceNamed(arg) == dos::Device::kNull; }
 
 dos::Status expandFiles(std::string_view arg, uint8_t mask, std::vector<FoundFile>& out) {
   out.clear();

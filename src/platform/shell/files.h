@@ -32,9 +32,10 @@ std::optional<std::string> fullDirOf(std::string_view typedDir);
 // An existing directory (the root of a drive counts).
 bool isDirectory(std::string_view dosPath);
 
-// The null device as DOS finds it: NUL, with any extension, in any existing
-// directory. So "IF EXIST C:\DIR\NUL" tests for a directory, and output sent
-// to C:\DIR\NUL goes nowhere instead of into a file of that name.
+// A device that swallows output and reads as empty, as DOS finds it: NUL or
+// a port or printer (PRN, AUX, COMn, LPTn, CLOCK$), with any extension, in any
+// existing directory. So "IF EXIST C:\DIR\NUL" tests for a directory, and
+// output sent to C:\DIR\PRN goes nowhere instead of into a file of that name.
 bool namesNulDevice(std::string_view arg);
 
 // The entries arg names; nothing found is not an error, a missing directory

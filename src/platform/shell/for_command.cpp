@@ -12,13 +12,6 @@ using namespace detail;
 
 namespace {
 
-bool isSetSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
-
-std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
-
 // Takes a keyword (IN, DO) off the front of s, case-insensitively.
 bool takeKeyword(std::string_view& s, std::string_view word) {
   s = skipBlanks(s);
@@ -50,13 +43,7 @@ std::optional<ForLine> parseFor(std::string_view s) {
   if (!takeKeyword(s, "DO")) return std::nullopt;
   f.command = trimBlanks(s);
   if (f.command.empty()) return std::nullopt;
-  std::size_t i = 0;
-  while (i < set.size()) {
-    while (i < set.size() && isSetSeparator(set[i])) ++i;
-    std::size_t start = i;
-    while (i < set.size() && !isSetSeparator(set[i])) ++i;
-    if (i > start) f.items.emplace_back(set.substr(start, i - start));
-  }
+  f.items = splitParameters(set);  // the set's items part as batch parameters do
   return f;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/shell/host_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -28,10 +29,17 @@ std::optional<int> handleHostOptions(const HostCommand& command, int argc, char*
       std::fputs(command.version.c_str(), stdout);
       return 0;
     }
+    if (std::find(command.flags.begin(), command.flags.end(), arg) != command.flags.end()) continue;
     if (looksLikeOption(arg)) return refuse(command, "unknown option", arg);
     if (!command.takesArguments) return refuse(command, "unexpected argument", arg);
   }
   return std::nullopt;
+}
+
+bool hasFlag(int argc, char** argv, std::string_view flag) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] == flag) return true;
+  return false;
 }
 
 }  // namespace shell

@@ -5,6 +5,8 @@
 // status 2, as Linux users expect of a command.
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -15,7 +17,13 @@ struct HostCommand {
   // True when arguments that are not options belong to the program (dosshell's
   // "/C line"); false rejects them as unexpected.
   bool takesArguments = false;
+  // The command's own options without a value ("--here"): accepted here and
+  // left for the command to look for with hasFlag.
+  std::vector<std::string> flags = {};
 };
+
+// Whether the argument vector holds the flag.
+bool hasFlag(int argc, char** argv, std::string_view flag);
 
 // The exit status when an option was answered or refused; nothing when the
 // program is to run. Only the first argument is read as an option when the

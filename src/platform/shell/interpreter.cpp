@@ -1,6 +1,8 @@
 // The interpreter's core: lines from the prompt, the keyboard buffer and batch
 // files; redirection; dispatch to internal commands and programs.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -23,27 +25,28 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
-constexpr std::size_t kMaxBatchLine = 64 * 1024;  // longer lines are cut, never split
+// DOS's batch reader keeps 127 characters of a line (its buffer holds 128
+// with the CR); the rest of the line is dropped, never read as a next one.
+constexpr std::size_t kMaxBatchLine = 127;
 // Batch files open at once through CALL; a batch that calls itself ends here
 // instead of growing without end.
 constexpr std::size_t kMaxBatchNesting = 100;
-
-std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
 
 bool isDriveChange(const Split& s) {
   return s.word.size() == 2 && std::isalpha(static_cast<unsigned char>(s.word[0])) &&
          s.word[1] == ':' && trimBlanks(s.tail).empty();
 }
 
-// DOS device names a redirection may name.
-std::optional<std::string> deviceHostPath(const std::string& name) {
-  std::string u = upper(name);
-  if (namesNulDevice(name) || u == "\\DEV\\NUL") return std::string("/dev/null");
-  if (u == "CON" || u == "CON.") return std::string("/dev/tty");
-  return std::nullopt;
+// The input file a redirection names: a device (NUL and the ports read as
+// empty, CON is the terminal) or an existing file.
+std::optional<std::string> inputHostPath(const std::string& name) {
+  if (upper(name) == "\\DEV\\NUL") return std::string("/dev/null");
+  switch (dos::deviceNamed(name)) {
+    case dos::Device::kNull: return std::string("/dev/null");
+    case dos::Device::kConsole: return std::string("/dev/tty");
+    case dos::Device::kNone: break;
+  }
+  return dos::toHost(name);
 }
 
 // Points fd at the named file for the life of the object, then puts it back.
@@ -72,38 +75,45 @@ class FdRedirect : platform::NonCopyable {
 };
 
 // ">>" onto a DOS text file writes over its closing Ctrl+Z, as DOS does.
-void dropClosingCtrlZ(const std::string& host) {
-  int fd = open(host.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return;
-  off_t size = lseek(fd, 0, SEEK_END);
+void dropClosingCtrlZ(int fd) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
   char last = 0;
-  if (size > 0 && pread(fd, &last, 1, size - 1) == 1 && last == kCtrlZ) {
-    int ignored = ftruncate(fd, size - 1);
+  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ) {
+    int ignored = ftruncate(fd, st.st_size - 1);
     (void)ignored;
   }
-  close(fd);
 }
 
+// The descriptor a redirection reads or writes; -1 when it cannot be had.
+// Output goes only to a file inside the drives (or a device).
 int openRedirectTarget(const std::string& name, bool output, bool append) {
-  std::optional<std::string> host = deviceHostPath(name);
-  bool device = host.has_value();
-  if (!host && !output) host = dos::toHost(name);
-  if (!host && output) {
-    std::string writable;
-    if (dos::hostForWrite(name, writable).ok()) host = writable;
+  if (!output) {
+    std::optional<std::string> host = inputHostPath(name);
+    return host ? open(host->c_str(), O_RDONLY | O_CLOEXEC) : -1;
   }
-  if (!host) return -1;
-  if (output && append && !device) dropClosingCtrlZ(*host);
-  int flags = output ? (O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)) : O_RDONLY;
-  return open(host->c_str(), flags | O_CLOEXEC, 0644);
+  if (upper(name) == "\\DEV\\NUL") return open("/dev/null", O_WRONLY | O_CLOEXEC);
+  dos::WriteTarget target;
+  int fd = -1;
+  if (!target.find(name).ok() || !target.open(!append, fd).ok()) return -1;
+  if (append && target.device() == dos::Device::kNone) {
+    dropClosingCtrlZ(fd);
+    lseek(fd, 0, SEEK_END);
+    // Every later write goes to the end, as O_APPEND gives.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_APPEND);
+  }
+  return fd;
 }
 
-// An unnamed file for the output of one part of a pipe: made in the host's
-// temporary directory and unlinked at once, so nothing is left behind.
+// An unnamed file for the output of one part of a pipe: a file in memory,
+// with no name anywhere (else one in the host's temporary directory, unlinked
+// at once), so nothing is left behind.
 int pipeFile() {
+  int fd = memfd_create("qorm-pipe", MFD_CLOEXEC);
+  if (fd >= 0) return fd;
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorm-pipe-XXXXXX";
-  int fd = mkostemp(path.data(), O_CLOEXEC);
+  fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd >= 0) unlink(path.c_str());
   return fd;
 }
@@ -120,6 +130,15 @@ std::vector<std::string> pipeSegments(std::string_view line) {
   }
 }
 
+// A REM line, also when a redirection sign follows REM at once ("REM>FILE").
+bool isRemark(std::string_view line) {
+  Split split = splitCommandWord(line);
+  std::size_t sign = split.word.find_first_of("<>|");
+  if (sign != std::string::npos) split = {split.word.substr(0, sign), ""};
+  std::optional<Internal> internal = findInternal(split);
+  return internal && internal->name == "REM";
+}
+
 // One command that names no internal command, with no pipe or redirection:
 // when it is a host program, nothing runs after it.
 bool isLoneProgram(std::string_view line) {
@@ -130,11 +149,22 @@ bool isLoneProgram(std::string_view line) {
   return !split.word.empty() && !isDriveChange(split) && !findInternal(split);
 }
 
+// COMSPEC names the interpreter, as on DOS, so that a batch file's
+// "%COMSPEC% /C" runs a line in a second one: C:\COMMAND.COM (on the current
+// drive where there is no C:), which names this interpreter while the drive
+// holds no such file.
+void publishComspec() {
+  if (envLookup("COMSPEC")) return;
+  char drive = dos::isMapped('C') ? 'C' : dos::currentDrive();
+  setenv("COMSPEC", (std::string(1, drive) + ":\\COMMAND.COM").c_str(), 1);
+}
+
 }  // namespace
 
 Interpreter::Interpreter(Options options) : options_(options) {
   adoptDosPath();
   keepTerminalModes();
+  publishComspec();
 }
 
 
@@ -215,10 +245,11 @@ void Interpreter::runBatchLine(std::string line) {
   std::string_view raw = skipBlanks(line);
   if (!raw.empty() && raw.front() == ':') return;  // a label
   std::string expanded = expandBatchLine(line, batches_.back().params, [](const std::string& n) {
-    return envLookup(n).value_or(std::string());
+    return isSessionVariable(n) ? std::string() : envLookup(n).value_or(std::string());
   });
   std::string_view shown = skipBlanks(expanded);
-  if (currentEcho() && !shown.empty() && shown.front() != '@') {
+  // An empty line too is shown: as a prompt with nothing after it.
+  if (currentEcho() && (shown.empty() || shown.front() != '@')) {
     out(kCrLf);
     out(promptText());
     outLine(expanded);
@@ -230,7 +261,7 @@ void Interpreter::execute(std::string_view line) {
   line = skipBlanks(line);
   while (!line.empty() && line.front() == '@') line = skipBlanks(line.substr(1));
   if (line.empty()) return;
-  if (equalsNoCase(splitCommandWord(line).word, "REM")) return;  // may hold < > and |
+  if (isRemark(line)) return;  // its < > and | are text: nothing is opened or run
   std::vector<std::string> segments = pipeSegments(line);
   if (segments.size() > 1) {
     runPipeline(segments);
@@ -337,7 +368,7 @@ void Interpreter::startBatch(const std::string& dosPath, const std::string& type
   Batch batch;
   batch.dosPath = dosPath;
   batch.params.push_back(typedName);
-  for (std::string& w : splitWords(tail)) batch.params.push_back(std::move(w));
+  for (std::string& w : splitParameters(tail)) batch.params.push_back(std::move(w));
   batch.echo = currentEcho();
   if (call && batches_.size() >= kMaxBatchNesting) {
     outLine("Batch files nested too deep");

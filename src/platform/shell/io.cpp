@@ -29,10 +29,11 @@ void outLine(std::string_view text) {
   out(line);
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view skipBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  return s;
 }
 
 std::string trimBlanks(std::string_view s) {
@@ -64,15 +65,6 @@ std::string padLeft(const std::string& s, std::size_t width) {
 std::string padRight(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
-}
-
-std::string withThousands(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 std::string_view dropSeparator(std::string_view rest) {
@@ -107,6 +99,11 @@ std::optional<std::string> envLookup(std::string_view name) {
       return std::string(entry.substr(eq + 1));
   }
   return std::nullopt;
+}
+
+bool isSessionVariable(std::string_view name) {
+  std::string u = upper(name);
+  return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
 }
 
 namespace {

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/names.h"
+#include "platform/thousands.h"
+
 namespace shell::detail {
 
 // Every line the interpreter writes ends in CR LF, on the screen and in files.
@@ -15,14 +18,15 @@ constexpr std::string_view kCrLf = "\r\n";
 void out(std::string_view text);
 void outLine(std::string_view text);  // text and CR LF
 
-std::string upper(std::string_view s);
+using dos::names::upper;  // ASCII case folding, as DOS names fold
+bool isBlank(char c);                             // a blank or a tab
+std::string_view skipBlanks(std::string_view s);  // blanks and tabs off the front
 std::string trimBlanks(std::string_view s);
 std::string trimLeadingBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string padLeft(const std::string& s, std::size_t width);
 std::string padRight(std::string s, std::size_t width);
-// 1234567 -> "1,234,567", as DOS 6 shows sizes.
-std::string withThousands(uint64_t n);
+using platform::withThousands;
 
 // The text after ECHO, PROMPT or PATH: one separator character is not part of it.
 std::string_view dropSeparator(std::string_view rest);
@@ -36,6 +40,11 @@ std::tm localNow();
 
 // An environment variable by name, case-insensitively (DOS names are).
 std::optional<std::string> envLookup(std::string_view name);
+
+// A variable holding the descriptor number of one of QORM's session files
+// (QORM_..._FD): SET does not list it and a batch line does not expand it;
+// the environment keeps it for QORM's own processes.
+bool isSessionVariable(std::string_view name);
 
 // PATH holds the DOS search path once the user sets one (PATH, SET PATH=); the
 // host's own search path is kept in QORM_HOST_PATH then, and host programs get

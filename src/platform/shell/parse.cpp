@@ -8,12 +8,14 @@
 #include "platform/shell/shell.h"
 
 namespace shell {
+using detail::isBlank;
+
 namespace {
 
 struct InternalName {
   const char* name;
-  // MORE, SORT and FIND are programs on DOS: "MORE.COM" names a file, so
-  // they are known only as whole words.
+  // MORE, SORT, FIND and CHOICE are programs on DOS: "MORE.COM" names a
+  // file, so they are known only as whole words.
   bool wholeWordOnly = false;
 };
 
@@ -22,9 +24,7 @@ constexpr InternalName kInternalNames[] = {
     {"SET"},  {"IF"},    {"GOTO"},  {"DIR"},   {"TYPE"},     {"VER"},         {"SHIFT"},
     {"PROMPT"}, {"COPY"}, {"DEL"},  {"ERASE"}, {"REN"},      {"RENAME"},      {"MD"},
     {"MKDIR"}, {"RD"},   {"RMDIR"}, {"FOR"},   {"PATH"},     {"PAUSE"},       {"VOL"},
-    {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}};
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+    {"DATE"}, {"TIME"},  {"TRUENAME"}, {"MORE", true}, {"SORT", true}, {"FIND", true}, {"CHOICE", true}};
 
 bool endsCommandWord(char c) { return isBlank(c) || c == '/' || c == '=' || c == '"'; }
 
@@ -115,17 +115,28 @@ Redirect parseRedirections(std::string_view line) {
   return r;
 }
 
-std::vector<std::string> splitWords(std::string_view tail) {
-  std::vector<std::string> words;
+namespace {
+
+// The runs of characters between delimiters (none empty).
+std::vector<std::string> splitWhere(std::string_view text, bool (*delimits)(char)) {
+  std::vector<std::string> parts;
   std::size_t pos = 0;
-  while (pos < tail.size()) {
-    while (pos < tail.size() && isBlank(tail[pos])) ++pos;
+  while (pos < text.size()) {
+    while (pos < text.size() && delimits(text[pos])) ++pos;
     std::size_t start = pos;
-    while (pos < tail.size() && !isBlank(tail[pos])) ++pos;
-    if (pos > start) words.emplace_back(tail.substr(start, pos - start));
+    while (pos < text.size() && !delimits(text[pos])) ++pos;
+    if (pos > start) parts.emplace_back(text.substr(start, pos - start));
   }
-  return words;
+  return parts;
 }
+
+bool delimitsParameter(char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; }
+
+}  // namespace
+
+std::vector<std::string> splitWords(std::string_view tail) { return splitWhere(tail, isBlank); }
+
+std::vector<std::string> splitParameters(std::string_view tail) { return splitWhere(tail, delimitsParameter); }
 
 std::string expandPrompt(std::string_view prompt, std::string_view currentPath) {
   std::string out;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/run/run.h"
 #include "platform/shell/line_editor.h"
 
 namespace shell {
@@ -36,7 +37,8 @@ struct Internal {
 std::optional<Internal> findInternal(const Split& split);
 
 // Batch line expansion: %0..%9 from params (missing ones are empty), %NAME%
-// from lookup (unset ones are empty), %% gives one %. A lone % at the end stays.
+// from lookup (unset ones are empty), %% gives one %. A % that starts neither
+// (no closing % after it) is dropped, as DOS drops it.
 template <typename Lookup>
 std::string expandBatchLine(std::string_view line, const std::vector<std::string>& params,
                             Lookup lookup);
@@ -54,11 +56,27 @@ Redirect parseRedirections(std::string_view line);
 // The command tail split at blanks and tabs, as programs get it.
 std::vector<std::string> splitWords(std::string_view tail);
 
+// A batch file's parameters (%1 on) from its command tail, and the items of
+// FOR's set: split at blanks, tabs, commas, semicolons and equals signs, as
+// DOS splits them; quotes do not group.
+std::vector<std::string> splitParameters(std::string_view tail);
+
 // The arguments a host program gets for a command tail (after its own path):
 // one per word of splitWords, where a word that is an absolute DOS path of an
 // existing entry, or of a new one in an existing directory (also after a
 // leading '@'), is given as its host path.
 std::vector<std::string> programArguments(std::string_view tail);
+
+// What the interpreter finds for a command word: the file and how it runs.
+// Nothing when the word names no program (a bare name is tried with .COM,
+// .EXE and .BAT in the current directory and on PATH; a path is also tried
+// as written, which finds an extensionless host program).
+struct ProgramFile {
+  run::ProgramKind kind = run::ProgramKind::kNotRunnable;
+  std::string dosPath;   // full DOS path of the file found
+  std::string hostPath;
+};
+std::optional<ProgramFile> findProgram(const std::string& word);
 
 // The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
 // $V; unknown codes print nothing). currentPath is "C:\QORM" (or "" when the
@@ -140,9 +158,10 @@ class Interpreter {
   void changeDrive(char letter);
   void runInternal(const Internal& cmd);
   void runProgram(const Split& split, const std::string& commandLine, bool call);
-  // Returns the child's wait status, or nothing when it could not be started.
-  std::optional<int> runHost(const std::string& hostPath, std::string_view tail,
-                             const std::string& commandLine, const char* role);
+  // Runs args (args[0] the host path); returns the child's wait status, or
+  // nothing when it could not be started.
+  std::optional<int> runHost(const std::vector<std::string>& args, const std::string& commandLine,
+                             const char* role);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
   // pause: false for the program itself, whose reason the session keeps.
@@ -186,6 +205,8 @@ class Interpreter {
   void cmdMore(std::string_view rest);
   void cmdSort(std::string_view rest);
   void cmdFind(std::string_view rest);
+  // The menu key of a batch file.
+  void cmdChoice(std::string_view rest);
 
   std::optional<std::string> readTypedLine(bool terminalToo, const std::string& prompt = "");
   bool& currentEcho();
@@ -213,10 +234,11 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
   out.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
-    if (c != '%' || i + 1 >= line.size()) {
+    if (c != '%') {
       out += c;
       continue;
     }
+    if (i + 1 >= line.size()) break;  // a lone % at the end
     char n = line[i + 1];
     if (n == '%') {
       out += '%';
@@ -227,10 +249,7 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
       ++i;
     } else {
       std::size_t close = line.find('%', i + 1);
-      if (close == std::string_view::npos) {
-        out += c;  // no closing %: kept as typed
-        continue;
-      }
+      if (close == std::string_view::npos) continue;  // no closing %: the % is dropped
       out += lookup(std::string(line.substr(i + 1, close - i - 1)));
       i = close;
     }

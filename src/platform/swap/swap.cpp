@@ -6,11 +6,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/dos/dos.h"
@@ -40,6 +43,7 @@ struct Kernel {
   bool restoreDirectory = true;
   int major = 0;
   int minor = 0;
+  bool waitedForKey = false;
   std::function<RunResult(const RunRequest&)> hook;
 };
 
@@ -74,10 +78,12 @@ void addEntries(const std::vector<std::string>& entries) {
   }
 }
 
-[[noreturn]] void endChild(int reportFd, char outcome) {
+// The child's exit status is the command's error level, as a shell's is its
+// last program's: the waiting program tells a failed run by it.
+[[noreturn]] void endChild(int reportFd, char outcome, int status = 0) {
   ssize_t ignored = write(reportFd, &outcome, 1);
   (void)ignored;
-  _exit(0);  // no exit handlers: they belong to the waiting program
+  _exit(status & 0xFF);  // no exit handlers: they belong to the waiting program
 }
 
 [[noreturn]] void runChild(const RunRequest& request, const std::string& programId, int reportFd) {
@@ -101,8 +107,8 @@ void addEntries(const std::vector<std::string>& entries) {
     interpreter.runInteractive();
     endChild(reportFd, kChildRan);
   }
-  interpreter.runLine(request.command);
-  endChild(reportFd, interpreter.programFailedToStart() ? kChildStartFailed : kChildRan);
+  const int errorLevel = interpreter.runLine(request.command);
+  endChild(reportFd, interpreter.programFailedToStart() ? kChildStartFailed : kChildRan, errorLevel);
 }
 
 // The child's report, read once it has ended; none when it became the program.
@@ -115,16 +121,38 @@ bool childReportedStartFailure(int reportFd) {
   return n == 1 && outcome == kChildStartFailed;
 }
 
-// Waits for the interpreter child, then reads its report (and closes it):
-// true when a program of the command could not be started.
-bool waitForChild(pid_t pid, int reportFd) {
+struct ChildEnd {
+  int waitStatus = 0;        // the program's own, or the interpreter's mirroring its error level
+  bool startFailed = false;  // a program of the command could not be started
+};
+
+// Waits for the interpreter child, then reads its report (and closes it).
+ChildEnd waitForChild(pid_t pid, int reportFd) {
+  ChildEnd end;
   {
     process::ChildRun running(pid);  // a signal that ends the program ends the run too
-    process::waitFor(pid);
+    end.waitStatus = process::waitFor(pid);
   }
-  const bool startFailed = childReportedStartFailure(reportFd);
+  end.startFailed = childReportedStartFailure(reportFd);
   close(reportFd);
-  return startFailed;
+  return end;
+}
+
+// How a command that failed ended, in one line naming its program; nothing
+// for a run that succeeded or that the user's own Ctrl+C ended (the program
+// died of SIGINT, or said so by the status 130 a shell gives that death).
+std::optional<std::string> failureLine(const std::string& command, int waitStatus) {
+  constexpr int kInterruptedStatus = 128 + SIGINT;
+  const std::string program = shell::splitCommandWord(command).word;
+  if (WIFSIGNALED(waitStatus)) {
+    const int sig = WTERMSIG(waitStatus);
+    if (sig == SIGINT) return std::nullopt;
+    return program + " ended on signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+  }
+  if (!WIFEXITED(waitStatus)) return std::nullopt;
+  const int code = WEXITSTATUS(waitStatus);
+  if (code == 0 || code == kInterruptedStatus) return std::nullopt;
+  return program + " ended with exit status " + std::to_string(code);
 }
 
 struct DosPlace {
@@ -189,6 +217,7 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
                    const std::string& swapDir) {
   Kernel& k = kernel();
   RunRequest request{command, std::exchange(k.pendingEnvironment, {}), k.pauseAfter, swapDir};
+  k.waitedForKey = false;
   if (k.hook) {
     RunResult r = k.hook(request);
     return report(r.major, r.minor);
@@ -212,12 +241,18 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
     runChild(request, k.programId, reportPipe[1]);
   }
   close(reportPipe[1]);
-  const bool startFailed = waitForChild(pid, reportPipe[0]);
+  const ChildEnd end = waitForChild(pid, reportPipe[0]);
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();
-  // A program that could not start leaves one line saying why; it stays until
-  // a key, whatever the pause option, instead of flashing past.
-  if (request.pauseAfter || startFailed) {
+  // A program that could not start leaves one line saying why, and one that
+  // failed (a player without a sound device) its own output with a line saying
+  // how it ended: either stays until a key, whatever the pause option, instead
+  // of flashing past. The interactive prompt's end is the user's EXIT.
+  const std::optional<std::string> failed =
+      end.startFailed || command.empty() ? std::nullopt : failureLine(command, end.waitStatus);
+  if (failed) term::console().writeThrough("\n" + *failed);
+  k.waitedForKey = request.pauseAfter || end.startFailed || failed.has_value();
+  if (k.waitedForKey) {
     term::console().writeThrough("\nPress any key to continue");
     term::waitForKey();
   }
@@ -225,6 +260,7 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
 }
 
 int SwapMajorError() { return kernel().major; }
+bool SwapWaitedForKey() { return kernel().waitedForKey; }
 int SwapMinorError() { return kernel().minor; }
 
 void setRunHook(std::function<RunResult(const RunRequest&)> hook) { kernel().hook = std::move(hook); }

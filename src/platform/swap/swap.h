@@ -26,6 +26,11 @@ int SwapRunCommand(const std::string& command, int memory, const std::string& st
                    const std::string& swapDir);
 int SwapMajorError();
 int SwapMinorError();
+// Whether the last run waited for a key after the command: the pause option,
+// or a command that could not start or failed (a non-zero exit status, a
+// signal other than Ctrl+C's), whose output stays with a line saying how it
+// ended. A caller with a key prompt of its own then needs no second one.
+bool SwapWaitedForKey();
 
 // Test seam: when set, SwapRunCommand hands its request to the hook instead of
 // running anything, and reports the hook's major and minor codes.

@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t kFocusLeft = 0x10, kFocusRight = 0x11;
 }
 
-CommandButton::CommandButton(Form& form, const LayoutRow& row) : Button(form, row), b_(*this, {row.options.cancel}) {}
+CommandButton::CommandButton(Form& form, const LayoutRow& row) : Button(form, row), properties_(*this, {row.options.cancel}) {}
 
 int CommandButton::captionRow() const { return Height() >= 3 ? screenTop() + Height() / 2 : screenTop(); }
 

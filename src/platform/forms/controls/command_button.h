@@ -9,8 +9,8 @@ namespace forms {
 class CommandButton : public Button {
  public:
   CommandButton(Form& form, const LayoutRow& row);
-  bool Cancel() const { return b_.now.cancel; }
-  void SetCancel(bool v) { b_.now.cancel = v; }
+  bool Cancel() const { return properties_.now.cancel; }
+  void SetCancel(bool v) { properties_.now.cancel = v; }
 
   bool isCancelButton() const override { return Cancel(); }
   void draw(screen::TextScreen& s, bool focused) const override;
@@ -24,7 +24,7 @@ class CommandButton : public Button {
   struct State {
     bool cancel;
   };
-  WithDesign<State> b_;
+  WithDesign<State> properties_;
 };
 
 }  // namespace forms

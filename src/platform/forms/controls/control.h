@@ -39,14 +39,14 @@ class Control : public CommonProperties {
   Control* container() const { return container_; }
 
   // Properties (and those of CommonProperties).
-  bool Enabled() const { return s_.now.enabled; }
-  void SetEnabled(bool v) { s_.now.enabled = v; }
-  bool Visible() const { return s_.now.visible; }
-  void SetVisible(bool v) { s_.now.visible = v; }
-  Align Alignment() const { return s_.now.align; }
-  void SetAlignment(Align v) { s_.now.align = v; }
-  int TabIndex() const { return s_.now.tabIndex; }
-  void SetTabIndex(int v) { s_.now.tabIndex = v; }
+  bool Enabled() const { return properties_.now.enabled; }
+  void SetEnabled(bool v) { properties_.now.enabled = v; }
+  bool Visible() const { return properties_.now.visible; }
+  void SetVisible(bool v) { properties_.now.visible = v; }
+  Align Alignment() const { return properties_.now.align; }
+  void SetAlignment(Align v) { properties_.now.align = v; }
+  int TabIndex() const { return properties_.now.tabIndex; }
+  void SetTabIndex(int v) { properties_.now.tabIndex = v; }
 
   void SetFocus();
   bool hasFocus() const;
@@ -114,7 +114,7 @@ class Control : public CommonProperties {
     Align align = Align::Left;
     int tabIndex = 0;
   };
-  WithDesign<State> s_;
+  WithDesign<State> properties_;
 };
 
 }  // namespace forms

@@ -12,7 +12,7 @@ using namespace detail;
 const DirList::Entry& DirList::entry(int i) const {
   static const Entry kNone;
   if (i < 0 || i >= ListCount()) return kNone;
-  return d_.now.entries[static_cast<size_t>(i)];
+  return properties_.now.entries[static_cast<size_t>(i)];
 }
 
 // Deep paths indent no further than leaves a whole 8.3 name readable beside
@@ -32,7 +32,7 @@ std::string DirList::lineText(int i) const {
 // The path's own chain of open directories, then its subdirectories; the
 // shown directory is highlighted.
 void DirList::Refresh() {
-  State& d = d_.now;
+  State& d = properties_.now;
   d.entries.clear();
   const std::string& path = d.path;
   if (path.size() < 3) return;
@@ -65,15 +65,15 @@ void DirList::SetPath(const std::string& dosPath) {
   const FileSystem& fs = Engine::instance().fileSystem;
   std::optional<std::string> full = fs.fullPath ? fs.fullPath(dosPath) : std::nullopt;
   if (!full || (fs.dirExists && !fs.dirExists(*full))) return;  // a path that cannot be shown leaves the list as it is
-  d_.now.path = *full;
+  properties_.now.path = *full;
   Refresh();
   fire(Change);
 }
 
 void DirList::moveTo(int index, bool /*byUser*/) {
   int count = ListCount();
-  d_.now.listIndex = count == 0 ? 0 : std::clamp(index, 0, count - 1);
-  showLine(d_.now.listIndex);
+  properties_.now.listIndex = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+  showLine(properties_.now.listIndex);
 }
 
 void DirList::openHighlighted() {
@@ -92,7 +92,7 @@ bool DirList::key(const term::KeyEvent& k) {
 
 void DirList::restoreDesign() {
   ScrollingList::restoreDesign();
-  d_.now.listIndex = 0;
+  properties_.now.listIndex = 0;
   Refresh();
 }
 

@@ -13,9 +13,9 @@ namespace forms {
 class DirList : public ScrollingList {
  public:
   using ScrollingList::ScrollingList;
-  const std::string& Path() const { return d_.now.path; }
+  const std::string& Path() const { return properties_.now.path; }
   void SetPath(const std::string& dosPath);  // resolves relative forms and "C:" (that drive's current dir)
-  int ListIndex() const { return d_.now.listIndex; }  // highlighted entry
+  int ListIndex() const { return properties_.now.listIndex; }  // highlighted entry
   void SetListIndex(int i) { moveTo(i, false); }      // scrolls it into view
 
   // One line of the list: the open directories from the root down to Path,
@@ -35,7 +35,7 @@ class DirList : public ScrollingList {
   void restoreDesign() override;
 
  protected:
-  int lineCount() const override { return static_cast<int>(d_.now.entries.size()); }
+  int lineCount() const override { return static_cast<int>(properties_.now.entries.size()); }
   std::string lineText(int i) const override;
   std::string searchText(int i) const override { return entry(i).name; }
   int highlighted() const override { return ListIndex(); }
@@ -49,7 +49,7 @@ class DirList : public ScrollingList {
     std::vector<Entry> entries;
     int listIndex = 0;
   };
-  WithDesign<State> d_{*this};
+  WithDesign<State> properties_{*this};
 };
 
 }  // namespace forms

@@ -26,7 +26,7 @@ std::string DriveText(std::string_view pathOrLetter) {
 
 void DriveList::SetDrive(const std::string& d) {
   std::string name = DriveText(d);
-  if (!name.empty()) v_.now.drive = name;
+  if (!name.empty()) properties_.now.drive = name;
 }
 
 void DriveList::draw(screen::TextScreen& s, bool /*focused*/) const {
@@ -69,7 +69,7 @@ void DriveList::moveTo(int i, bool /*byUser*/) {
 void DriveList::pick(char letter) {
   std::string name = DriveText(std::string(1, letter));
   if (name == Drive()) return;
-  v_.now.drive = name;
+  properties_.now.drive = name;
   fire(Change);
 }
 

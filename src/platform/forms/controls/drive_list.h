@@ -14,7 +14,7 @@ namespace forms {
 class DriveList : public ScrollingList {
  public:
   using ScrollingList::ScrollingList;
-  const std::string& Drive() const { return v_.now.drive; }
+  const std::string& Drive() const { return properties_.now.drive; }
   void SetDrive(const std::string& d);  // "D:\MODS", "d:" or "D" all name drive d:
 
   // The closed list is one line; its drop-down is the scrolling list.
@@ -48,7 +48,7 @@ class DriveList : public ScrollingList {
   struct State {
     std::string drive = "c:";
   };
-  WithDesign<State> v_{*this};
+  WithDesign<State> properties_{*this};
   // While dropped: the drives shown and the highlighted one.
   bool dropped_ = false;
   std::vector<char> drives_;

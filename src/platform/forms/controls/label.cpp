@@ -1,8 +1,10 @@
 #include "platform/forms/controls/label.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/forms/paint.h"
+#include "platform/screen/text_lines.h"
 
 namespace forms {
 
@@ -14,22 +16,21 @@ void Label::draw(screen::TextScreen& s, bool /*focused*/) const {
   HotText t = parseCaption(Caption());
   Look look = captionLook(false);
   // Longer captions run on to the label's further rows: broken at blanks, or
-  // (Wrap::Chars) filling every row to its end, blanks and all.
-  const bool words = WrapMode() == Wrap::Words;
-  size_t pos = 0;
-  for (int row = 0; row < h && pos < t.text.size(); ++row) {
-    size_t take = std::min(t.text.size() - pos, static_cast<size_t>(std::max(Width(), 0)));
-    if (take == 0) break;
-    if (words && row + 1 < h && pos + take < t.text.size()) {
-      size_t blank = t.text.rfind(' ', pos + take);
-      if (blank != std::string::npos && blank > pos) take = blank - pos;
-    }
-    HotText part{t.text.substr(pos, take), t.hot - static_cast<int>(pos)};
+  // (Wrap::Chars) filling every row to its end, blanks and all. The last row
+  // shows as much of the rest as fits.
+  const size_t width = static_cast<size_t>(std::max(Width(), 0));
+  if (width == 0) return;
+  std::vector<screen::LineSpan> rows;
+  if (WrapMode() == Wrap::Words) rows = screen::breakLines(t.text, width);
+  else
+    for (size_t pos = 0; pos < t.text.size(); pos += width) rows.push_back({pos, std::min(width, t.text.size() - pos)});
+  for (int row = 0; row < h && row < static_cast<int>(rows.size()); ++row) {
+    const size_t start = rows[static_cast<size_t>(row)].start;
+    const size_t take = row + 1 < h ? rows[static_cast<size_t>(row)].length : std::min(width, t.text.size() - start);
+    HotText part{t.text.substr(start, take), t.hot - static_cast<int>(start)};
     if (part.hot >= static_cast<int>(take)) part.hot = -1;
-    int start = alignedStart(x, Width(), static_cast<int>(take), Alignment());
-    drawHot(s, start, y + row, part, Width(), look.text, look.hot);
-    pos += take;
-    while (words && pos < t.text.size() && t.text[pos] == ' ') ++pos;
+    int column = alignedStart(x, Width(), static_cast<int>(take), Alignment());
+    drawHot(s, column, y + row, part, Width(), look.text, look.hot);
   }
 }
 

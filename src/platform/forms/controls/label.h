@@ -8,9 +8,9 @@ namespace forms {
 
 class Label : public Control {
  public:
-  Label(Form& form, const LayoutRow& row) : Control(form, row), l_(*this, {row.options.wrap}) {}
-  Wrap WrapMode() const { return l_.now.wrap; }
-  void SetWrapMode(Wrap v) { l_.now.wrap = v; }
+  Label(Form& form, const LayoutRow& row) : Control(form, row), properties_(*this, {row.options.wrap}) {}
+  Wrap WrapMode() const { return properties_.now.wrap; }
+  void SetWrapMode(Wrap v) { properties_.now.wrap = v; }
 
   bool canFocus() const override { return false; }
   void draw(screen::TextScreen& s, bool focused) const override;
@@ -20,7 +20,7 @@ class Label : public Control {
   struct State {
     Wrap wrap;
   };
-  WithDesign<State> l_;
+  WithDesign<State> properties_;
 };
 
 }  // namespace forms

@@ -8,11 +8,11 @@ namespace forms {
 
 using namespace detail;
 
-void ListBox::AddItem(std::string item) { l_.now.items.push_back(std::move(item)); }
+void ListBox::AddItem(std::string item) { properties_.now.items.push_back(std::move(item)); }
 
 void ListBox::RemoveItem(int i) {
   if (i < 0 || i >= ListCount()) return;
-  State& l = l_.now;
+  State& l = properties_.now;
   l.items.erase(l.items.begin() + i);
   if (l.listIndex == i) l.listIndex = -1;
   else if (l.listIndex > i) --l.listIndex;
@@ -20,22 +20,22 @@ void ListBox::RemoveItem(int i) {
 }
 
 void ListBox::Clear() {
-  l_.now.items.clear();
-  l_.now.listIndex = -1;
+  properties_.now.items.clear();
+  properties_.now.listIndex = -1;
   setTop(0);
 }
 
 const std::string& ListBox::List(int i) const {
   static const std::string kNone;
   if (i < 0 || i >= ListCount()) return kNone;
-  return l_.now.items[static_cast<size_t>(i)];
+  return properties_.now.items[static_cast<size_t>(i)];
 }
 
 void ListBox::moveTo(int index, bool byUser) {
   int count = ListCount();
   int to = count == 0 ? -1 : std::clamp(index, -1, count - 1);
   bool changed = to != ListIndex();
-  l_.now.listIndex = to;
+  properties_.now.listIndex = to;
   showLine(to);
   if (changed && byUser) fire(Click);
 }

@@ -17,13 +17,13 @@ class ListBox : public ScrollingList {
   void RemoveItem(int i);
   void Clear();
   const std::string& List(int i) const;  // "" out of range
-  int ListIndex() const { return l_.now.listIndex; }
+  int ListIndex() const { return properties_.now.listIndex; }
   void SetListIndex(int i) { moveTo(i, false); }  // -1 for none; scrolls it into view
-  const std::vector<std::string>& items() const { return l_.now.items; }
+  const std::vector<std::string>& items() const { return properties_.now.items; }
   bool key(const term::KeyEvent& k) override;
 
  protected:
-  int lineCount() const override { return static_cast<int>(l_.now.items.size()); }
+  int lineCount() const override { return static_cast<int>(properties_.now.items.size()); }
   std::string lineText(int i) const override { return List(i); }
   int highlighted() const override { return ListIndex(); }
   void moveTo(int i, bool byUser) override;
@@ -34,7 +34,7 @@ class ListBox : public ScrollingList {
     std::vector<std::string> items;
     int listIndex = -1;
   };
-  WithDesign<State> l_{*this};
+  WithDesign<State> properties_{*this};
 };
 
 }  // namespace forms

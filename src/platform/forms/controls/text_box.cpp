@@ -41,33 +41,33 @@ bool has(int shift, int bits) { return (shift & bits) != 0; }
 }  // namespace
 
 void TextBox::SetText(std::string text) {
-  State& t = t_.now;
+  State& t = properties_.now;
   t.text = std::move(text);
   t.caret = t.anchor = std::min(t.caret, length());
 }
 
-int TextBox::SelStart() const { return std::min(t_.now.caret, t_.now.anchor); }
-int TextBox::SelLength() const { return std::abs(t_.now.caret - t_.now.anchor); }
+int TextBox::SelStart() const { return std::min(properties_.now.caret, properties_.now.anchor); }
+int TextBox::SelLength() const { return std::abs(properties_.now.caret - properties_.now.anchor); }
 
 void TextBox::SetSelStart(int i) {
-  t_.now.caret = t_.now.anchor = std::clamp(i, 0, length());
+  properties_.now.caret = properties_.now.anchor = std::clamp(i, 0, length());
   scrollIntoView();
 }
 
 void TextBox::SetSelLength(int n) {
   int start = SelStart();
-  t_.now.anchor = start;
-  t_.now.caret = std::clamp(start + std::max(n, 0), start, length());
+  properties_.now.anchor = start;
+  properties_.now.caret = std::clamp(start + std::max(n, 0), start, length());
   scrollIntoView();
 }
 
 std::string TextBox::SelText() const {
-  return t_.now.text.substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
+  return properties_.now.text.substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
 }
 
 void TextBox::SetSelText(std::string_view text) {
   eraseSelection();
-  State& t = t_.now;
+  State& t = properties_.now;
   t.text.insert(static_cast<size_t>(t.caret), text);
   t.caret = t.anchor = t.caret + static_cast<int>(text.size());
   scrollIntoView();
@@ -86,7 +86,7 @@ void TextBox::draw(screen::TextScreen& s, bool focused) const {
   if (Height() >= 3) drawBox(s, x, y, Width(), Height(), attr);
   Box f = field();
   const std::string& text = Text();
-  int first = std::clamp(t_.now.scroll, 0, length());
+  int first = std::clamp(properties_.now.scroll, 0, length());
   int shown = std::min(std::max(f.width, 0), length() - first);
   s.putText(f.left, f.top, std::string_view(text).substr(static_cast<size_t>(first), static_cast<size_t>(shown)), attr);
   if (!focused) return;  // an unfocused box keeps its selection hidden
@@ -98,13 +98,13 @@ void TextBox::draw(screen::TextScreen& s, bool focused) const {
 
 CursorPos TextBox::cursor() const {
   Box f = field();
-  return {f.left + std::clamp(t_.now.caret - t_.now.scroll, 0, std::max(f.width - 1, 0)), f.top};
+  return {f.left + std::clamp(properties_.now.caret - properties_.now.scroll, 0, std::max(f.width - 1, 0)), f.top};
 }
 
-int TextBox::charAt(int col) const { return std::clamp(t_.now.scroll + col - field().left, 0, length()); }
+int TextBox::charAt(int col) const { return std::clamp(properties_.now.scroll + col - field().left, 0, length()); }
 
 void TextBox::scrollIntoView() {
-  State& t = t_.now;
+  State& t = properties_.now;
   t.caret = std::clamp(t.caret, 0, length());
   t.anchor = std::clamp(t.anchor, 0, length());
   int w = std::max(field().width, 1);
@@ -114,27 +114,27 @@ void TextBox::scrollIntoView() {
 }
 
 void TextBox::moveTo(int pos, bool extend) {
-  t_.now.caret = std::clamp(pos, 0, length());
-  if (!extend) t_.now.anchor = t_.now.caret;
+  properties_.now.caret = std::clamp(pos, 0, length());
+  if (!extend) properties_.now.anchor = properties_.now.caret;
 }
 
 void TextBox::eraseSelection() {
-  State& t = t_.now;
+  State& t = properties_.now;
   int start = SelStart();
   t.text.erase(static_cast<size_t>(start), static_cast<size_t>(SelLength()));
   t.caret = t.anchor = start;
 }
 
 void TextBox::selectWordAt(int pos) {
-  const std::string& text = t_.now.text;
+  const std::string& text = properties_.now.text;
   if (pos >= length()) return moveTo(length(), false);
   // A word, or a run of the blanks and marks between words.
   bool word = isWordAt(text, pos);
   int start = pos, end = pos;
   while (start > 0 && isWordAt(text, start - 1) == word) --start;
   while (end < length() && isWordAt(text, end) == word) ++end;
-  t_.now.anchor = start;
-  t_.now.caret = end;
+  properties_.now.anchor = start;
+  properties_.now.caret = end;
 }
 
 void TextBox::insert(std::string_view text) {
@@ -146,7 +146,7 @@ void TextBox::insert(std::string_view text) {
   // Text put over a selection takes its place, in overwrite mode too.
   bool replacing = SelLength() > 0;
   eraseSelection();
-  State& t = t_.now;
+  State& t = properties_.now;
   for (char c : printable) {
     size_t at = static_cast<size_t>(t.caret);
     bool overwrite = !replacing && !state().insertMode && at < t.text.size();
@@ -162,7 +162,7 @@ void TextBox::insert(std::string_view text) {
 // The keys that move the insertion point: with Shift they carry the
 // selection along; without, a selection ends (Left and Right at its edge).
 bool TextBox::moveKey(const term::KeyEvent& k) {
-  const State& t = t_.now;
+  const State& t = properties_.now;
   bool extend = has(k.shift, term::kShift), byWord = has(k.shift, term::kCtrl);
   bool selected = SelLength() > 0 && !extend;
   switch (k.keyCode) {
@@ -202,7 +202,7 @@ bool TextBox::key(const term::KeyEvent& k) {
     scrollIntoView();
     return true;
   }
-  State& t = t_.now;
+  State& t = properties_.now;
   switch (k.keyCode) {
     case term::kKeyInsert: state().insertMode = !state().insertMode; break;
     case term::kKeyDelete:
@@ -245,7 +245,7 @@ void TextBox::drag(const term::MouseEvent& m) {
   // Off either end of the line each step of the pointer scrolls one character on.
   Box f = field();
   int rel = m.col - f.left;
-  int pos = rel < 0 ? t_.now.scroll - 1 : rel >= f.width ? t_.now.scroll + f.width : t_.now.scroll + rel;
+  int pos = rel < 0 ? properties_.now.scroll - 1 : rel >= f.width ? properties_.now.scroll + f.width : properties_.now.scroll + rel;
   moveTo(pos, true);
   scrollIntoView();
 }

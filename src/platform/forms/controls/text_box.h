@@ -15,8 +15,8 @@ namespace forms {
 
 class TextBox : public Control {
  public:
-  TextBox(Form& form, const LayoutRow& row) : Control(form, row), t_(*this, {"", 0, 0, row.options.maxLength, 0}) {}
-  const std::string& Text() const { return t_.now.text; }
+  TextBox(Form& form, const LayoutRow& row) : Control(form, row), properties_(*this, {"", 0, 0, row.options.maxLength, 0}) {}
+  const std::string& Text() const { return properties_.now.text; }
   void SetText(std::string text);  // no selection; the insertion point goes to the end when it was past it
   // The selection's start and length; with none, the insertion point and 0.
   int SelStart() const;
@@ -25,8 +25,8 @@ class TextBox : public Control {
   void SetSelLength(int n);        // selects n characters from SelStart (as many as there are)
   std::string SelText() const;
   void SetSelText(std::string_view text);  // replaces the selection; the insertion point after it
-  int MaxLength() const { return t_.now.maxLength; }
-  void SetMaxLength(int n) { t_.now.maxLength = n; }  // 0 = no limit
+  int MaxLength() const { return properties_.now.maxLength; }
+  void SetMaxLength(int n) { properties_.now.maxLength = n; }  // 0 = no limit
 
   bool takesText() const override { return true; }
   void draw(screen::TextScreen& s, bool focused) const override;
@@ -38,7 +38,7 @@ class TextBox : public Control {
 
  private:
   Box field() const;  // the line the text shows on
-  int length() const { return static_cast<int>(t_.now.text.size()); }
+  int length() const { return static_cast<int>(properties_.now.text.size()); }
   int charAt(int col) const;  // the text position under a screen column
   void scrollIntoView();
   void moveTo(int pos, bool extend);  // the insertion point; the anchor follows unless extending
@@ -54,7 +54,7 @@ class TextBox : public Control {
     int maxLength;
     int scroll;  // first character shown
   };
-  WithDesign<State> t_;
+  WithDesign<State> properties_;
   int pointerCol_ = -1;  // where the mouse last pressed or dragged
 };
 

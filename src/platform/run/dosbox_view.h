@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shell::dosbox {
+namespace run {
 
 // The full DOS paths among those above whose names hold an alias ("~").
 std::vector<std::string> aliasedPaths(const std::string& programDosPath, std::string_view tail);
@@ -44,4 +44,4 @@ class DriveViews {
   std::vector<std::filesystem::path> made_;
 };
 
-}  // namespace shell::dosbox
+}  // namespace run

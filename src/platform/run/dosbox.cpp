@@ -1,4 +1,4 @@
-#include "platform/shell/dosbox.h"
+#include "platform/run/run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,12 +17,9 @@
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
 #include "platform/non_copyable.h"
-#include "platform/shell/console.h"
-#include "platform/shell/dosbox_view.h"
-#include "platform/shell/io.h"
-#include "platform/shell/spawn.h"
+#include "platform/run/dosbox_view.h"
 
-namespace shell::dosbox {
+namespace run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,10 +73,9 @@ std::string nonEmptyEnv(const char* name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
-// `dosbox` in the absolute directories of the host's PATH (kept aside once the
-// user gives PATH a DOS value; a DOS-style PATH names no host directory).
-std::string findOnPath(const std::string& name) {
-  std::string path = detail::hostSearchPath();
+// A program in the absolute directories of a host search path (a DOS-style
+// PATH names no host directory).
+std::string findOnPath(const std::string& name, const std::string& path) {
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t colon = path.find(':', start);
@@ -235,7 +231,7 @@ std::string loaderBytes(char letter) {
 
 // The data the loader reads: the tail as DOS puts it in a PSP, then the path.
 std::string loaderData(const std::string& programDosPath, std::string_view tail) {
-  std::string_view cut = tail.substr(0, std::min(tail.size(), kMaxTail));
+  std::string_view cut = tail.substr(0, std::min(tail.size(), kMaxDosTail));
   std::string data(kTailBlock, '\0');
   data[0] = static_cast<char>(cut.size());
   data.replace(1, cut.size(), cut);
@@ -279,13 +275,13 @@ struct Binary {
   std::optional<std::string> problem;
 };
 
-Binary dosboxBinary(const std::string& program) {
+Binary dosboxBinary(const std::string& program, const std::string& searchPath) {
   std::string named = nonEmptyEnv("QORM_DOSBOX");
   if (!named.empty()) {
     if (access(named.c_str(), X_OK) == 0) return {named, std::nullopt};
     return {"", program + " is a DOS program; QORM_DOSBOX names " + named + ", which cannot be run"};
   }
-  std::string found = findOnPath("dosbox");
+  std::string found = findOnPath("dosbox", searchPath);
   if (found.empty()) return {"", program + " is a DOS program; install dosbox to run it"};
   return {found, std::nullopt};
 }
@@ -302,8 +298,9 @@ void redirectOutput(const fs::path& log) {
 
 }  // namespace
 
-std::optional<std::string> run(const std::string& programDosPath, std::string_view tail) {
-  Binary binary = dosboxBinary(programDosPath);
+std::optional<std::string> runInDosBox(const std::string& programDosPath, std::string_view tail,
+                                       const DosBoxStart& start) {
+  Binary binary = dosboxBinary(programDosPath, start.hostSearchPath);
   if (binary.problem) return binary.problem;
   if (!hasDisplay())
     return programDosPath + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)";
@@ -345,11 +342,10 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   if (!userConf.empty()) args.insert(args.end(), {"-conf", userConf});
   args.insert(args.end(), {"-conf", conf.string()});
   const fs::path log = dir.path() / "dosbox.log";
-  detail::outLine(programDosPath + " runs in DOSBox");
-  detail::InterruptsToChild interruptsToChild;
+  if (start.starting) start.starting(programDosPath + " runs in DOSBox");
   RemovedOnASignal removedOnASignal(dir.path(), made);
-  detail::SpawnResult r = detail::spawnAndWait(args, [&] {
-    detail::restoreHostPathForChild();
+  SpawnResult r = spawnAndWait(args, [&] {
+    if (start.childSetup) start.childSetup();
     redirectOutput(log);
   });
   views.returnNewFiles();
@@ -364,4 +360,4 @@ std::optional<std::string> run(const std::string& programDosPath, std::string_vi
   return std::nullopt;
 }
 
-}  // namespace shell::dosbox
+}  // namespace run

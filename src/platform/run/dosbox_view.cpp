@@ -1,4 +1,4 @@
-#include "platform/shell/dosbox_view.h"
+#include "platform/run/dosbox_view.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "platform/dos/dos.h"
 
-namespace shell::dosbox {
+namespace run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,4 +168,4 @@ void DriveViews::returnNewFiles() const {
   }
 }
 
-}  // namespace shell::dosbox
+}  // namespace run

@@ -1,4 +1,4 @@
-#include "platform/shell/spawn.h"
+#include "platform/run/run.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 
 #include "platform/process/process.h"
 
-namespace shell::detail {
+namespace run {
 namespace {
 
 void resetSignalsForChild() {
@@ -79,4 +79,4 @@ SpawnResult spawnAndWait(const std::vector<std::string>& args,
   return {true, 0, status};
 }
 
-}  // namespace shell::detail
+}  // namespace run

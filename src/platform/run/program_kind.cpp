@@ -1,18 +1,18 @@
-#include "platform/shell/program_kind.h"
+#include "platform/run/run.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/shell/io.h"
+#include "platform/dos/names.h"
 
-namespace shell {
+namespace run {
 namespace {
 
 std::string extensionOf(std::string_view name) {
   std::size_t sep = name.find_last_of("\\:/");
   std::string_view last = sep == std::string_view::npos ? name : name.substr(sep + 1);
   std::size_t dot = last.rfind('.');
-  return dot == std::string_view::npos ? std::string() : detail::upper(last.substr(dot + 1));
+  return dot == std::string_view::npos ? std::string() : dos::names::upper(last.substr(dot + 1));
 }
 
 bool isHostExecutableFormat(std::string_view head) {
@@ -60,4 +60,4 @@ std::optional<std::string> cannotRunText(ProgramKind kind, const std::string& do
   }
 }
 
-}  // namespace shell
+}  // namespace run

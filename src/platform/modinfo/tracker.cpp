@@ -1,0 +1,186 @@
+#include "platform/modinfo/tracker.h"
+
+#include <xmp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace modinfo {
+namespace {
+
+// A stretch of the bytes libxmp asked for in one read.
+struct Span {
+  size_t at, length;
+};
+
+// Reads of this many bytes are noted: a module's texts (titles and names of
+// 8 to 64 bytes) are read alone or within a header of up to 128 bytes; its
+// numbers and its pattern and sample data are not.
+constexpr size_t kShortestTextRead = 8, kLongestTextRead = 128;
+constexpr size_t kMaxSpans = 4096;
+
+// The module's bytes as the stream libxmp reads through its callbacks: a
+// stream of the file's whole size, which reads as zeros past the bytes there
+// are (a file read for its header only has the size its header expects).
+struct Stream {
+  std::string_view bytes;
+  size_t size = 0;
+  size_t at = 0;
+  std::vector<Span> textReads = {};
+};
+
+unsigned long ReadStream(void* dest, unsigned long size, unsigned long count, void* priv) {
+  Stream& s = *static_cast<Stream*>(priv);
+  if (size == 0 || count == 0) return 0;
+  const size_t left = s.at < s.size ? s.size - s.at : 0;
+  // As fread does: whole items while there are bytes, and part of the next.
+  const unsigned long whole = std::min<unsigned long>(count, left / size);
+  const size_t copied = count > left / size ? left : size * count;
+  const size_t real = s.at < s.bytes.size() ? std::min(copied, s.bytes.size() - s.at) : 0;
+  if (real > 0) std::memcpy(dest, s.bytes.data() + s.at, real);
+  if (copied > real) std::memset(static_cast<char*>(dest) + real, 0, copied - real);
+  if (real >= kShortestTextRead && real <= kLongestTextRead && s.textReads.size() < kMaxSpans)
+    s.textReads.push_back({s.at, real});
+  s.at += copied;
+  return whole;
+}
+
+int SeekStream(void* priv, long offset, int whence) {
+  Stream& s = *static_cast<Stream*>(priv);
+  long base = 0;
+  if (whence == SEEK_CUR) base = static_cast<long>(s.at);
+  else if (whence == SEEK_END) base = static_cast<long>(s.size);
+  else if (whence != SEEK_SET) return -1;
+  if (offset < -base || (offset > 0 && base > std::numeric_limits<long>::max() - offset)) return -1;
+  s.at = static_cast<size_t>(base + offset);
+  return 0;
+}
+
+long TellStream(void* priv) { return static_cast<long>(static_cast<Stream*>(priv)->at); }
+int CloseStream(void*) { return 0; }
+
+constexpr xmp_callbacks kCallbacks = {ReadStream, SeekStream, TellStream, CloseStream};
+
+template <size_t N> std::string_view FieldText(const char (&field)[N]) { return {field, strnlen(field, N)}; }
+
+bool Printable(char c) { return c >= 0x20 && c < 0x7F; }
+
+// libxmp gives a text with each byte outside printable ASCII replaced (by
+// "." or a blank) and its trailing blanks cut off: whether raw reads so.
+bool ReadsAs(std::string_view raw, std::string_view shown) {
+  if (shown.size() > raw.size()) return false;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != raw[i] && !((shown[i] == '.' || shown[i] == ' ') && !Printable(raw[i]))) return false;
+  return std::all_of(raw.begin() + static_cast<long>(shown.size()), raw.end(),
+                     [](char c) { return c == ' ' || !Printable(c); });
+}
+
+// The texts as the module has them, found among the spans libxmp read them
+// from: libxmp keeps only ASCII, and the box drawing, accents and symbols
+// composers put in their names are CP437. A text starts a span or follows a
+// NUL within one; each kind of text is looked for from just after the last
+// one found, as loaders read them in order. The looking is bounded: past
+// kMaxLooks tries the texts stay as libxmp gives them.
+class WrittenTexts {
+ public:
+  WrittenTexts(std::string_view bytes, const std::vector<Span>& spans) : bytes_(bytes) {
+    for (const Span& span : spans)
+      for (size_t at = span.at; at < span.at + span.length; ++at)
+        if (at == span.at || bytes[at - 1] == '\0') starts_.push_back({at, span.at + span.length - at});
+  }
+
+  template <size_t N>
+  std::string operator()(const char (&field)[N], size_t& next) {
+    const std::string_view text = FieldText(field);
+    if (text.empty()) return std::string(text);
+    for (size_t step = 0; step < starts_.size() && looks_ < kMaxLooks; ++step, ++looks_) {
+      const size_t i = (next + step) % starts_.size();
+      std::string_view raw = bytes_.substr(starts_[i].at, starts_[i].length);
+      raw = raw.substr(0, raw.find('\0'));
+      if (!ReadsAs(raw, text)) continue;
+      next = i + 1;
+      while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+      return std::string(raw);
+    }
+    return std::string(text);
+  }
+
+ private:
+  static constexpr size_t kMaxLooks = size_t{1} << 20;
+  std::string_view bytes_;
+  std::vector<Span> starts_;
+  size_t looks_ = 0;
+};
+
+// A libxmp context for one reading, freed with it.
+class Context {
+ public:
+  Context() : ctx_(xmp_create_context()) {}
+  ~Context() {
+    if (loaded_) xmp_release_module(ctx_);
+    if (ctx_ != nullptr) xmp_free_context(ctx_);
+  }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+  bool load(Stream& stream) {
+    if (ctx_ == nullptr) return false;
+    // The sample data is not needed for what is shown, and is the bulk of a module.
+    xmp_set_player(ctx_, XMP_PLAYER_SMPCTL, XMP_SMPCTL_SKIP);
+    loaded_ = xmp_load_module_from_callbacks(ctx_, &stream, kCallbacks) == 0;
+    return loaded_;
+  }
+  xmp_module_info info() const {
+    xmp_module_info mi{};
+    xmp_get_module_info(ctx_, &mi);
+    return mi;
+  }
+
+ private:
+  xmp_context ctx_;
+  bool loaded_ = false;
+};
+
+}  // namespace
+
+std::optional<TrackerModule> ReadTrackerModule(std::string_view bytes) {
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<long>::max())) return std::nullopt;
+  Stream stream{bytes, bytes.size()};
+  Context ctx;
+  if (!ctx.load(stream)) return std::nullopt;
+  const xmp_module_info mi = ctx.info();
+  if (mi.mod == nullptr) return std::nullopt;
+  const xmp_module& mod = *mi.mod;
+  WrittenTexts written(bytes, stream.textReads);
+  size_t nextTitle = 0, nextInstrument = 0, nextSample = 0;
+  TrackerModule m;
+  m.format = FieldText(mod.type);
+  m.title = written(mod.name, nextTitle);
+  m.channels = mod.chn;
+  m.patterns = mod.pat;
+  m.orders = mod.len;
+  m.instruments = mod.ins;
+  m.samples = mod.smp;
+  m.sequences = mi.num_sequences;
+  if (mi.num_sequences > 0 && mi.seq_data != nullptr) m.durationMs = mi.seq_data[0].duration;
+  for (int i = 0; i < mod.ins && mod.xxi != nullptr; ++i) m.instrumentNames.push_back(written(mod.xxi[i].name, nextInstrument));
+  for (int i = 0; i < mod.smp && mod.xxs != nullptr; ++i) m.sampleNames.push_back(written(mod.xxs[i].name, nextSample));
+  if (mi.comment != nullptr) m.comment = mi.comment;
+  return m;
+}
+
+std::optional<TrackerModule> TestTrackerModule(std::string_view bytes, uint64_t fileSize) {
+  if (fileSize > static_cast<uint64_t>(std::numeric_limits<long>::max()) || fileSize < bytes.size()) return std::nullopt;
+  Stream stream{bytes, static_cast<size_t>(fileSize)};
+  xmp_test_info info{};
+  if (xmp_test_module_from_callbacks(&stream, kCallbacks, &info) != 0) return std::nullopt;
+  size_t next = 0;
+  TrackerModule m;
+  m.format = FieldText(info.type);
+  WrittenTexts written(bytes, stream.textReads);
+  m.title = written(info.name, next);
+  return m;
+}
+
+}  // namespace modinfo
