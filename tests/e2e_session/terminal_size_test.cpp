@@ -55,6 +55,17 @@ class TerminalSize : public e2e::SessionPane {
     }
     ASSERT_TRUE(shows("Go to Emulators"));
   }
+  // A click on a module of the file list highlights it; Enter plays it, and
+  // the main screen comes back.
+  void clickAndPlay(const std::string& module) {
+    SCOPED_TRACE(module);
+    const auto [col, row] = cellOf(module);
+    ASSERT_GE(row, 0) << pane();
+    click(col, row);
+    keys("Enter");
+    ASSERT_TRUE(played(module)) << Slurp(runs());
+    ASSERT_TRUE(shows("Choose Player"));
+  }
   int paneLines() {
     const std::string p = pane();
     return static_cast<int>(std::count(p.begin(), p.end(), '\n'));
@@ -112,12 +123,7 @@ TEST_F(TerminalSize, On80x24EveryControlAndDialogIsSeenAndUsable) {
   keys("M-p");
   ASSERT_TRUE(played("A.MOD")) << Slurp(runs());
   ASSERT_TRUE(shows("Choose Player"));
-  const auto [col, row] = cellOf("B.MOD");
-  ASSERT_GE(row, 0);
-  click(col, row);
-  keys("Enter");
-  ASSERT_TRUE(played("B.MOD")) << Slurp(runs());
-  ASSERT_TRUE(shows("Choose Player"));
+  clickAndPlay("B.MOD");
   keys("Escape");
   ASSERT_TRUE(sessionEnded());
   EXPECT_EQ(exitStatus(), 0);
@@ -144,19 +150,11 @@ TEST_F(TerminalSize, LargerTerminalShowsTheScreenCentredAndClicksLandOnIt) {
   EXPECT_EQ(cells(7, 19, 2), " \xE2\x94\x8C");    // " ┌"
   EXPECT_EQ(cells(31, 20, 1), "\xE2\x94\x94");   // "└": the bottom row is shown
   EXPECT_EQ(cells(32, 20, 1), " ");
-  const auto [col, row] = cellOf("B.MOD");
-  click(col, row);
-  keys("Enter");
-  ASSERT_TRUE(played("B.MOD")) << Slurp(runs());
-  ASSERT_TRUE(shows("Choose Player"));
+  clickAndPlay("B.MOD");
 
   tmux("resize-window -t e2e -x 100 -y 30");
   ASSERT_TRUE(waitFor([&] { return cellOf("QORM v1.00 - Wavernook") == std::make_pair(10 + 29, 2); })) << pane();
-  const auto [col2, row2] = cellOf("A.MOD");
-  click(col2, row2);
-  keys("Enter");
-  ASSERT_TRUE(played("A.MOD")) << Slurp(runs());
-  ASSERT_TRUE(shows("Choose Player"));
+  clickAndPlay("A.MOD");
   keys("Escape");
   ASSERT_TRUE(sessionEnded());
   expectTerminalSane();
