@@ -60,6 +60,11 @@ struct DirEntry {
 Status configureDrives(std::string_view map);
 // From QORM_DRIVES, or "C=/" when unset.
 Status configureFromEnvironment();
+// What makes a map unusable, in one line for the user ("the drive map
+// (QORM_DRIVES) names drive C: twice"); nothing for a usable map. A map that
+// names a letter twice is refused: which root was meant cannot be known.
+std::optional<std::string> driveMapFault(std::string_view map);
+std::optional<std::string> environmentDriveMapFault();  // of QORM_DRIVES
 bool isMapped(char drive);
 bool isReady(char drive);          // mapped and its host directory exists
 int lastDrive();                   // highest mapped letter's number (C: = 3), 0 if none
@@ -81,6 +86,16 @@ Status startAtHostCwd();
 // otherwise one line saying what is wrong ("the current directory /x lies
 // outside every drive (QORM_DRIVES)").
 std::optional<std::string> startFromEnvironment();
+
+// --- Programs on the host ------------------------------------------------------
+// The directories of the host's PATH, in order (relative ones left out).
+std::vector<std::string> hostProgramPath();
+// A regular file the user may execute.
+bool isHostProgram(const std::string& hostPath);
+// The DOS path of an existing host file: its directory as the drive map shows
+// it and the file's own name there (a link named, not its target). Nothing
+// when no drive reaches it.
+std::optional<std::string> dosPathOfHostFile(const std::string& hostPath);
 
 // --- The start directory ------------------------------------------------------
 // Where QORM keeps QORM.DAT, its screen images and Q$$.BAT: the host's current
@@ -226,6 +241,10 @@ class WriteTarget : platform::NonCopyable {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The whole of a file written at dosPath as WriteTarget finds and opens it
+// (for files a program made elsewhere and that belong in a drive).
+Status writeWholeFile(std::string_view dosPath, std::string_view bytes);
 
 Status makeDir(std::string_view dosPath);    // kAccessDenied when it exists
 Status removeDir(std::string_view dosPath);  // kAccessDenied when not empty
