@@ -72,7 +72,7 @@ forms::FormDesign SettingsDialogDesign(std::string name, int width, int height,
 class SettingsDialog : public forms::Form {
  public:
   SettingsDialog(std::string name, int width, int height, const std::vector<forms::LayoutRow>& layout,
-                 std::span<const forms::KeyHelp> keyHelp)
+                 std::span<const forms::KeyHelp> keyHelp = {})
       : Form(SettingsDialogDesign(std::move(name), width, height, keyHelp), layout) {}
   void Command2_Click() { Unload(); }  // Cancel
 };
