@@ -62,6 +62,26 @@ TEST(TrackerModules, ScreamTracker3ModuleKeepsItsCp437Texts) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(m.instrumentNames[static_cast<size_t>(i)], music::kS3mSampleNames[i]);
 }
 
+TEST(TrackerModules, FastTracker2ModuleNamesInstrumentsApartFromSamples) {
+  const modinfo::Info info = Whole(music::makeXm());
+  ASSERT_EQ(info.kind, Kind::Module);
+  const modinfo::TrackerModule& m = *info.module;
+  EXPECT_EQ(m.format, "QORM mkmusic XM 1.04") << "libxmp names an XM by the tracker that wrote it";
+  EXPECT_EQ(m.title, music::kXmTitle);
+  EXPECT_EQ(m.channels, 4);
+  EXPECT_EQ(m.patterns, 3) << "libxmp adds an empty pattern of its own";
+  EXPECT_EQ(m.orders, 4);
+  EXPECT_EQ(m.instruments, 3);
+  EXPECT_EQ(m.samples, 3);
+  EXPECT_EQ(m.durationMs, 4 * 64 * 6 * 20);
+  ASSERT_EQ(m.instrumentNames.size(), 3u);
+  ASSERT_EQ(m.sampleNames.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(m.instrumentNames[i], music::kXmInstrumentNames[i]);
+    EXPECT_EQ(m.sampleNames[i], music::kXmSampleNames[i]);
+  }
+}
+
 TEST(TrackerModules, NamesThatReadAlikeInAsciiKeepTheirOwnBytes) {
   // Two samples whose CP437 names libxmp makes the same ASCII text.
   std::string mod = music::makeMod();

@@ -80,7 +80,7 @@ bool ReadsAs(std::string_view raw, std::string_view shown) {
 // The texts as the module has them, found among the spans libxmp read them
 // from: libxmp keeps only ASCII, and the box drawing, accents and symbols
 // composers put in their names are CP437. A text starts a span or follows a
-// NUL within one; each kind of text is looked for from just after the last
+// NUL or a blank within one (a signature such as "Extended Module: "); each kind of text is looked for from just after the last
 // one found, as loaders read them in order. The looking is bounded: past
 // kMaxLooks tries the texts stay as libxmp gives them.
 class WrittenTexts {
@@ -88,7 +88,8 @@ class WrittenTexts {
   WrittenTexts(std::string_view bytes, const std::vector<Span>& spans) : bytes_(bytes) {
     for (const Span& span : spans)
       for (size_t at = span.at; at < span.at + span.length; ++at)
-        if (at == span.at || bytes[at - 1] == '\0') starts_.push_back({at, span.at + span.length - at});
+        if (at == span.at || bytes[at - 1] == '\0' || bytes[at - 1] == ' ')
+          starts_.push_back({at, span.at + span.length - at});
   }
 
   template <size_t N>
