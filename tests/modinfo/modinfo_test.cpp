@@ -108,7 +108,7 @@ TEST(TrackerModules, ALargeModuleReadForItsHeaderGivesFormatAndTitle) {
 }
 
 TEST(TrackerModules, FilesThatAreNoModuleSayOnlyTheirSize) {
-  for (const std::string& bytes : {""s, "PK\x03\x04 an archive"s, std::string(5000, '\0'), "MThd"s}) {
+  for (const std::string& bytes : {""s, "PK\x03\x04 an archive"s, std::string(5000, '\0'), "MThd"s, "RIFF@"s}) {
     const modinfo::Info info = Whole(bytes);
     EXPECT_EQ(info.kind, Kind::NotAModule) << bytes.size();
     EXPECT_EQ(info.size, bytes.size());

@@ -348,8 +348,9 @@ std::string makeMidiWithTexts() {
   return midi;
 }
 
-std::string makeXm() {
-  const std::vector<Sample> all = samples();
+namespace {
+
+std::string xmOf(const std::vector<Sample>& all) {
   constexpr std::size_t kOrders = 2 * kRepeats, kPatterns = 2, kChannels = 4;
   std::string xm = "Extended Module: " + padded(kXmTitle, 20) + "\x1A" + padded("QORM mkmusic", 20);
   put16le(xm, 0x0104);
@@ -368,6 +369,17 @@ std::string makeXm() {
   for (std::size_t p = 0; p < kPatterns; ++p) xm += xmPattern(static_cast<int>(p));
   for (std::size_t i = 0; i < all.size(); ++i) xm += xmInstrument(kXmInstrumentNames[i], kXmSampleNames[i], all[i]);
   return xm;
+}
+
+}  // namespace
+
+std::string makeXm(std::size_t minimumSize) {
+  std::vector<Sample> all = samples();
+  const std::size_t size = xmOf(all).size();
+  if (minimumSize <= size) return xmOf(all);
+  // Silence after the drum's noise makes the file as large as asked.
+  all[2].data.resize(all[2].data.size() + minimumSize - size, '\0');
+  return xmOf(all);
 }
 
 std::string makeS3m() {

@@ -10,7 +10,8 @@ namespace music {
 
 std::string makeMod();
 std::string makeS3m();
-std::string makeXm();
+// At least minimumSize bytes long, the rest of the drum sample silence (for benchmarks).
+std::string makeXm(std::size_t minimumSize = 0);
 std::string makeMidi();
 std::string makeMidiWithTexts();
 
