@@ -1,9 +1,10 @@
 // The whole session against the usual tools, side by side in one run (medians
-// of several runs; every ratio is ours over the anchor measured just before):
+// of several runs, with their ranges; every ratio is ours over the anchor
+// measured just before):
 //
 //   cmake --build build --target session_bench && build/bench/session_bench [files] [runs] [parts]
 //
-// parts: the digits of the parts to run (all four by default, "1234").
+// parts: the digits of the parts to run (all by default, "123456").
 // 1. Start-up of build/qorm in an 80 x 25 pseudo-terminal until its first full
 //    frame (the output then stays quiet), the main screen showing DMP's list
 //    of a directory of [files] files, against Midnight Commander (`mc -u`)
@@ -14,12 +15,23 @@
 // 3. `build/dosshell /C` running that program with a module path in the big
 //    directory, against `sh -c` running it.
 // 4. Batch files of 1,000, 10,000 and 40,000 lines with a GOTO every 6th line,
-//    run by `build/dosshell /C`, against bash running the same statements (bash
-//    has no GOTO: each GOTO, which jumps to the next label, is `:` there); and
-//    the time per line at each length, which a linear interpreter keeps level.
+//    run by `build/dosshell /C`, against bash and dash running the same
+//    statements (a shell has no GOTO: each GOTO, which jumps to the next label,
+//    is `:` there); and the time per line at each length, which a linear
+//    interpreter keeps level.
+// 5. Start-up as in 1 in a directory of 1,000,000 long names (every one with
+//    an alias), against `mc -u` there and against one read of that directory
+//    (a process that lists it with readdir and ends).
+// 6. In a directory of 100,000 long names: `dosshell /C` running the program
+//    with the alias path of a module (LONGMO~1.MOD), against one read of the
+//    directory; and the peak memory of QORM's session and program showing it.
 //
-// mc is a benchmark-only tool: `sudo apt-get install mc`; without it, part 1
-// prints QORM's own figures and says that the anchor is missing.
+// The directories are made under the system's temporary directory on the
+// first run and kept for the next (remove /tmp/qorm-session-bench-* after).
+// mc is a benchmark-only tool: `sudo apt-get install mc`; without it, parts 1
+// and 5 print QORM's own figures and say that the anchor is missing; without
+// dash, part 4 says so.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,6 +50,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -56,6 +69,35 @@ namespace {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// "12.3 ms (11.9-13.0)": the median and the range of the runs.
+std::string Spread(const std::vector<double>& v, const char* unit = "ms") {
+  if (v.empty()) return "-";
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f %s (%.2f-%.2f)", Median(v), unit, *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+  return text;
+}
+
+// The ratio of two medians with the range of the run-by-run ratios (the
+// runs are interleaved, so run i of each side ran under the same load).
+std::string Ratio(const std::vector<double>& ours, const std::vector<double>& anchor) {
+  if (ours.empty() || anchor.empty() || Median(anchor) <= 0) return "-";
+  std::vector<double> each;
+  for (size_t i = 0; i < std::min(ours.size(), anchor.size()); ++i)
+    if (anchor[i] > 0) each.push_back(ours[i] / anchor[i]);
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f (runs %.3f-%.3f)", Median(ours) / Median(anchor),
+                *std::min_element(each.begin(), each.end()), *std::max_element(each.begin(), each.end()));
+  return text;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 double MsSince(Clock::time_point t) {
@@ -77,11 +119,14 @@ bool OnPath(const char* tool) {
 
 // --- The fixture ------------------------------------------------------------------
 
+enum class Names { Mixed, Long };
+
 struct Fixture {
   fs::path root;    // drive C:
   fs::path big;     // C:\BIG, the module directory
   fs::path player;  // C:\GUS\DMP.EXE, the stand-in
   std::string firstModule = "s0000000.mod";
+  std::string firstModuleDos = "S0000000.MOD";  // its DOS name
   fs::path stamp;  // where the stand-in notes its start: off the drive, which it would change
 };
 
@@ -93,12 +138,13 @@ std::string SplashImage() {
 
 // Modules of DMP's kinds with lower-case names, as a Linux user keeps them,
 // and the usual clutter (text files, long names that need aliases).
-void MakeBigDirectory(const fs::path& dir, int files) {
+// Or, for Names::Long, only long names, each of which needs an alias.
+void MakeBigDirectory(const fs::path& dir, int files, Names kind) {
   static const char* kinds[] = {"mod", "669", "mtm", "s3m", "stm", "zip", "txt", "doc"};
   fs::create_directories(dir);
   char name[64];
   for (int i = 0; i < files; ++i) {
-    if (i % 10 == 9)
+    if (kind == Names::Long || i % 10 == 9)
       std::snprintf(name, sizeof name, "Long module name %d.mod", i);
     else
       std::snprintf(name, sizeof name, "s%07d.%s", i, kinds[i % 8]);
@@ -107,15 +153,21 @@ void MakeBigDirectory(const fs::path& dir, int files) {
   }
 }
 
-Fixture MakeFixture(int files) {
+Fixture MakeFixture(int files, Names kind = Names::Mixed) {
   Fixture f;
-  f.root = fs::temp_directory_path() / ("qorm-session-bench-" + std::to_string(files));
+  f.root = fs::temp_directory_path() /
+           ("qorm-session-bench-" + std::to_string(files) + (kind == Names::Long ? "-long" : ""));
   f.big = f.root / "BIG";
   f.stamp = f.root.string() + ".stamp";
-  if (!fs::exists(f.big / "s0000000.mod")) {
+  if (kind == Names::Long) {
+    f.firstModule = "Long module name 0.mod";
+    f.firstModuleDos = "LONGMO~1.MOD";  // the first of them in host name order
+  }
+  if (!fs::exists(f.big / f.firstModule)) {
     fs::remove_all(f.root);
     std::printf("making %d files in %s ...\n", files, f.big.c_str());
-    MakeBigDirectory(f.big, files);
+    std::fflush(stdout);
+    MakeBigDirectory(f.big, files, kind);
   }
   fs::create_directories(f.root / "QORM");
   fs::create_directories(f.root / "GUS");
@@ -363,44 +415,126 @@ void MakeLoop(const fs::path& dir, int lines, fs::path& bat, fs::path& sh) {
   Write(sh, s.str());
 }
 
+std::string SelfPath() { return fs::canonical("/proc/self/exe").string(); }
+
+// A process that reads a directory once (readdir to the end) and ends: the
+// anchor of what a listing costs.
+int ReadDirectoryOnce(const char* dir) {
+  DIR* d = opendir(dir);
+  if (d == nullptr) return 1;
+  long n = 0;
+  while (readdir(d) != nullptr) ++n;
+  closedir(d);
+  return n > 0 ? 0 : 1;
+}
+
+double OneDirectoryRead(const fs::path& dir) {
+  return RunToEnd({SelfPath(), "--read-directory", dir.string()}, {}, dir);
+}
+
+// Start-up to the first full frame, against mc -u and, when asked, one read
+// of the directory; and the peak memory of the session and program.
+void StartUpAndMemory(const Fixture& f, int runs, const char* goals, bool againstRead) {
+  const bool haveMc = OnPath("mc");
+  std::vector<double> qormMs, mcMs, readMs;
+  long qormKib = 0, sessionKib = 0, mcKib = 0;
+  for (int r = 0; r < runs; ++r) {
+    if (haveMc) {
+      StartUp m = McStartUp(f);
+      mcMs.push_back(m.ms);
+      mcKib = std::max(mcKib, m.peakKib);
+    }
+    if (againstRead) readMs.push_back(OneDirectoryRead(f.big));
+    StartUp q = QormStartUp(f, false, nullptr);
+    qormMs.push_back(q.ms);
+    qormKib = std::max(qormKib, q.peakKib);
+    sessionKib = std::max(sessionKib, q.topPeakKib);
+  }
+  std::printf("  start-up to the first full frame: qorm %s\n", Spread(qormMs).c_str());
+  if (haveMc)
+    std::printf("    mc -u %s, ratio %s\n", Spread(mcMs).c_str(), Ratio(qormMs, mcMs).c_str());
+  else
+    std::printf("    mc is not installed (sudo apt-get install mc): no ratio against it\n");
+  if (againstRead)
+    std::printf("    one directory read %s, ratio %s\n", Spread(readMs).c_str(), Ratio(qormMs, readMs).c_str());
+  std::printf("  peak memory, session and program: qorm %.1f MiB (session %.1f, program %.1f)",
+              qormKib / 1024.0, sessionKib / 1024.0, (qormKib - sessionKib) / 1024.0);
+  if (haveMc) std::printf(", mc %.1f MiB", mcKib / 1024.0);
+  std::printf("\n  goals: %s\n", goals);
+}
+
+// dosshell /C running the stand-in with a module path, against an anchor run
+// just before each of ours.
+void DosshellWithModule(const Fixture& f, int runs, const std::string& anchorName,
+                        const std::function<double()>& anchor, const char* goal) {
+  const std::string drives = "QORM_DRIVES=C=" + f.root.string();
+  std::vector<double> anchorMs, dosMs;
+  for (int r = 0; r < runs; ++r) {
+    anchorMs.push_back(anchor());
+    dosMs.push_back(RunToEnd({DOSSHELL_BINARY, "/C", "C:\\GUS\\DMP.EXE", "C:\\BIG\\" + f.firstModuleDos}, {drives},
+                             f.root / "QORM"));
+  }
+  std::printf("  dosshell /C C:\\GUS\\DMP.EXE C:\\BIG\\%s: %s\n    %s %s, ratio %s (goal %s)\n",
+              f.firstModuleDos.c_str(), Spread(dosMs).c_str(), anchorName.c_str(), Spread(anchorMs).c_str(),
+              Ratio(dosMs, anchorMs).c_str(), goal);
+}
+
+// Batch files with GOTO against bash and dash; the time a line takes beyond
+// the start-up (a batch file of one line) at each length.
+void BatchFiles(const Fixture& f, int runs) {
+  const std::string drives = "QORM_DRIVES=C=" + f.root.string();
+  const bool haveDash = OnPath("dash");
+  std::printf("batch file with a GOTO every 6th line (dosshell /C) against bash and dash on the same statements:\n");
+  if (!haveDash) std::printf("  dash is not installed: no ratio against it\n");
+  struct Sides {
+    std::vector<double> ours, bash, dash;
+  };
+  auto batchRun = [&](int lines) {
+    fs::path bat, sh;
+    MakeLoop(f.root / "BENCH", lines, bat, sh);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a batch file already on the disk
+    const std::string dosPath = "C:\\BENCH\\" + bat.filename().string();
+    Sides s;
+    for (int r = 0; r < runs; ++r) {
+      s.bash.push_back(RunToEnd({"bash", sh.string()}, {}, f.root / "BENCH"));
+      if (haveDash) s.dash.push_back(RunToEnd({"dash", sh.string()}, {}, f.root / "BENCH"));
+      s.ours.push_back(RunToEnd({DOSSHELL_BINARY, "/C", dosPath}, {drives}, f.root / "QORM"));
+    }
+    return s;
+  };
+  const Sides empty = batchRun(0);
+  const double startOurs = Median(empty.ours);
+  std::printf("  start-up (one line): %s, bash %s\n", Spread(empty.ours).c_str(), Spread(empty.bash).c_str());
+  double perLineAtFirst = 0;
+  for (int lines : {1000, 10000, 40000}) {
+    const Sides s = batchRun(lines);
+    double perLine = (Median(s.ours) - startOurs) * 1000 / lines;
+    if (lines == 1000) perLineAtFirst = perLine;
+    std::printf("  %5d lines: %s; %.2f us a line beyond the start-up (%.2f times the 1,000-line figure)\n", lines,
+                Spread(s.ours).c_str(), perLine, perLine / perLineAtFirst);
+    std::printf("    bash %s, ratio %s%s\n", Spread(s.bash).c_str(), Ratio(s.ours, s.bash).c_str(),
+                lines == 10000 ? " (goal <= 2)" : "");
+    if (haveDash)
+      std::printf("    dash %s, ratio %s%s\n", Spread(s.dash).c_str(), Ratio(s.ours, s.dash).c_str(),
+                  lines == 40000 ? " (goal <= 1.5)" : "");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--read-directory") return ReadDirectoryOnce(argv[2]);
   const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-  const std::string parts = argc > 3 ? argv[3] : "1234";
+  const std::string parts = argc > 3 ? argv[3] : "123456";
   auto part = [&](char n) { return parts.find(n) != std::string::npos; };
   Fixture f = MakeFixture(files);
-  const std::string drives = "QORM_DRIVES=C=" + f.root.string();
-  std::printf("%d files in C:\\BIG, %d runs, medians\n\n", files, runs);
+  std::printf("%d runs of each, interleaved; medians (ranges); load average %s\n\n", runs, LoadAverage().c_str());
 
   // 1. Start-up and memory.
   if (part('1')) {
-    const bool haveMc = OnPath("mc");
-    std::vector<double> qormMs, mcMs;
-    long qormKib = 0, sessionKib = 0, mcKib = 0;
-    for (int r = 0; r < runs; ++r) {
-      if (haveMc) {
-        StartUp m = McStartUp(f);
-        mcMs.push_back(m.ms);
-        mcKib = std::max(mcKib, m.peakKib);
-      }
-      StartUp q = QormStartUp(f, false, nullptr);
-      qormMs.push_back(q.ms);
-      qormKib = std::max(qormKib, q.peakKib);
-      sessionKib = std::max(sessionKib, q.topPeakKib);
-    }
-    std::printf("start-up to the first full frame: qorm %.1f ms", Median(qormMs));
-    if (haveMc)
-      std::printf(", mc -u %.1f ms, ratio %.2f (goal <= 0.5)\n", Median(mcMs), Median(qormMs) / Median(mcMs));
-    else
-      std::printf("; mc is not installed (sudo apt-get install mc), no anchor\n");
-    std::printf("peak memory, session and program: qorm %.1f MiB (session %.1f, program %.1f)",
-                qormKib / 1024.0, sessionKib / 1024.0, (qormKib - sessionKib) / 1024.0);
-    if (haveMc)
-      std::printf(", mc %.1f MiB (goal <= 16 MiB)\n", mcKib / 1024.0);
-    else
-      std::printf(" (goal <= 16 MiB)\n");
+    std::printf("%d files in C:\\BIG, a tenth of them long names:\n", files);
+    StartUpAndMemory(f, runs, "ratio against mc <= 0.5, memory <= 16 MiB", false);
   }
 
   // 2. Alt+P against fork and exec.
@@ -421,47 +555,27 @@ int main(int argc, char** argv) {
 
   // 3. dosshell /C against sh -c.
   if (part('3')) {
-    std::vector<double> shMs, dosMs;
-    const std::string module = (f.big / f.firstModule).string();
-    const std::string shLine = "'" + f.player.string() + "' '" + module + "'";
-    for (int r = 0; r < runs * 3; ++r) {
-      shMs.push_back(RunToEnd({"sh", "-c", shLine}, {}, f.root / "QORM"));
-      dosMs.push_back(RunToEnd({DOSSHELL_BINARY, "/C", "C:\\GUS\\DMP.EXE", "C:\\BIG\\S0000000.MOD"}, {drives},
-                               f.root / "QORM"));
-    }
-    std::printf("dosshell /C with a module path: %.2f ms, sh -c %.2f ms, ratio %.2f (goal <= 2)\n",
-                Median(dosMs), Median(shMs), Median(shMs) > 0 ? Median(dosMs) / Median(shMs) : 0);
+    const std::string shLine = "'" + f.player.string() + "' '" + (f.big / f.firstModule).string() + "'";
+    DosshellWithModule(f, runs * 3, "sh -c",
+                       [&] { return RunToEnd({"sh", "-c", shLine}, {}, f.root / "QORM"); }, "<= 2");
   }
 
-  // 4. Batch files with GOTO against bash; the time a line takes beyond the
-  // start-up (a batch file of one line) at each length.
-  if (!part('4')) return 0;
-  std::printf("batch file with a GOTO every 6th line (dosshell /C) against bash on the same statements:\n");
-  auto batchRun = [&](int lines, std::vector<double>& ours, std::vector<double>& bash) {
-    fs::path bat, sh;
-    MakeLoop(f.root / "BENCH", lines, bat, sh);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a batch file already on the disk
-    const std::string dosPath = "C:\\BENCH\\" + bat.filename().string();
-    for (int r = 0; r < runs; ++r) {
-      bash.push_back(RunToEnd({"bash", sh.string()}, {}, f.root / "BENCH"));
-      ours.push_back(RunToEnd({DOSSHELL_BINARY, "/C", dosPath}, {drives}, f.root / "QORM"));
-    }
-  };
-  std::vector<double> emptyOurs, emptyBash;
-  batchRun(0, emptyOurs, emptyBash);
-  const double startOurs = Median(emptyOurs);
-  std::printf("  start-up (one line): %.2f ms, bash %.2f ms\n", startOurs, Median(emptyBash));
-  double perLineAtFirst = 0;
-  for (int lines : {1000, 10000, 40000}) {
-    std::vector<double> ours, bash;
-    batchRun(lines, ours, bash);
-    double perLine = (Median(ours) - startOurs) * 1000 / lines;
-    if (lines == 1000) perLineAtFirst = perLine;
-    std::printf(
-        "  %5d lines: %8.2f ms, bash %8.2f ms, ratio %.2f%s; %.2f us a line beyond the start-up"
-        " (%.2f times the 1,000-line figure)\n",
-        lines, Median(ours), Median(bash), Median(ours) / Median(bash), lines == 10000 ? " (goal <= 2)" : "",
-        perLine, perLine / perLineAtFirst);
+  if (part('4')) BatchFiles(f, runs);
+
+  // 5. Start-up among a million long names.
+  if (part('5')) {
+    const Fixture million = MakeFixture(1000000, Names::Long);
+    std::printf("1,000,000 long names in C:\\BIG:\n");
+    StartUpAndMemory(million, std::min(runs, 5), "<= 0.08 against mc and <= 2.5 against the read", true);
+  }
+
+  // 6. An alias path, and memory, among 100,000 long names.
+  if (part('6')) {
+    const Fixture longNames = MakeFixture(100000, Names::Long);
+    std::printf("100,000 long names in C:\\BIG:\n");
+    DosshellWithModule(longNames, runs * 3, "one directory read", [&] { return OneDirectoryRead(longNames.big); },
+                       "<= 2");
+    StartUpAndMemory(longNames, runs, "memory <= 12 MiB", false);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // Arbitrary host names and patterns: every DOS name given out must be a
 // unique valid 8.3 name free of command-line syntax, and nothing may crash.
+// (The first line of an input is a pattern, the rest host names between slashes.)
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -28,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::set<std::string> unique(hostNames.begin(), hostNames.end());
   hostNames.assign(unique.begin(), unique.end());  // a directory holds each name once
+
+  // The quick stem an alias is made from agrees with the full cleaning.
+  for (const std::string& h : hostNames) {
+    std::string base, ext;
+    dos::names::aliasParts(h, base, ext);
+    const dos::names::AliasStem stem = dos::names::aliasStem(h);
+    if (stem.base() != std::string_view(base).substr(0, 6) || stem.ext() != ext) std::abort();
+  }
 
   std::vector<std::string> dosNames = dos::names::assignDosNames(hostNames);
   std::set<std::string> seen;

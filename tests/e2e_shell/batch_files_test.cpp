@@ -190,21 +190,28 @@ TEST_F(BatchFiles, MessagesAsDosWordsThem) {
 }
 
 // COMSPEC names the interpreter; "%COMSPEC% /C line" runs the line in a
-// second one with a copy of the environment, so its SET stays its own.
+// second one with a copy of the environment, so its SET stays its own, and
+// a batch file's output can be redirected that way (a batch file's own
+// redirection ends before its lines run, as on DOS).
 TEST_F(BatchFiles, ComspecRunsALineInASecondInterpreter) {
   const Tree files = {
       {"SUB.BAT", "@echo sub [%1][%2]\r\n"},
       {"EXITN.EXE", "#!/bin/sh\nexit $1\n"},
       {"CS.BAT", "@echo off\r\necho [%COMSPEC%]\r\n%COMSPEC% /C echo inner %1>INNER.TXT\r\n%COMSPEC% /c SUB a,b\r\n"
                  "SET QX=parent\r\n%COMSPEC% /C SET QX=child\r\necho QX is %QX%\r\n"
-                 "command /C EXITN 3\r\nif errorlevel 3 echo level 3\r\nC:\\COMMAND.COM /C TYPE C:\\SUB.BAT\r\n"},
+                 "command /C EXITN 3\r\nif errorlevel 3 echo level 3\r\nC:\\COMMAND.COM /C TYPE C:\\SUB.BAT\r\n"
+                 "call sub c > CALLED.TXT\r\n%COMSPEC% /C sub d > CAPTURED.TXT\r\n"},
   };
-  RunRows(files, {
-      {"CS x", "", "[C:\\COMMAND.COM]\r\nsub [a][b]\r\nQX is parent\r\nlevel 3\r\n@echo sub [%1][%2]\r\n",
-       {{"INNER.TXT", "inner x\r\n"}}},
-  });
-  RunRows(files, {{"CS", "", "[D:\\DOS\\COMMAND.COM]\r\nsub [a][b]\r\nQX is parent\r\nlevel 3\r\n@echo sub [%1][%2]\r\n",
-                   {{"INNER.TXT", "inner \r\n"}}}},
+  const std::map<std::string, std::optional<std::string>> written = {{"CALLED.TXT", ""},
+                                                                      {"CAPTURED.TXT", "sub [d][]\r\n"}};
+  auto with = [&](std::string file, std::string bytes) {
+    auto all = written;
+    all[file] = bytes;
+    return all;
+  };
+  const std::string rest = "sub [a][b]\r\nQX is parent\r\nlevel 3\r\n@echo sub [%1][%2]\r\nsub [c][]\r\n";
+  RunRows(files, {{"CS x", "", "[C:\\COMMAND.COM]\r\n" + rest, with("INNER.TXT", "inner x\r\n")}});
+  RunRows(files, {{"CS", "", "[D:\\DOS\\COMMAND.COM]\r\n" + rest, with("INNER.TXT", "inner \r\n")}},
           {"COMSPEC=D:\\DOS\\COMMAND.COM"});
 }
 

@@ -285,17 +285,24 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
   ++gReads;
   auto remembered = gAliasMemories.find(hostDir);
   listing->entries.finish(remembered == gAliasMemories.end() ? nullptr : &remembered->second.aliases);
-  rememberAliases(hostDir, listing->entries.aliases());
   status = {};
   return listing;
+}
+
+// A listing leaves the cache: its aliases are remembered for the next
+// reading of its directory. (Made only now: while the listing is kept it
+// answers for them itself.)
+void dropListing(std::unordered_map<std::string, std::shared_ptr<Listing>>::iterator it) {
+  releaseWatch(it->second->watch);
+  rememberAliases(it->first, it->second->entries.aliases());
+  gListings.erase(it);
 }
 
 void evictOldest() {
   auto oldest = gListings.begin();
   for (auto it = gListings.begin(); it != gListings.end(); ++it)
     if (it->second->lastUse < oldest->second->lastUse) oldest = it;
-  releaseWatch(oldest->second->watch);
-  gListings.erase(oldest);
+  dropListing(oldest);
 }
 
 
@@ -310,8 +317,7 @@ std::shared_ptr<Listing> currentListing(const std::string& hostDir, const struct
     cached.lastUse = ++gUseClock;
     return found->second;
   }
-  releaseWatch(cached.watch);
-  gListings.erase(found);
+  dropListing(found);
   return nullptr;
 }
 
@@ -337,6 +343,7 @@ std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status) {
   auto listing = readListing(hostDir, status);
   if (!listing || (hot && wd < 0)) {
     releaseWatch(wd);
+    if (listing) rememberAliases(hostDir, listing->entries.aliases());
     return listing;  // not kept: a change could go unseen
   }
   listing->watch = wd;

@@ -207,7 +207,148 @@ bool dosLess(const Record& a, const Record& b) {
   return a0 != b0 ? a0 < b0 : a1 < b1;
 }
 
+// --- Sorting a million names without comparing them -------------------------
+// Twelve bytes of a name as a key that orders as the bytes do (shorter names
+// are padded with NULs, which no name holds), and the place it came from.
+struct Keyed {
+  uint64_t hi;
+  uint32_t lo;
+  uint32_t index;
+};
+
+Keyed keyOf(const char* bytes, size_t size, uint32_t index) {
+  unsigned char k[12] = {};
+  std::memcpy(k, bytes, std::min<size_t>(size, 12));
+  uint64_t hi = 0;
+  uint32_t lo = 0;
+  for (int i = 0; i < 8; ++i) hi = (hi << 8) | k[i];
+  for (int i = 8; i < 12; ++i) lo = (lo << 8) | k[i];
+  return {hi, lo, index};
+}
+
+unsigned char byteOf(const Keyed& k, int i) {
+  return static_cast<unsigned char>(i < 8 ? k.hi >> (56 - 8 * i) : k.lo >> (24 - 8 * (i - 8)));
+}
+
+// Least significant byte first, one stable counting pass per byte; a byte
+// that is the same in every key costs no pass (names that share a prefix or
+// an extension). The result is in keys; scratch is as long.
+void radixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
+  const size_t n = keys.size();
+  if (n < 2) return;
+  std::array<std::array<uint32_t, 256>, 12> counts{};
+  for (const Keyed& k : keys)
+    for (int i = 0; i < 12; ++i) ++counts[size_t(i)][byteOf(k, i)];
+  scratch.resize(n);
+  for (int i = 11; i >= 0; --i) {
+    auto& c = counts[size_t(i)];
+    if (c[byteOf(keys[0], i)] == n) continue;
+    uint32_t at = 0;
+    for (uint32_t& v : c) at += std::exchange(v, at);
+    for (const Keyed& k : keys) scratch[c[byteOf(k, i)]++] = k;
+    keys.swap(scratch);
+  }
+}
+
+// Puts records[k.index] at position i for each i: the cycles of the
+// permutation are followed in place, so no second copy of the records is made.
+void applyOrder(Record* records, std::vector<Keyed>& order) {
+  constexpr uint32_t kPlaced = 0x80000000u;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i].index & kPlaced) continue;
+    const Record first = records[i];
+    size_t j = i;
+    while ((order[j].index & ~kPlaced) != i) {
+      const size_t from = order[j].index;
+      records[j] = records[from];
+      order[j].index |= kPlaced;
+      j = from;
+    }
+    records[j] = first;
+    order[j].index |= kPlaced;
+  }
+}
+
+// An alias's stem in the twelve bytes its alias will take: the base in bytes
+// 0 to 5, the extension in 6 to 8, their lengths in 9 and 10.
+ShortName packStem(const AliasStem& stem) {
+  ShortName s{};
+  std::memcpy(s.data(), stem.baseBytes.data(), 6);
+  std::memcpy(s.data() + 6, stem.extBytes.data(), 3);
+  s[9] = char(stem.baseSize);
+  s[10] = char(stem.extSize);
+  return s;
+}
+std::string_view stemBase(const ShortName& s) { return {s.data(), size_t(s[9])}; }
+std::string_view stemExt(const ShortName& s) { return {s.data() + 6, size_t(s[10])}; }
+
 }  // namespace
+
+void NameTable::sortByDosName(Record* first, Record* last) {
+  std::vector<Keyed> keys, scratch;
+  keys.reserve(size_t(last - first));
+  for (Record* r = first; r < last; ++r) keys.push_back(keyOf(r->dos.data(), 12, uint32_t(r - first)));
+  radixSort(keys, scratch);
+  scratch = {};
+  applyOrder(first, keys);
+}
+
+// The records' order by host name (positions from first), found twelve bytes
+// at a time: the keys sort the names by their first twelve bytes, and each
+// run of equal keys is sorted again by the next twelve. The records stay
+// where they are.
+std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) const {
+  const size_t n = size_t(last - first);
+  if (n < 2) return std::vector<uint32_t>(n, 0);
+  // The keys begin after the prefix all the names share ("Track ", "Long
+  // module name "), where they start to differ.
+  char s[13], t[13];
+  size_t shared = hostName(*first, s).size();
+  const std::string_view head = hostName(*first, t);
+  for (Record* r = first + 1; r < last && shared > 0; ++r) {
+    std::string_view h = hostName(*r, s);
+    size_t i = 0;
+    while (i < shared && i < h.size() && h[i] == head[i]) ++i;
+    shared = i;
+  }
+  std::vector<Keyed> keys, scratch;
+  keys.reserve(n);
+  for (Record* r = first; r < last; ++r) {
+    std::string_view h = hostName(*r, s).substr(shared);
+    keys.push_back(keyOf(h.data(), h.size(), uint32_t(r - first)));
+  }
+  radixSort(keys, scratch);
+  struct Run {
+    size_t begin, end, depth;
+  };
+  std::vector<Run> runs;
+  auto queueRuns = [&](size_t begin, size_t end, size_t depth) {
+    for (size_t i = begin; i < end;) {
+      size_t j = i + 1;
+      while (j < end && keys[j].hi == keys[i].hi && keys[j].lo == keys[i].lo) ++j;
+      if (j - i > 1) runs.push_back({i, j, depth});
+      i = j;
+    }
+  };
+  queueRuns(0, n, shared + 12);
+  std::vector<Keyed> part, partScratch;
+  while (!runs.empty()) {
+    const Run run = runs.back();
+    runs.pop_back();
+    part.clear();
+    for (size_t i = run.begin; i < run.end; ++i) {
+      std::string_view h = hostName(first[keys[i].index], s);
+      h.remove_prefix(std::min(run.depth, h.size()));
+      part.push_back(keyOf(h.data(), h.size(), keys[i].index));
+    }
+    radixSort(part, partScratch);
+    std::copy(part.begin(), part.end(), keys.begin() + ptrdiff_t(run.begin));
+    queueRuns(run.begin, run.end, run.depth + 12);
+  }
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+  return order;
+}
 
 bool isDosNameChar(unsigned char c) {
   return isAsciiAlnum(c) ||
@@ -235,26 +376,81 @@ bool matchFcb(const Fcb& pattern, const Fcb& name) {
   return true;
 }
 
-void aliasParts(std::string_view hostName, std::string& base, std::string& ext) {
+namespace {
+
+// The cleaned base (dots dropped) and extension of a host name, into out;
+// base and ext are views of it.
+void splitForAlias(std::string_view hostName, char (&out)[256], std::string_view& base, std::string_view& ext) {
   // One '_' per character: UTF-8 continuation bytes after a lead byte are dropped.
-  std::string clean;
-  clean.reserve(hostName.size());
+  size_t n = 0;
   bool inSequence = false;
-  for (unsigned char c : hostName) {
+  for (unsigned char c : hostName.substr(0, 255)) {
     bool continuation = c >= 0x80 && c < 0xC0;
     if (continuation && inSequence) continue;
     inSequence = c >= 0x80;
-    if (char shown = kAliasChar[c]) clean += shown;
+    if (char shown = kAliasChar[c]) out[n++] = shown;
   }
-  std::string_view v = clean;
+  std::string_view v(out, n);
   size_t first = v.find_first_not_of('.');
   v = first == std::string_view::npos ? std::string_view() : v.substr(first, v.find_last_not_of('.') - first + 1);
   size_t dot = v.rfind('.');
+  ext = dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1, 3);
+  // The base without its dots, moved down in place.
   std::string_view rawBase = dot == std::string_view::npos ? v : v.substr(0, dot);
-  ext.assign(dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1, 3));
-  base.clear();
-  for (char c : rawBase) if (c != '.') base += c;
-  if (base.empty()) base.assign(1, '_');
+  char* to = out + (rawBase.data() - out);
+  size_t kept = 0;
+  for (char c : rawBase) if (c != '.') to[kept++] = c;
+  base = std::string_view(to, kept);
+}
+
+}  // namespace
+
+void aliasParts(std::string_view hostName, std::string& base, std::string& ext) {
+  char buf[256];
+  std::string_view b, e;
+  splitForAlias(hostName, buf, b, e);
+  base.assign(b.empty() ? std::string_view("_") : b);
+  ext.assign(e);
+}
+
+namespace {
+
+// The usual long name, ASCII with a dot inside and none at either end: its
+// stem without cleaning the whole name first.
+bool quickStem(std::string_view hostName, AliasStem& stem) {
+  if (hostName.empty() || hostName.front() == '.' || hostName.back() == '.') return false;
+  size_t dot = hostName.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  for (unsigned char c : hostName)
+    if (c >= 0x80) return false;
+  size_t n = 0;
+  for (size_t i = 0; i < dot && n < stem.baseBytes.size(); ++i) {
+    char shown = kAliasChar[static_cast<unsigned char>(hostName[i])];
+    if (shown && shown != '.') stem.baseBytes[n++] = shown;
+  }
+  if (n == 0) return false;  // a base of dots and blanks
+  stem.baseSize = uint8_t(n);
+  n = 0;
+  for (size_t i = dot + 1; i < hostName.size() && n < stem.extBytes.size(); ++i)
+    if (char shown = kAliasChar[static_cast<unsigned char>(hostName[i])]) stem.extBytes[n++] = shown;
+  stem.extSize = uint8_t(n);
+  return n > 0;  // nothing shown after the dot: the dot is trimmed, and so is the split
+}
+
+}  // namespace
+
+AliasStem aliasStem(std::string_view hostName) {
+  if (AliasStem quick; quickStem(hostName, quick)) return quick;
+  char buf[256];
+  std::string_view b, e;
+  splitForAlias(hostName, buf, b, e);
+  if (b.empty()) b = "_";
+  AliasStem stem;
+  stem.baseSize = uint8_t(std::min<size_t>(b.size(), stem.baseBytes.size()));
+  stem.extSize = uint8_t(e.size());
+  std::memcpy(stem.baseBytes.data(), b.data(), stem.baseSize);
+  std::memcpy(stem.extBytes.data(), e.data(), stem.extSize);
+  return stem;
 }
 
 ShortName toShortName(std::string_view dosName) {
@@ -315,22 +511,29 @@ void NameTable::keepHostInArena(Record& r) {
 // again, where no plain name has taken it and no other entry got it first;
 // the aliases given, sorted.
 template <class Taken>
-std::vector<ShortName> NameTable::keepAliases(Record* first, const AliasMemory* before, Taken plainTaken) {
+std::vector<ShortName> NameTable::keepAliases(Record* first, const std::vector<uint32_t>& order,
+                                              const AliasMemory* before, Taken plainTaken) {
   std::vector<ShortName> kept;
   if (before == nullptr || before->empty()) return kept;
   char scratch[13];
-  for (Record* r = first; r < records_.end(); ++r) {
+  for (uint32_t i : order) {
+    Record* r = first + i;
     const ShortName* old = before->find(hostName(*r, scratch));
     if (old == nullptr || plainTaken(*old)) continue;
     r->dos = *old;
+    r->flags |= kKept;
     kept.push_back(*old);
   }
   std::sort(kept.begin(), kept.end());
   if (std::adjacent_find(kept.begin(), kept.end()) == kept.end()) return kept;
   // Two host names of one hash: only the first in host name order keeps it.
   std::set<ShortName> given;
-  for (Record* r = first; r < records_.end(); ++r)
-    if (r->dos != ShortName{} && !given.insert(r->dos).second) r->dos = {};
+  for (uint32_t i : order) {
+    Record* r = first + i;
+    if (!(r->flags & kKept) || given.insert(r->dos).second) continue;
+    r->flags &= uint8_t(~kKept);
+    r->dos = packStem(aliasStem(hostName(*r, scratch)));
+  }
   return {given.begin(), given.end()};
 }
 
@@ -344,48 +547,50 @@ void NameTable::finish(const AliasMemory* before) {
   // (upper case sorts first) keeps the plain form, so the choice does not
   // depend on the order the host lists them in.
   Record* plainEnd = std::partition(records_.begin(), records_.end(), std::not_fn(needsAlias));
-  std::sort(records_.begin(), plainEnd, [&](const Record& a, const Record& b) {
-    return a.dos != b.dos ? dosLess(a, b) : hostLess(a, b);
-  });
+  sortByDosName(records_.begin(), plainEnd);
   bool twins = false;
   for (Record* r = records_.begin(); r < plainEnd;) {
     Record* loser = r + 1;
-    for (; loser < plainEnd && loser->dos == r->dos; ++loser) {
-      keepHostInArena(*loser);
-      loser->flags |= kNeedsAlias;
+    while (loser < plainEnd && loser->dos == r->dos) ++loser;
+    if (loser - r > 1) {
+      std::sort(r, loser, hostLess);
+      for (Record* l = r + 1; l < loser; ++l) {
+        keepHostInArena(*l);
+        l->flags |= kNeedsAlias;
+        l->dos = {};
+      }
       twins = true;
     }
     r = loser;
   }
-  if (twins) {
-    for (Record* r = records_.begin(); r < plainEnd; ++r)
-      if (needsAlias(*r)) r->dos = {};
-    plainEnd = std::partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
-    std::sort(records_.begin(), plainEnd, dosLess);
-  }
+  if (twins) plainEnd = std::stable_partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
 
+  // Each alias's stem, kept where the alias will go: made while the records
+  // still lie in the order their host names were stored.
+  char scratch[13];
+  for (Record* r = plainEnd; r < records_.end(); ++r) r->dos = packStem(aliasStem(hostName(*r, scratch)));
   // Aliases in host name order, so the numbers are stable.
-  std::sort(plainEnd, records_.end(), hostLess);
+  const std::vector<uint32_t> order = hostNameOrder(plainEnd, records_.end());
   const Record* plainBegin = records_.begin();
   auto plainTaken = [plainBegin, plainEnd](const ShortName& candidate) {
     Record probe{};
     probe.dos = candidate;
     return std::binary_search(plainBegin, static_cast<const Record*>(plainEnd), probe, dosLess);
   };
-  const std::vector<ShortName> kept = keepAliases(plainEnd, before, plainTaken);
+  const std::vector<ShortName> kept = keepAliases(plainEnd, order, before, plainTaken);
   auto taken = [&](const ShortName& candidate) {
     return plainTaken(candidate) || std::binary_search(kept.begin(), kept.end(), candidate);
   };
   AliasNumbers<decltype(taken)> numbers(taken);
-  std::string base, ext;
-  for (Record* r = plainEnd; r < records_.end(); ++r) {
-    if (r->dos == ShortName{}) {
-      aliasParts(hostName(*r), base, ext);
-      r->dos = numbers.next(base, ext);
+  for (uint32_t i : order) {
+    Record* r = plainEnd + i;
+    if (!(r->flags & kKept)) {
+      const ShortName stem = r->dos;
+      r->dos = numbers.next(stemBase(stem), stemExt(stem));
     }
-    r->flags = uint8_t((r->flags & ~kNeedsAlias) | kAliased);
+    r->flags = uint8_t((r->flags & ~(kNeedsAlias | kKept)) | kAliased);
   }
-  std::sort(records_.begin(), records_.end(), dosLess);
+  sortByDosName(records_.begin(), records_.end());
   hostOrder_.clear();
 }
 

@@ -103,7 +103,7 @@ class NameTable {
     uint8_t spare;
   };
   static_assert(sizeof(Record) == 20);
-  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8, kAliased = 16 };
+  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8, kAliased = 16, kKept = 32 };
 
   // Host names must be unique (as in a directory) and at most 255 bytes.
   void add(std::string_view hostName, uint8_t attr, bool isLink);
@@ -130,8 +130,11 @@ class NameTable {
 
  private:
   void keepHostInArena(Record& r);
+  void sortByDosName(Record* first, Record* last);
+  std::vector<uint32_t> hostNameOrder(Record* first, Record* last) const;
   template <class Taken>
-  std::vector<ShortName> keepAliases(Record* first, const AliasMemory* before, Taken plainTaken);
+  std::vector<ShortName> keepAliases(Record* first, const std::vector<uint32_t>& order, const AliasMemory* before,
+                                     Taken plainTaken);
   GrowBuffer<Record> records_;
   GrowBuffer<char> arena_;
   mutable std::vector<uint32_t> hostOrder_;
@@ -147,5 +150,16 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
 // The base and extension an alias for hostName starts from (blanks dropped,
 // characters DOS or a command line would not take replaced by '_').
 void aliasParts(std::string_view hostName, std::string& base, std::string& ext);
+
+// The same without allocating, the base cut to the six characters an alias
+// can keep of it.
+struct AliasStem {
+  std::array<char, 6> baseBytes{};
+  std::array<char, 3> extBytes{};
+  uint8_t baseSize = 0, extSize = 0;
+  std::string_view base() const { return {baseBytes.data(), baseSize}; }
+  std::string_view ext() const { return {extBytes.data(), extSize}; }
+};
+AliasStem aliasStem(std::string_view hostName);
 
 }  // namespace dos::names

@@ -2,6 +2,7 @@
 // The error level is the position of the key pressed in the list (1 for the
 // first), 0 after Ctrl+C or when the input ends without a key, 255 for a
 // command line it cannot use. A key not in the list beeps and is ignored.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -16,14 +17,14 @@ using namespace detail;
 namespace {
 
 constexpr char kBell = '\a';
-constexpr int kErrorLevel = 255;
+constexpr int kRefusedLevel = 255;  // a command line CHOICE cannot use
 constexpr const char* kUsage = "CHOICE [/C[:]choices] [/N] [/S] [/T[:]c,nn] [text]";
 
 struct ChoiceLine {
-  std::string keys = "YN";
-  bool showKeys = true;      // not /N
-  bool caseSensitive = false;  // /S
-  std::optional<char> timeoutKey;
+  std::string keys = "YN";       // /C, upper case without /S
+  bool showKeys = true;          // not /N
+  bool caseSensitive = false;    // /S
+  std::optional<char> timeoutKey;  // /T: taken when no key comes in time
   int timeoutSeconds = 0;
   std::string text;
   std::string error;
@@ -65,8 +66,33 @@ bool applySwitch(std::string_view sw, ChoiceLine& line) {
   return true;
 }
 
-// Switches and one prompt text, which a '/' outside quotes ends; quotes
-// around the text are not shown.
+// The prompt text at tail[i]: in quotes (not shown) up to the closing one,
+// else up to the next '/'. Moves i past it.
+std::string takeText(std::string_view tail, std::size_t& i) {
+  if (tail[i] == '"') {
+    std::size_t close = tail.find('"', i + 1);
+    std::string text(tail.substr(i + 1, close == std::string_view::npos ? close : close - i - 1));
+    i = close == std::string_view::npos ? tail.size() : close + 1;
+    return text;
+  }
+  std::size_t end = std::min(tail.find('/', i), tail.size());
+  std::string text = trimBlanks(tail.substr(i, end - i));
+  i = end;
+  return text;
+}
+
+// The keys in the case they are compared in, and the time-out's key among them.
+void settleKeys(ChoiceLine& line) {
+  if (!line.caseSensitive) line.keys = upper(line.keys);
+  if (!line.error.empty() || !line.timeoutKey) return;
+  char key = *line.timeoutKey;
+  if (!line.caseSensitive) key = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+  if (line.keys.find(key) == std::string::npos)
+    line.error = "CHOICE: Timeout default not in specified (or default) choices.";
+  line.timeoutKey = key;
+}
+
+// Switches and one prompt text.
 ChoiceLine parseChoice(std::string_view tail) {
   ChoiceLine line;
   bool haveText = false;
@@ -74,39 +100,19 @@ ChoiceLine parseChoice(std::string_view tail) {
   while (i < tail.size() && line.error.empty()) {
     if (isBlank(tail[i])) {
       ++i;
-      continue;
-    }
-    if (tail[i] == '/') {
+    } else if (tail[i] == '/') {
       std::size_t start = ++i;
       while (i < tail.size() && !isBlank(tail[i]) && tail[i] != '/') ++i;
       std::string_view sw = tail.substr(start, i - start);
       if (!applySwitch(sw, line)) line.error = switchError(sw);
-      continue;
-    }
-    if (haveText) {
+    } else if (haveText) {
       line.error = std::string("CHOICE: only one prompt string allowed. Expected Form:\r\n") + kUsage;
-      break;
+    } else {
+      line.text = takeText(tail, i);
+      haveText = true;
     }
-    haveText = true;
-    if (tail[i] == '"') {
-      std::size_t close = tail.find('"', i + 1);
-      line.text = std::string(tail.substr(i + 1, close == std::string_view::npos ? close : close - i - 1));
-      i = close == std::string_view::npos ? tail.size() : close + 1;
-      continue;
-    }
-    std::size_t end = tail.find('/', i);
-    if (end == std::string_view::npos) end = tail.size();
-    line.text = trimBlanks(tail.substr(i, end - i));
-    i = end;
   }
-  if (!line.caseSensitive) line.keys = upper(line.keys);
-  if (line.error.empty() && line.timeoutKey) {
-    char key = line.caseSensitive ? *line.timeoutKey
-                                  : static_cast<char>(std::toupper(static_cast<unsigned char>(*line.timeoutKey)));
-    if (line.keys.find(key) == std::string::npos)
-      line.error = "CHOICE: Timeout default not in specified (or default) choices.";
-    line.timeoutKey = key;
-  }
+  settleKeys(line);
   return line;
 }
 
@@ -125,34 +131,37 @@ int positionOf(const ChoiceLine& line, unsigned char key) {
   return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The next key; with /T the default key once the time is up, also when the
+// input has ended before (no key can come then); nothing when the input
+// ended and there is no time-out.
+std::optional<unsigned char> nextKey(const ChoiceLine& line, Clock::time_point deadline) {
+  if (!line.timeoutKey) return readKey();
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  bool timedOut = false;
+  if (std::optional<unsigned char> key = readKeyWithin(static_cast<int>(std::max<int64_t>(0, left.count())), timedOut))
+    return key;
+  while (!timedOut && Clock::now() < deadline && !interrupted())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (interrupted()) return kCtrlC;
+  return static_cast<unsigned char>(*line.timeoutKey);
+}
+
 }  // namespace
 
 void Interpreter::cmdChoice(std::string_view rest) {
   ChoiceLine line = parseChoice(rest);
   if (!line.error.empty()) {
     outLine(line.error);
-    errorLevel_ = kErrorLevel;
+    errorLevel_ = kRefusedLevel;
     return;
   }
   out(promptOf(line));
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(line.timeoutSeconds);
   for (;;) {
-    bool timedOut = false;
-    std::optional<unsigned char> key;
-    if (line.timeoutKey) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      key = readKeyWithin(static_cast<int>(std::max<int64_t>(0, left.count())), timedOut);
-      if (!key && !timedOut) {  // the input ended: no key comes before the time is up
-        while (Clock::now() < deadline && !interrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (interrupted()) key = kCtrlC;
-        else timedOut = true;
-      }
-    } else {
-      key = readKey();
-    }
-    if (timedOut) key = static_cast<unsigned char>(*line.timeoutKey);
-    if (!key) {  // the end of the input, and no time-out to wait for
+    std::optional<unsigned char> key = nextKey(line, deadline);
+    if (!key) {
       out(kCrLf);
       errorLevel_ = 0;
       return;
