@@ -1,7 +1,12 @@
 // Random and mutated module and MIDI files through the module information
 // reader, whole and as the start of a file too large to read: it never
 // crashes, keeps to its bounds, and each reading takes less than its time
-// bound (the dialog opens within 50 ms).
+// bound (the dialog opens within 50 ms) of processor time: the wall clock of
+// a loaded machine counts other processes' turns too. The slowest reading is
+// reported at the end.
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +17,23 @@
 
 namespace {
 
-constexpr auto kTimeBound = std::chrono::milliseconds(50);
+constexpr double kTimeBoundMs = 50;
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The slowest reading seen, in processor time and on the wall clock.
+struct Slowest {
+  double cpuMs = 0, wallMs = 0;
+  size_t readings = 0;
+  ~Slowest() {
+    std::fprintf(stderr, "module information: %zu readings, the slowest %.2f ms of processor time, %.2f ms on the wall clock\n",
+                 readings, cpuMs, wallMs);
+  }
+} slowest;
 
 [[noreturn]] void Fail(const char* what, size_t size) {
   std::fprintf(stderr, "module information of %zu bytes: %s\n", size, what);
@@ -20,12 +41,16 @@ constexpr auto kTimeBound = std::chrono::milliseconds(50);
 }
 
 void Check(std::string_view bytes, uint64_t fileSize) {
-  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuMs();
+  const auto wallStart = std::chrono::steady_clock::now();
   const modinfo::Info info = modinfo::FromBytes(bytes, fileSize);
-  const auto took = std::chrono::steady_clock::now() - start;
-  if (took > kTimeBound) {
-    std::fprintf(stderr, "took %lld ms\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  const double cpu = ThreadCpuMs() - cpuStart;
+  const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+  slowest.cpuMs = std::max(slowest.cpuMs, cpu);
+  slowest.wallMs = std::max(slowest.wallMs, wall);
+  ++slowest.readings;
+  if (cpu > kTimeBoundMs) {
+    std::fprintf(stderr, "took %.2f ms of processor time\n", cpu);
     Fail("over its time bound", bytes.size());
   }
   if (info.size != fileSize || info.headerOnly != (fileSize > bytes.size())) Fail("wrong size", bytes.size());
