@@ -134,6 +134,22 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
       << "the loader reads and reports on its own drive";
 }
 
+// DOSBox drawing in the terminal (the caca and aalib SDL drivers) takes its
+// keys as characters and keeps the terminal; elsewhere it reads nothing there.
+TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeys) {
+  struct Case {
+    const char* driver;
+    bool inTerminal;
+  };
+  for (const Case& c : {Case{"dummy", false}, Case{"x11", false}, Case{"caca", true}, Case{"aalib", true}}) {
+    setenv("SDL_VIDEODRIVER", c.driver, 1);
+    run("C:\\GUS\\DMP.EXE");
+    const std::string conf = fake("conf");
+    EXPECT_EQ(conf.find("[sdl]\nusescancodes=false\n") != std::string::npos, c.inTerminal) << c.driver << conf;
+    EXPECT_EQ(conf.find("[autoexec]") != std::string::npos, true) << c.driver;
+  }
+}
+
 // The DOS program's return code, as the loader notes it, is the error level.
 TEST_F(DosBoxRun, TheProgramsReturnCodeIsTheErrorLevel) {
   for (int code : {0, 3, 255}) {
