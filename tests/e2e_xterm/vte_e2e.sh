@@ -29,12 +29,7 @@ fi
 T=$(mktemp -d)
 xvfb_pid=
 terminal_pid=
-cleanup() {
-  [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$T"
-}
-trap cleanup EXIT
+trap end_x_test EXIT
 fail() {
   echo "FAIL ($terminal): $*"
   exit 1

@@ -22,13 +22,8 @@ done
 
 T=$(mktemp -d)
 xvfb_pid=
-xterm_pid=
-cleanup() {
-  [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$T"
-}
-trap cleanup EXIT
+terminal_pid=
+trap end_x_test EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -110,7 +105,7 @@ start_xvfb "$T/xvfb.log" || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 
 # xterm logs what it is sent, so the test can tell when the main screen is up.
 xterm -geometry 80x24 -l -lf "$T/xterm.log" -e "$T/session.sh" &
-xterm_pid=$!
+terminal_pid=$!
 window=
 window_up() {
   window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1)

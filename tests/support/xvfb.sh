@@ -37,3 +37,11 @@ start_xvfb() {
   [ -n "$display" ] || return 1
   export DISPLAY=:$display
 }
+
+# end_x_test: the trap on EXIT of such a test: ends the terminal emulator
+# (terminal_pid) and the X server, and removes the test's directory $T.
+end_x_test() {
+  [ -n "${terminal_pid:-}" ] && kill "$terminal_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$T"
+}
