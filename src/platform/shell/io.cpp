@@ -123,13 +123,13 @@ std::string hostSearchPath() {
   return v ? v : "";
 }
 
-void restoreHostPathForChild() {
+void giveHostPath(run::Environment& env) {
   const char* host = std::getenv(kHostPathVar);
   if (host == nullptr) return;
   std::optional<std::string> dosPath = envLookup("PATH");
-  if (dosPath) setenv(kDosPathVar, dosPath->c_str(), 1);
-  else unsetenv(kDosPathVar);
-  setenv("PATH", host, 1);
+  if (dosPath) env.set(kDosPathVar, *dosPath);
+  else env.unset(kDosPathVar);
+  env.set("PATH", host);
 }
 
 void adoptDosPath() {

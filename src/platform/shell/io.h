@@ -9,6 +9,7 @@
 
 #include "platform/dos/names.h"
 #include "platform/thousands.h"
+#include "platform/run/run.h"
 
 namespace shell::detail {
 
@@ -52,7 +53,7 @@ bool isSessionVariable(std::string_view name);
 // started below them.
 void rememberHostPath();        // before PATH is given a DOS value
 std::string hostSearchPath();   // the host's PATH, whatever PATH holds now
-void restoreHostPathForChild(); // in a forked child, before exec
+void giveHostPath(run::Environment& env);  // in a host program's environment
 void adoptDosPath();            // at an interpreter's start
 
 }  // namespace shell::detail
