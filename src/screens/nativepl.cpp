@@ -89,9 +89,8 @@ NativeFinds LocateNativePlayers() {
   finds.LookOnPath();
   Nativesr& status = forms::Get<Nativesr>();
   status.Show();
-  SearchStatus line(status.Label4(), {}, &finds);
-  SearchTables unused;  // this walk is for the native players; the programs' tables stay as they are
-  SearchAllDrives(unused, line);
+  SearchStatus line(status.Label4(), {});
+  finds.LookOnDrives(line);
   status.Unload();
   return finds;
 }
