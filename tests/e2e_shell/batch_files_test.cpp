@@ -94,8 +94,8 @@ TEST_F(BatchFiles, ChoiceMenus) {
       {"CHOICE /S /C:Aa", "Aa", "[A,a]?A\r\n", {}, 1},
       {"CHOICE /S /C:Aa", "a", "[A,a]?a\r\n", {}, 2},
       {"CHOICE \"Pick /a or /b\" /C:AB", "b", "Pick /a or /b [A,B]?B\r\n", {}, 2},
-      // The time-out's default when no key comes (the input has ended).
-      {"CHOICE /T:N,1 Format drive", "", "Format drive [Y,N]?N\r\n", {}, 2},
+      // The time-out's default at once when the input has ended (no key can come).
+      {"CHOICE /T:N,99 Format drive", "", "Format drive [Y,N]?N\r\n", {}, 2},
       {"CHOICE /C:abc /TC,0", "", "[A,B,C]?C\r\n", {}, 3},
       {"CHOICE /T:Y,2", "n", "[Y,N]?N\r\n", {}, 2},
       {"CHOICE", "", "[Y,N]?\r\n", {}, 0},
