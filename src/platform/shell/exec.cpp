@@ -233,7 +233,7 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
   if (p->interpreter) {
     std::string binary = interpreterBinary();
     if (binary.empty()) reportStartFailure("Bad command or file name");
-    else runHost(interpreterArguments(binary, split.tail), commandLine, nullptr);
+    else runHost(interpreterArguments(binary, split.tail), commandLine, nullptr, true);
     return;
   }
   switch (p->kind) {
@@ -273,7 +273,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
     reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
-    status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program");
+    status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program", true);
   }
   if (status) {
     end.status = process::shellStatus(*status);
@@ -286,7 +286,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
 }
 
 std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, const std::string& commandLine,
-                                        const char* role) {
+                                        const char* role, bool qormsOwn) {
   if (!options_.runPrograms) {
     errorLevel_ = 0;
     return 0;
@@ -294,6 +294,7 @@ std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, co
   const std::string& hostPath = args.front();
   auto childSetup = [&] {
     restoreHostPathForChild();
+    if (!qormsOwn) dropSessionVariables();
     setenv("CMDLINE", commandLine.c_str(), 1);
     if (role != nullptr) putenv(const_cast<char*>(role));
   };
@@ -322,7 +323,11 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     return;
   }
   std::optional<InterruptsToChild> interruptsToChild;  // from DOSBox's start on
-  run::DosBoxStart start{hostSearchPath(), restoreHostPathForChild, [&](const std::string& line) {
+  auto childSetup = [] {
+    restoreHostPathForChild();
+    dropSessionVariables();
+  };
+  run::DosBoxStart start{hostSearchPath(), childSetup, [&](const std::string& line) {
                            outLine(line);
                            interruptsToChild.emplace();
                          }};

@@ -159,9 +159,10 @@ class Interpreter {
   void runInternal(const Internal& cmd);
   void runProgram(const Split& split, const std::string& commandLine, bool call);
   // Runs args (args[0] the host path); returns the child's wait status, or
-  // nothing when it could not be started.
+  // nothing when it could not be started. qormsOwn: the program itself or the
+  // interpreter, which keep the session's variables.
   std::optional<int> runHost(const std::vector<std::string>& args, const std::string& commandLine,
-                             const char* role);
+                             const char* role, bool qormsOwn = false);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
   // pause: false for the program itself, whose reason the session keeps.
