@@ -158,7 +158,7 @@ TEST_F(FormsDemoPane, DrawsTheFormAndKeysAndClicksReachItsControls) {
       {"Alt+R unticks the check box", "M-r", {"Check1 Click Value=0"}, "[ ] Repeat", kCheckMark},
       {"Alt+O presses OK", "M-o", {"Command1 Click"}, "", kOkHot},
       {"Alt+E goes to the list after its label", "M-e", {}, "", at(kListCol, kListTopRow + 1)},
-      {"End scrolls to the last entry", "End", {"List1 Click ListIndex=11 Entry 12"}, "\u2502Entry 12",
+      {"End scrolls to the last entry", "End", {"List1 Click ListIndex=11 Entry 12"}, "\u2551Entry 12",  // focused: ║
        at(kListCol, kListTopRow + 5)},
       {"Alt+F, o runs Open", "M-f o", {"mnuOpen Click"}, "mnuOpen Click", ""},
       {"F10, f, n runs New", "F10 f n", {"mnuNew Click"}, "mnuNew Click", ""},

@@ -68,6 +68,7 @@ TEST_F(Lists, KeysMoveTheHighlight) {
 }
 
 TEST_F(Lists, HighlightBarAndScrollBar) {
+  text().SetFocus();
   list().SetListIndex(5);
   uint8_t normal = session.cell(1, 1).attr;
   int row = 1 + 5 - list().TopIndex();
@@ -382,7 +383,8 @@ TEST_F(DriveTree, MoreDrivesThanRowsScrollInTheDropDown) {
   for (char d = 'A'; d <= 'Z'; ++d) all.push_back(d);
   UseFakeDrives(session.engine().fileSystem, all, tree_);
   drive().SetFocus();
-  const uint8_t bar = screen::makeAttr(drive().BackColor(), drive().ForeColor());
+  const forms::Colors& colours = session.engine().colors;  // the open list has the focus
+  const uint8_t bar = screen::makeAttr(colours.menuSelectedFg, colours.menuSelectedBg);
   script()
       .keys({kKeyReturn})
       .then([&] {
@@ -407,7 +409,8 @@ TEST_F(DriveTree, MoreDrivesThanRowsScrollInTheDropDown) {
 
 TEST_F(DriveTree, WheelMovesTheDropDownHighlightWithinTheDrives) {
   drive().SetFocus();
-  const uint8_t bar = screen::makeAttr(drive().BackColor(), drive().ForeColor());
+  const forms::Colors& colours = session.engine().colors;  // the open list has the focus
+  const uint8_t bar = screen::makeAttr(colours.menuSelectedFg, colours.menuSelectedBg);
   script()
       .keys({kKeyReturn})
       .wheel(3, 1, false)

@@ -14,6 +14,11 @@ int standOut(int fg) { return fg == 15 ? 14 : 15; }
 int greyed(int bg) { return bg == 8 ? 7 : 8; }
 uint8_t inverted(uint8_t attr) { return static_cast<uint8_t>(((attr & 0x0F) << 4) | ((attr >> 4) & 0x0F)); }
 
+uint8_t focusAttr() {
+  const Colors& c = Engine::instance().colors;
+  return makeAttr(c.menuSelectedFg, c.menuSelectedBg);
+}
+
 void drawBox(TextScreen& s, int x, int y, int w, int h, uint8_t attr, const BoxChars& b) {
   if (w < 2 || h < 2) return;
   s.set(x, y, {b.tl, attr});
@@ -82,10 +87,7 @@ uint8_t menuHotAttr() {
   return makeAttr(standOut(c.menuFg), c.menuBg);
 }
 
-uint8_t selectedAttr() {
-  const Colors& c = Engine::instance().colors;
-  return makeAttr(c.menuSelectedFg, c.menuSelectedBg);
-}
+uint8_t selectedAttr() { return focusAttr(); }
 
 void drawMenuBar(TextScreen& s, const Form& f) {
   s.fill(f.clientLeft(), menuBarRow(f), clientWidth(f), 1, ' ', menuAttr());
@@ -167,7 +169,7 @@ void drawForm(TextScreen& s, Form& f, bool active) {
   if (hasMenu(f)) drawMenuBar(s, f);
   for (const auto& c : f.controls()) {
     if (!c->effectivelyVisible()) continue;
-    c->draw(s, c->hasFocus() && f.shown());
+    c->draw(s, active && c->hasFocus() && f.shown());  // only where the keys go
     if (c->actsOnRelease() && c->held()) drawPressed(s, c->screenBox());
   }
 }

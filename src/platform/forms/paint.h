@@ -20,6 +20,13 @@ int standOut(int fg);
 int greyed(int bg);
 // The colours the other way round: a selection, a control held down.
 uint8_t inverted(uint8_t attr);
+// Where the keys go: the focused list's highlight and the bar behind a
+// focused option's or check box's caption wear the selected menu item's
+// colours, so the focus reads as one mark on every control, and in 8 colours
+// too (they differ from any control's colours in more than brightness).
+uint8_t focusAttr();
+// The pointers beside the caption of a focused command button.
+constexpr uint8_t kFocusLeft = 0x10, kFocusRight = 0x11;
 
 void drawBox(screen::TextScreen& s, int x, int y, int w, int h, uint8_t attr, const BoxChars& b = kSingle);
 // A one-cell shadow right of and below a box: the characters beneath stay,

@@ -17,7 +17,8 @@ TEST_F(SoloTest, CheckBoxDraws) {
   expectDraws(kBox, {
       {"clear", {}, false, {"[ ] Repeat  "}, {{4, 0, 0x7F}, {5, 0, 0x70}}},
       {"ticked", [](forms::Control& c) { Box(c).SetValue(1); }, false, {"[\xFB] Repeat"}},
-      {"focused", {}, true, {"[ ] Repeat"}, {{4, 0, 0x7E}, {5, 0, 0x7F}}},
+      {"focused: the caption on a bar of the focus colours", {}, true, {"[ ] Repeat  "},
+       {{3, 0, 0x0F}, {4, 0, 0x0E}, {5, 0, 0x0F}, {10, 0, 0x0F}, {11, 0, 0x70}, {1, 0, 0x70}}},
       {"disabled", [](forms::Control& c) { c.SetEnabled(false); }, false, {"[ ] Repeat"}, {{1, 0, 0x78}}},
   });
 }

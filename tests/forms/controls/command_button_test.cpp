@@ -25,9 +25,12 @@ TEST_F(SoloTest, CommandButtonDraws) {
   expectDraws(kBoxed, {
       {"plain", {}, false, {"\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", "\xB3   OK   \xB3",
                             "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"}},
-      {"focused: a double border", {}, true, {"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB", "\xBA   OK   \xBA",
-                                              "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"},
-       {{0, 0, 0x7F}, {4, 1, 0x7E}}},
+      {"focused: a double border, pointers beside the caption", {}, true,
+       {"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB", "\xBA \x10 OK \x11 \xBA",
+        "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"},
+       {{0, 0, 0x7F}, {4, 1, 0x7E}, {2, 1, 0x7F}, {7, 1, 0x7F}}},
+      {"focused, no room for the pointers: the border alone",
+       [](forms::Control& c) { c.SetCaption("WIDEST"); }, true, {"\xC9", "\xBA WIDEST \xBA"}},
   });
 }
 

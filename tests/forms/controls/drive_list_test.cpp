@@ -27,6 +27,8 @@ using DriveListTest = DriveTreeSolo;
 TEST_F(DriveListTest, Draws) {
   expectDraws(kDrive, {
       {"the drive and the arrow", {}, false, {" c:      \x19"}, {{1, 0, 0x1F}, {9, 0, 0xF1}}},
+      {"focused: the line on a bar of the focus colours", {}, true, {" c:      \x19"},
+       {{0, 0, 0x0F}, {1, 0, 0x0F}, {8, 0, 0x0F}, {9, 0, 0xF1}}},
       {"another drive", [](forms::Control& c) { Drive(c).SetDrive("D:\\MUSIC"); }, false, {" d:      \x19"}},
       {"not a drive: unchanged", [](forms::Control& c) { Drive(c).SetDrive("\\MUSIC"); }, false, {" c:"}},
       {"disabled: greyed", [](forms::Control& c) { c.SetEnabled(false); }, false, {" c:"},
@@ -41,7 +43,7 @@ TEST_F(DriveListTest, DropsDownBelowItsLine) {
     EXPECT_EQ(session.text(0, 1, 10), " c:       ");
     EXPECT_EQ(session.text(0, 2, 10), " d:       ");
     EXPECT_EQ(session.text(0, 3, 10), " e:       ");
-    EXPECT_EQ(session.cell(0, 1).attr, 0xF1) << "the current drive highlighted";
+    EXPECT_EQ(session.cell(0, 1).attr, 0x0F) << "the current drive highlighted in the focus colours";
     EXPECT_EQ(session.cell(0, 2).attr, 0x1F);
     EXPECT_EQ(session.cell(10, 2).attr, 0x08) << "its shadow";
     EXPECT_FALSE(session.screen().cursorVisible());

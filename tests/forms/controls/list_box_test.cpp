@@ -39,6 +39,9 @@ TEST_F(SoloTest, ListBoxDraws) {
        {"\xDA", "\xB3" "ALPHA \x18", "\xB3" "BRAVO \xDB", "\xB3" "CHARLI\x19"}},
       {"scrolled to the end: the thumb at the bottom", Items(five, 4), false,
        {"\xDA", "\xB3" "CHARLI\x18", "\xB3" "DELTA \xDB", "\xB3" "ECHO  \x19"}, {{1, 3, 0x07}}},
+      {"focused: a double border, the highlight in the focus colours", Items({"ALPHA", "BRAVO"}, 1), true,
+       {"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xBB", "\xBA" "ALPHA \xBA", "\xBA" "BRAVO \xBA"},
+       {{1, 1, 0x70}, {1, 2, 0x0F}, {6, 2, 0x0F}, {0, 0, 0x70}}},
       {"disabled: greyed, the highlight too", [&](forms::Control& c) { Items({"ALPHA"}, 0)(c), c.SetEnabled(false); },
        false, {"\xDA", "\xB3" "ALPHA \xB3"}, {{0, 0, 0x78}, {1, 1, 0x87}}},
   });

@@ -25,7 +25,8 @@ TEST_F(SoloTest, OptionButtonDraws) {
       {"none chosen", {}, false, {"( ) Fast    ", "( ) Slow    ", "( ) Off     "}, {{4, 0, 0x7F}, {5, 0, 0x70}}},
       {"the second chosen", [](forms::Control& c) { Element(c, 1).SetValue(-1); }, false,
        {"( ) Fast", "(\x07) Slow", "( ) Off"}},
-      {"focused: a brighter caption", {}, true, {"( ) Fast"}, {{4, 0, 0x7E}, {5, 0, 0x7F}, {0, 0, 0x70}}},
+      {"focused: the caption on a bar of the focus colours", {}, true, {"( ) Fast    "},
+       {{3, 0, 0x0F}, {4, 0, 0x0E}, {5, 0, 0x0F}, {8, 0, 0x0F}, {9, 0, 0x70}, {0, 0, 0x70}}},
       {"disabled: greyed", [](forms::Control& c) { c.SetEnabled(false); }, false, {"( ) Fast"},
        {{0, 0, 0x78}, {4, 0, 0x78}}},
   });

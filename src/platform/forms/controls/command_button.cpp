@@ -8,10 +8,6 @@ namespace forms {
 
 using namespace detail;
 
-namespace {
-constexpr uint8_t kFocusLeft = 0x10, kFocusRight = 0x11;
-}
-
 CommandButton::CommandButton(Form& form, const LayoutRow& row) : Button(form, row), properties_(*this, {row.options.cancel}) {}
 
 int CommandButton::captionRow() const { return Height() >= 3 ? screenTop() + Height() / 2 : screenTop(); }
@@ -22,8 +18,9 @@ int CommandButton::captionLeft() const {
   return screenLeft() + 1 + (inner - len) / 2;
 }
 
-// A boxed button (three rows or more) draws a double border when focused; a
-// one-row button shows < > at its ends, or pointers when focused.
+// A boxed button (three rows or more) draws a double border when focused, and
+// pointers beside its caption where they fit; a one-row button shows < > at
+// its ends, or pointers when focused.
 void CommandButton::draw(screen::TextScreen& s, bool focused) const {
   int x = screenLeft(), y = screenTop(), w = Width(), h = std::max(Height(), 1);
   uint8_t attr = plainAttr();
@@ -31,6 +28,12 @@ void CommandButton::draw(screen::TextScreen& s, bool focused) const {
   Look look = captionLook(focused);
   if (h >= 3) {
     drawBox(s, x, y, w, h, focused ? look.text : attr, focused ? kDouble : kSingle);
+    const int len = static_cast<int>(parseCaption(Caption()).text.size());
+    const int left = captionLeft() - 2, right = captionLeft() + len + 1;
+    if (focused && left > x && right < x + w - 1) {
+      s.set(left, captionRow(), {kFocusLeft, look.text});
+      s.set(right, captionRow(), {kFocusRight, look.text});
+    }
   } else {
     s.set(x, y, {focused ? kFocusLeft : static_cast<uint8_t>('<'), attr});
     s.set(x + w - 1, y, {focused ? kFocusRight : static_cast<uint8_t>('>'), attr});

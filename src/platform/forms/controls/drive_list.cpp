@@ -29,12 +29,13 @@ void DriveList::SetDrive(const std::string& d) {
   if (!name.empty()) properties_.now.drive = name;
 }
 
-void DriveList::draw(screen::TextScreen& s, bool /*focused*/) const {
+// Focused, the line left of its arrow is a bar of the focus colours.
+void DriveList::draw(screen::TextScreen& s, bool focused) const {
   int x = screenLeft(), y = screenTop();
   int fg = effectivelyEnabled() ? ForeColor() : greyed(BackColor());
-  uint8_t attr = screen::makeAttr(fg, BackColor());
-  s.fill(x, y, Width(), 1, ' ', attr);
-  s.putText(x + 1, y, Drive(), attr);
+  const uint8_t line = focused ? focusAttr() : screen::makeAttr(fg, BackColor());
+  s.fill(x, y, Width() - 1, 1, ' ', line);
+  s.putText(x + 1, y, Drive(), line);
   s.set(x + Width() - 1, y, {kDownArrow, screen::makeAttr(BackColor(), fg)});
 }
 
@@ -58,7 +59,7 @@ std::string DriveList::lineText(int i) const {
 void DriveList::drawDropDown(screen::TextScreen& s) const {
   Box b = dropBox();
   drawShadow(s, b);
-  drawLines(s, b, false, dropIndex_);
+  drawLines(s, b, false, dropIndex_, true);  // open, it has the keys
 }
 
 void DriveList::moveTo(int i, bool /*byUser*/) {

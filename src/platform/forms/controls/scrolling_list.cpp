@@ -34,9 +34,10 @@ void ScrollingList::showLine(int i) {
   top = std::clamp(top, 0, std::max(0, count - n));
 }
 
-void ScrollingList::drawLines(screen::TextScreen& s, const Box& a, bool border, int selected) const {
+void ScrollingList::drawLines(screen::TextScreen& s, const Box& a, bool border, int selected, bool focused) const {
   int fg = effectivelyEnabled() ? ForeColor() : greyed(BackColor());
-  uint8_t attr = screen::makeAttr(fg, BackColor()), bar = screen::makeAttr(BackColor(), fg);
+  uint8_t attr = screen::makeAttr(fg, BackColor());
+  uint8_t bar = focused ? focusAttr() : screen::makeAttr(BackColor(), fg);
   int count = lineCount(), top = TopIndex();
   bool scrollBar = needsScrollBar(count, a.height);
   // A bordered list carries its scroll bar in its right border, as classic lists do.
@@ -52,11 +53,11 @@ void ScrollingList::drawLines(screen::TextScreen& s, const Box& a, bool border, 
   if (scrollBar) drawScrollBar(s, a.left + a.width - (border ? 0 : 1), a.top, a.height, count, top, attr);
 }
 
-void ScrollingList::draw(screen::TextScreen& s, bool /*focused*/) const {
+void ScrollingList::draw(screen::TextScreen& s, bool focused) const {
   uint8_t attr = plainAttr();
   s.fill(screenLeft(), screenTop(), Width(), std::max(Height(), 1), ' ', attr);
-  if (hasBorder()) drawBox(s, screenLeft(), screenTop(), Width(), Height(), attr);
-  drawLines(s, linesArea(), hasBorder(), highlighted());
+  if (hasBorder()) drawBox(s, screenLeft(), screenTop(), Width(), Height(), attr, focused ? kDouble : kSingle);
+  drawLines(s, linesArea(), hasBorder(), highlighted(), focused);
 }
 
 CursorPos ScrollingList::cursor() const {

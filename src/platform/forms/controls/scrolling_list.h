@@ -1,6 +1,7 @@
 #pragma once
 // What the list box, the directory list and the drive list's drop-down share:
-// lines shown from a top line on, one highlighted in inverse colours, a scroll
+// lines shown from a top line on, one highlighted (in inverse colours, in the
+// focus colours and inside a double border while it has the focus), a scroll
 // bar when they do not all fit, the moving keys (arrows, PgUp, PgDn, Home, End,
 // a first letter), the wheel and presses on lines and on the scroll bar.
 #include <string>
@@ -48,8 +49,9 @@ class ScrollingList : public Control {
   // How far a press on the scroll bar of area a at row scrolls: a line on
   // its arrows, a page on its track.
   static int scrollBarStep(int row, const Box& a);
-  // Draws the lines into area (the highlight at index selected).
-  void drawLines(screen::TextScreen& s, const Box& area, bool border, int selected) const;
+  // Draws the lines into area: the highlight at index selected in inverse
+  // colours, or in the focus colours while the list has the focus.
+  void drawLines(screen::TextScreen& s, const Box& area, bool border, int selected, bool focused) const;
 
  private:
   // The line under a mouse position, or -1 (border, scroll bar, past the end).
