@@ -54,6 +54,10 @@ int endOfSession(const std::optional<shell::ProgramEnd>& end) {
 }  // namespace
 
 int RunSession(bool here) {
+  if (std::optional<std::string> fault = dos::environmentDriveMapFault()) {
+    std::fprintf(stderr, "QORM: %s\n", fault->c_str());
+    return 2;  // a usage error, as a bad option is
+  }
   std::optional<std::string> fault = dos::enterStartDirectory(here);
   if (!fault) fault = dos::startFromEnvironment();
   if (fault) {

@@ -311,7 +311,7 @@ TEST_F(DosDrives, DriveMap) {
   EXPECT_FALSE(dos::isReady('F'));
   EXPECT_FALSE(dos::isMapped('E'));
   EXPECT_EQ(dos::driveRoot('D'), d());
-  for (const char* bad : {"C", "C=relative", "1=/", "CC=/"})
+  for (const char* bad : {"C", "C=relative", "1=/", "CC=/", "C=/a;C=/", "D=/;c=/;C=/"})
     EXPECT_FALSE(dos::configureDrives(bad).ok()) << bad;
   EXPECT_EQ(dos::mappedDrives().size(), 3u);  // a bad map changed nothing
   mapDrives("d=" + d() + "/;");
@@ -326,6 +326,7 @@ TEST_F(DosDrives, StartFromEnvironmentSaysWhatIsWrong) {
       {"C=" + c() + ";D=" + d(), top / "d", "", "D:\\"},
       {"C=" + c(), top, "the current directory " + top.string() + " lies outside every drive (QORM_DRIVES)", ""},
       {"C=relative", top / "c", "the drive map (QORM_DRIVES) is not usable: ", ""},
+      {"C=" + c() + ";D=" + d() + ";d=/", top / "c", "the drive map (QORM_DRIVES) names drive D: twice", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.map);

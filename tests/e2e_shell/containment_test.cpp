@@ -154,4 +154,36 @@ TEST_F(Containment, ALinkSwappedInDuringTheWriteIsNotFollowed) {
   }
 }
 
+// The devices DOS has in every directory, with or without an extension: what
+// is written to them goes nowhere, reading them ends at once, and no file of
+// their name is ever made. COM5 and LPT4 are no devices of DOS's.
+TEST_F(Containment, DeviceNamesAreDevicesInEveryDirectory) {
+  RunCases({
+      {"ECHO x > PRN", "", {}},
+      {"ECHO x > prn.txt", "", {}},
+      {"ECHO x > PRN:", "", {}},
+      {"ECHO x >> AUX", "", {}},
+      {"ECHO x > COM1", "", {}},
+      {"ECHO x > COM4.LOG", "", {}},
+      {"ECHO x > LPT1", "", {}},
+      {"ECHO x > LPT3", "", {}},
+      {"ECHO x > CLOCK$", "", {}},
+      {"ECHO x > SUB\\LPT2", "", {}},
+      {"ECHO x > C:\\SUB\\AUX.DAT", "", {}},
+      {"ECHO x > NODIR\\PRN", "File creation error\r\n", {}},
+      {"TYPE A.TXT | SORT > LPT1", "", {}},
+      {"COPY A.TXT PRN", kOneCopy, {}},
+      {"COPY A.TXT SUB\\COM2.TXT", kOneCopy, {}},
+      {"COPY A.TXT+A.TXT LPT2", "A.TXT\r\nA.TXT\r\n" + kOneCopy, {}},
+      {"TYPE AUX", "", {}},
+      {"SORT < COM1", "", {}},
+      {"IF EXIST SUB\\PRN ECHO yes", "yes\r\n", {}},
+      {"MD PRN", "Unable to create directory\r\n", {}},
+      {"MD SUB\\LPT1.DIR", "Unable to create directory\r\n", {}},
+      {"REN A.TXT AUX", "Duplicate file name or file not found\r\n", {}},
+      {"ECHO x > COM5", "", {{"c/COM5", "x \r\n"}}},
+      {"ECHO x > LPT4", "", {{"c/LPT4", "x \r\n"}}},
+  });
+}
+
 }  // namespace

@@ -10,6 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # program | arguments | expected status | expected first line (a grep pattern) | stream
+# [| drive map, C=/ when not given]
 cases=(
   "$qorm|--help|0|^Usage: qorm |out"
   "$qorm|-h|0|^Usage: qorm |out"
@@ -24,12 +25,19 @@ cases=(
   "$dosshell|--version|0|^dosshell (QORM) 1\.00 - QORM DOS Version 1\.00\$|out"
   "$dosshell|--bogus|2|^dosshell: unknown option '--bogus' (see dosshell --help)\$|err"
   "$dosshell|/C ECHO --help|0|^--help|out"
+  # A drive map that names a letter twice, or cannot be read, is refused before anything starts.
+  "$qorm||2|^QORM: the drive map (QORM_DRIVES) names drive C: twice\$|err|C=/a;C=/"
+  "$qorm|--here|2|^QORM: the drive map (QORM_DRIVES) names drive D: twice\$|err|C=/;D=/tmp;d=/"
+  "$qorm||2|^QORM: the drive map (QORM_DRIVES) is not usable: |err|C=relative"
+  "$dosshell|/C ECHO x|2|^dosshell: the drive map (QORM_DRIVES) names drive C: twice\$|err|C=/a;C=/"
+  "$dosshell||2|^dosshell: the drive map (QORM_DRIVES) names drive E: twice\$|err|E=/;C=/;e=/tmp"
+  "$dosshell|/C ECHO x|0|^x|out|C=/;D=/tmp"
 )
 
 for c in "${cases[@]}"; do
-  IFS='|' read -r program args want_status want_line stream <<<"$c"
+  IFS='|' read -r program args want_status want_line stream drives <<<"$c"
   # shellcheck disable=SC2086  # the arguments are words on purpose
-  out=$(cd "$work" && QORM_DRIVES="C=/" timeout 10 "$program" $args 2>"$work/err" </dev/null)
+  out=$(cd "$work" && QORM_DRIVES="${drives:-C=/}" timeout 10 "$program" $args 2>"$work/err" </dev/null)
   status=$?
   err=$(cat "$work/err")
   text=$out

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/run/dosbox_view.h"
 #include "platform/shell/shell.h"
 #include "shell/temp_drive.h"
 #include "support/dos_programs.h"
@@ -361,6 +362,36 @@ TEST_F(RealDosBoxAliases, DmpsListFileNamesTheQueuedFilesAndAFileWrittenBesideTh
   ASSERT_TRUE(dos::setCurrentDrive('D').ok());
   runOpen(" -L @D:\\MODS\\QORM$$$$.$$$");
   EXPECT_EQ(drives_.read('D', "MODS/OPENED.TXT"), "?\r\n" + opened) << "-L is no file";
+}
+
+// Files a DOS program made in a view directory are carried back to the host
+// directory the view shows as every write of the DOS layer is made: a name
+// whose host entry is a link out of the drives, or one leading nowhere, keeps
+// the outside untouched; a link to a file inside the drives is written through.
+TEST(DriveViews, FilesCarriedBackNeverLeaveTheDrives) {
+  TempDrives drives;
+  e2e::TempDir outside{"qorm-view-outside"};
+  const fs::path out = outside.path();
+  std::ofstream(out / "F.TXT") << "outside";
+  drives.write('D', "MODS/Long Song.mod", "x");
+  drives.write('D', "MODS/IN.DAT", "inside");
+  fs::create_symlink(out / "F.TXT", drives.host('D', "MODS/OUT.TXT"));
+  fs::create_symlink(out / "NEW.TXT", drives.host('D', "MODS/DANGLE.TXT"));
+  fs::create_symlink(drives.host('D', "MODS/IN.DAT"), drives.host('D', "MODS/IN.TXT"));
+  e2e::TempDir runDir{"qorm-view-run"};
+  run::DriveViews views;
+  ASSERT_TRUE(views.build(runDir.path(), {"D:\\MODS\\LONGSO~1.MOD"}));
+  const fs::path view = runDir.path() / "D" / "MODS";
+  for (const char* name : {"OUT.TXT", "DANGLE.TXT", "IN.TXT", "MADE.TXT"}) {
+    fs::remove(view / name);  // the program deleted the link and wrote a file of that name
+    std::ofstream(view / name) << "from DOS";
+  }
+  views.returnNewFiles();
+  EXPECT_EQ(Slurp(out / "F.TXT"), "outside");
+  EXPECT_FALSE(fs::exists(out / "NEW.TXT"));
+  EXPECT_TRUE(fs::is_symlink(drives.host('D', "MODS/DANGLE.TXT")));
+  EXPECT_EQ(Slurp(drives.host('D', "MODS/IN.DAT")), "from DOS");
+  EXPECT_EQ(Slurp(drives.host('D', "MODS/MADE.TXT")), "from DOS");
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ struct DirEntry {
 Status configureDrives(std::string_view map);
 // From QORM_DRIVES, or "C=/" when unset.
 Status configureFromEnvironment();
+// What makes a map unusable, in one line for the user ("the drive map
+// (QORM_DRIVES) names drive C: twice"); nothing for a usable map. A map that
+// names a letter twice is refused: which root was meant cannot be known.
+std::optional<std::string> driveMapFault(std::string_view map);
+std::optional<std::string> environmentDriveMapFault();  // of QORM_DRIVES
 bool isMapped(char drive);
 bool isReady(char drive);          // mapped and its host directory exists
 int lastDrive();                   // highest mapped letter's number (C: = 3), 0 if none
@@ -226,6 +231,10 @@ class WriteTarget : platform::NonCopyable {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The whole of a file written at dosPath as WriteTarget finds and opens it
+// (for files a program made elsewhere and that belong in a drive).
+Status writeWholeFile(std::string_view dosPath, std::string_view bytes);
 
 Status makeDir(std::string_view dosPath);    // kAccessDenied when it exists
 Status removeDir(std::string_view dosPath);  // kAccessDenied when not empty

@@ -202,33 +202,74 @@ std::string formatPath(char drive, const std::vector<std::string>& parts) {
 
 // --- Drives -----------------------------------------------------------------
 
-Status configureDrives(std::string_view map) {
+namespace {
+
+// The drives a map names, or what is wrong with it: a malformed item, a root
+// that is no absolute path, a letter named twice (which of the two was meant
+// cannot be known).
+struct ParsedMap {
   std::map<char, Drive> drives;
+  Status status;
+  char twice = 0;
+};
+
+ParsedMap parseDriveMap(std::string_view map) {
+  ParsedMap out;
   while (!map.empty()) {
     size_t semi = map.find(';');
     std::string_view item = map.substr(0, semi);
     map = semi == std::string_view::npos ? std::string_view() : map.substr(semi + 1);
     if (item.empty()) continue;
-    if (item.size() < 3 || !isLetter(item[0]) || item[1] != '=') return dosStatus(kInvalidDrive);
+    if (item.size() < 3 || !isLetter(item[0]) || item[1] != '=') {
+      out.status = dosStatus(kInvalidDrive);
+      return out;
+    }
     std::string_view root = item.substr(2);
-    if (root[0] != '/') return dosStatus(kPathNotFound);
-    drives[upperLetter(item[0])] = Drive{normalizeRoot(root), {}, {}};
+    if (root[0] != '/') {
+      out.status = dosStatus(kPathNotFound);
+      return out;
+    }
+    const char letter = upperLetter(item[0]);
+    if (!out.drives.emplace(letter, Drive{normalizeRoot(root), {}, {}}).second) {
+      out.twice = letter;
+      out.status = dosStatus(kInvalidDrive);
+      return out;
+    }
   }
-  gDrives = std::move(drives);
+  return out;
+}
+
+std::string environmentDriveMap() {
+  const char* map = std::getenv("QORM_DRIVES");
+  return map && *map ? map : "C=/";
+}
+
+}  // namespace
+
+Status configureDrives(std::string_view map) {
+  ParsedMap parsed = parseDriveMap(map);
+  if (!parsed.status.ok()) return parsed.status;
+  gDrives = std::move(parsed.drives);
   cache::clear();
   gCurrent = 0;
   if (!gDrives.empty()) gCurrent = gDrives.count('C') ? 'C' : gDrives.begin()->first;
   return {};
 }
 
-Status configureFromEnvironment() {
-  const char* map = std::getenv("QORM_DRIVES");
-  return configureDrives(map && *map ? map : "C=/");
+std::optional<std::string> driveMapFault(std::string_view map) {
+  ParsedMap parsed = parseDriveMap(map);
+  if (parsed.twice) return std::string("the drive map (QORM_DRIVES) names drive ") + parsed.twice + ": twice";
+  if (!parsed.status.ok()) return "the drive map (QORM_DRIVES) is not usable: " + parsed.status.reason();
+  return std::nullopt;
 }
 
+std::optional<std::string> environmentDriveMapFault() { return driveMapFault(environmentDriveMap()); }
+
+Status configureFromEnvironment() { return configureDrives(environmentDriveMap()); }
+
 std::optional<std::string> startFromEnvironment() {
-  Status drives = configureFromEnvironment();
-  if (!drives.ok()) return "the drive map (QORM_DRIVES) is not usable: " + drives.reason();
+  if (std::optional<std::string> fault = environmentDriveMapFault()) return fault;
+  configureFromEnvironment();
   if (!startAtHostCwd().ok()) {
     std::error_code ec;
     std::string cwd = std::filesystem::current_path(ec).string();

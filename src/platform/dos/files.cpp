@@ -311,6 +311,18 @@ void removeSaveLeftovers(std::string_view dosPath) {
   closedir(d);
 }
 
+Status writeWholeFile(std::string_view dosPath, std::string_view bytes) {
+  WriteTarget target;
+  int fd = -1;
+  Status st = target.find(dosPath);
+  if (st.ok()) st = target.open(true, fd);
+  if (!st.ok()) return st;
+  st = writeAll(fd, bytes.data(), bytes.size(), 0);
+  if (::close(fd) != 0 && st.ok()) st = hostStatus(errno);
+  if (st.code == kGeneralFailure || st.code == kReadFault) st.code = kWriteFault;
+  return st;
+}
+
 // --- TextFile ---------------------------------------------------------------
 
 TextFile::~TextFile() { close(); }

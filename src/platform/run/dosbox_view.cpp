@@ -163,7 +163,7 @@ void DriveViews::returnNewFiles() const {
       std::ifstream in(e.path(), std::ios::binary);
       const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (in.bad()) continue;
-      dos::replaceFile(childPath(dir.dosDir, name), bytes);
+      dos::writeWholeFile(childPath(dir.dosDir, name), bytes);
     }
   }
 }

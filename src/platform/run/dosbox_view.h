@@ -30,7 +30,9 @@ class DriveViews {
   // Everything made, in the order made (a parent before what it holds).
   const std::vector<std::filesystem::path>& made() const { return made_; }
   // Regular files the program wrote in a view directory (where the view
-  // itself would lose them) are written to the host directory it shows.
+  // itself would lose them) are written to the host directory it shows, as
+  // every write of the DOS layer is: never through a link out of the drives
+  // or one that leads nowhere.
   void returnNewFiles() const;
 
  private:

@@ -35,6 +35,10 @@ shell::HostCommand DosshellHostCommand() {
 
 int main(int argc, char** argv) {
   if (std::optional<int> answered = shell::handleHostOptions(DosshellHostCommand(), argc, argv)) return *answered;
+  if (std::optional<std::string> fault = dos::environmentDriveMapFault()) {
+    std::fprintf(stderr, "dosshell: %s\n", fault->c_str());
+    return 2;  // a usage error, as a bad option is
+  }
   if (std::optional<std::string> fault = dos::startFromEnvironment()) {
     std::fprintf(stderr, "dosshell: %s\n", fault->c_str());
     return 1;
