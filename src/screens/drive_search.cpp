@@ -87,7 +87,8 @@ struct Level {
 
 class Walk {
  public:
-  Walk(SearchTables& t, SearchObserver& o) : tables_(t), observer_(o), pending_(t) {}
+  Walk(SearchTables& t, SearchObserver& o)
+      : tables_(t), observer_(o), pending_(t), everything_(o.WalksEverything()) {}
 
   WalkEnd Run(const std::string& top) {
     std::vector<Level> path;
@@ -115,13 +116,14 @@ class Walk {
       return false;
     }
     observer_.Entering(dosDir);
-    if (pending_.empty()) {
+    if (Done()) {
       end = WalkEnd::AllFound;
       return false;
     }
     std::vector<dos::DirEntry> entries;
     const std::string pattern = IsRoot(dosDir) ? dosDir + "*.*" : dosDir + "\\*.*";
     if (!dos::findBrief(pattern, kEveryEntry, entries).ok()) return true;  // skipped
+    observer_.Listed(dosDir, entries);
 
     Level level{dosDir, {}, 0};
     for (dos::DirEntry& e : entries) {
@@ -131,7 +133,7 @@ class Walk {
         Take(slot, Child(dosDir, e.name));
       }
     }
-    if (pending_.empty()) {
+    if (Done()) {
       end = WalkEnd::AllFound;
       return false;
     }
@@ -160,15 +162,20 @@ class Walk {
     observer_.Found(slot);
   }
 
+  bool Done() const { return pending_.empty() && !everything_; }
+
   // Below a directory whose path leaves no room for any missing name in its
-  // field nothing can be taken, so its subtree need not be read.
+  // field nothing can be taken, so its subtree need not be read (for an
+  // observer that walks everything, no room for a name at all).
   bool CouldHoldAFind(const std::string& dosDir) const {
-    return dosDir.size() + 1 + pending_.shortestName() <= kMaxFoundPath;
+    const size_t shortest = everything_ ? 1 : pending_.shortestName();
+    return dosDir.size() + 1 + shortest <= kMaxFoundPath;
   }
 
   SearchTables& tables_;
   SearchObserver& observer_;
   PendingNames pending_;
+  const bool everything_;
 };
 
 }  // namespace
@@ -200,7 +207,7 @@ WalkEnd SearchAllDrives(SearchTables& tables, SearchObserver& observer) {
     const std::string root = {static_cast<char>('@' + d), ':', '\\'};
     if (!util::DirExists(root)) continue;
     end = SearchDirectory(root, tables, observer);
-    if (end == WalkEnd::Stopped || tables.allProgramsFound()) break;
+    if (end == WalkEnd::Stopped || (tables.allProgramsFound() && !observer.WalksEverything())) break;
   }
   return end;
 }

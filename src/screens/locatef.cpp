@@ -7,6 +7,7 @@
 #include "core/qormbas.h"
 #include "screens/drive_search.h"
 #include "screens/manualt.h"
+#include "screens/search_status.h"
 #include "util/util.h"
 
 namespace screens {
@@ -57,42 +58,6 @@ const std::vector<LayoutRow> kLayout = {
      -1, Align::Left, {.click = &Locatef::Command3_Click}},
 };
 
-// Keeps the status line and the check marks on screen while the walk runs,
-// redrawing at most every kStatusIntervalMs and looking for Esc as often.
-class StatusLine : public SearchObserver {
- public:
-  explicit StatusLine(Locatef& form) : form_(form), lastDraw_(forms::Engine::instance().nowMs()) {}
-
-  // The caption follows every directory; only the drawing is rationed.
-  void Entering(std::string_view dosDir) override {
-    form_.Label4().SetCaption(std::string(dosDir));
-    const int64_t now = forms::Engine::instance().nowMs();
-    if (now - lastDraw_ < kStatusIntervalMs) return;
-    lastDraw_ = now;
-    forms::Engine::instance().refresh();
-    TakeKeys();
-  }
-  void Found(int slot) override { form_.MarkFound(slot); }
-  bool StopRequested() override { return stop_; }
-
- private:
-  // Keys typed meanwhile: Esc stops the walk, the others before it are
-  // dropped (the dialog has nothing to press while it searches); what comes
-  // after Esc is left for the result's message box.
-  void TakeKeys() {
-    while (!stop_) {
-      const auto e = forms::Engine::instance().pollEvent();
-      if (!e) return;
-      const auto* key = std::get_if<term::KeyEvent>(&*e);
-      if (key && key->keyCode == term::kKeyEscape) stop_ = true;
-    }
-  }
-
-  Locatef& form_;
-  int64_t lastDraw_;
-  bool stop_ = false;
-};
-
 }  // namespace
 
 Locatef::Locatef()
@@ -103,6 +68,7 @@ Locatef::Locatef()
 void Locatef::Form_Load() {
   core::CentreForm(*this);
   SavedDirectory = dos::currentPath();
+  searched_ = false;
 }
 
 void Locatef::MarkFound(int slot) {
@@ -121,7 +87,8 @@ void Locatef::SearchAllDrives() {
   Command1().SetVisible(false);
   Command2().SetVisible(false);
   Command3().SetVisible(false);
-  StatusLine status(*this);
+  searched_ = true;
+  SearchStatus status(Label4(), [this](int slot) { MarkFound(slot); }, nativesToo);
   SearchTables& tables = LocateTables();
   const WalkEnd end = screens::SearchAllDrives(tables, status);
   RestoreSavedDirectory();

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "screens/native_players.h"
 
 namespace screens {
 
 // The drive and directory current when the locate dialog was loaded.
 extern std::string SavedDirectory;
-
-// The status line is redrawn (and Esc looked for) at most this often.
-constexpr int kStatusIntervalMs = 33;
 
 class Locatef : public forms::Form {
  public:
@@ -35,8 +33,15 @@ class Locatef : public forms::Form {
   // Puts the check mark on slot g's label.
   void MarkFound(int slot);
 
+  // Set for the first start: the search also collects the native players
+  // among the files it walks, reading every directory for them.
+  NativeFinds* nativesToo = nullptr;
+  // Whether Start Searching ran in this showing.
+  bool Searched() const { return searched_; }
+
  private:
   void RestoreSavedDirectory();
+  bool searched_ = false;
 };
 
 }  // namespace screens

@@ -10,6 +10,7 @@
 #include "screens/dmppl.h"
 #include "screens/locatef.h"
 #include "screens/modinfo.h"
+#include "screens/nativepl.h"
 #include "screens/otherpl.h"
 #include "screens/qorm.h"
 #include "util/util.h"
@@ -70,6 +71,7 @@ const std::vector<forms::MenuItem> kMenu = {
     }},
     {"mnuOther", "&Other", "", 0, {}, {
         {"mnuOtherLocate",     "&Locate Emulators/Players",          "",       0,   &Players::mnuOtherLocate_Click, {}},
+        {"mnuOtherNative",     "Locate &Native Players",             "",       0,   &Players::mnuOtherNative_Click, {}},
         {"mnuOtherSeperator1", "-",                                  "",       0,   {}, {}},
         {"mnuInitialize",      "&Initialize the Gravis UltraSound",  "Ctrl+I", 'I', &Players::mnuInitialize_Click, {}},
         {"mnuCheckDRAM",       "&Check UltraSound DRAM",             "Ctrl+C", 'C', &Players::mnuCheckDRAM_Click, {}},
@@ -161,7 +163,7 @@ void Players::Form_Load() {
   core::ShowScreenImage("QORM1.DAT");
   engine().colors.desktopChar = 0;
 
-  if (!util::FileExists(config::kFileName)) forms::Get<Locatef>().Show(true);
+  if (!util::FileExists(config::kFileName)) FirstStartSearch();
 
   core::LoadConfigOrReport();
 
@@ -382,6 +384,27 @@ void Players::mnuOtherLocate_Click() {
   // itself stays as it is.
   const int k = config::Config().chosenPlayer();
   if (k >= 0 && k < kPlayerCount) core::PlayerPath = CleanField(PlayerTable(k).pathField);
+}
+
+void Players::FirstStartSearch() {
+  NativeFinds natives;
+  natives.LookOnPath();
+  Locatef& locate = forms::Get<Locatef>();
+  locate.nativesToo = &natives;
+  locate.Show(true);
+  locate.nativesToo = nullptr;
+  if (locate.Searched()) OfferNativePlayers(natives);
+}
+
+// The players found are offered; one the offer chose (the chosen player had
+// no program) is chosen here as a click on its option would choose it.
+void Players::mnuOtherNative_Click() {
+  const int before = config::Config().chosenPlayer();
+  OfferNativePlayers(LocateNativePlayers());
+  const int k = config::Config().chosenPlayer();
+  if (k == before || k < 0 || k >= kPlayerCount) return;
+  Option1(k).SetValue(-1);
+  Option1_Click(k);
 }
 
 void Players::mnuInitialize_Click() {

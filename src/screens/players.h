@@ -50,6 +50,7 @@ class Players : public forms::Form {
   void mnuPrompt_Click();  // File, "&DOS Command Prompt"
   void mnuExit_Click();  // File, "E&xit"
   void mnuOtherLocate_Click();  // Other, "&Locate Emulators/Players"
+  void mnuOtherNative_Click();  // Other, "Locate &Native Players": the players found on this system offered
   void mnuInitialize_Click();  // Other, "&Initialize the Gravis UltraSound" (Ctrl+I): ULTRINIT
   void mnuCheckDRAM_Click();  // Other, "&Check UltraSound DRAM" (Ctrl+C): GUSDRAM
   void mnuAbout_Click();  // Help, "&About"
@@ -65,6 +66,9 @@ class Players : public forms::Form {
   forms::Label& Label1() const { return get<forms::Label>("Label1"); }  // below the file list: the count of files listed
 
  private:
+  // The locate dialog of a first start; after its search, the native players
+  // it walked past and those on the host's PATH are offered.
+  void FirstStartSearch();
   void PlayOneFile();
   void PlayQueueWithDmp();
   void QueueHighlightedFile();

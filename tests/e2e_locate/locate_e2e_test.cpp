@@ -82,6 +82,7 @@ TEST_F(LocateSession, FirstStartFindsTheStandInsOnTwoDrivesAndPlaysThroughGusMod
   for (size_t i = 1; i < kPrograms.size(); ++i)
     EXPECT_LT(screen.find(kPrograms[i - 1].dosPath), screen.find(kPrograms[i].dosPath)) << kPrograms[i].name;
   keys("Enter");
+  ASSERT_TRUE(dismissNativeOffer());
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_EQ(fs::file_size(record()), 2306u);
 
@@ -134,6 +135,7 @@ TEST_F(LocateSession, EscStopsTheSearchOfALargeTreeAndKeepsWhatWasFound) {
   EXPECT_TRUE(shows("C:\\MEGAEM.EXE"));
   EXPECT_EQ(pane().find("GUSMOD"), std::string::npos);
   keys("Enter");
+  ASSERT_TRUE(dismissNativeOffer());
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_EQ(storedField(0).substr(0, 13), "C:\\MEGAEM.EXE");
   EXPECT_EQ(storedField(29), std::string(64, '\0'));  // not found before the stop: left as it was

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "config/config.h"
-#include "support/wav.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -352,6 +351,7 @@ TEST_F(Demo, FirstStartSearchFindsEveryProgramOfTheTree) {
   const std::string shown = pane();
   for (const Program& p : kPrograms) EXPECT_NE(shown.find(p.path), std::string::npos) << p.path;
   keys("Enter");
+  ASSERT_TRUE(dismissNativeOffer());
   ASSERT_TRUE(shows(kMainScreenMark));
   ASSERT_TRUE(waitFor([&] { return configBytes().size() == config::kRecordLength; }));
   const config::ConfigRecord r = record();
@@ -371,15 +371,8 @@ TEST_F(Demo, XmpToWavFileRendersTheDemoTune) {
   EXPECT_TRUE(shows(" 1 Files"));
   ASSERT_NO_FATAL_FAILURE(choosePlayer(2, "XMP to WAV file"));
   keys("M-p");
-  ASSERT_TRUE(waitFor([&] {
-    const auto levels = e2e::ReadWavLevels(Slurp(c("QORM/SONG.WAV")));
-    return levels && levels->samples > 44100u * 2 * 2;
-  })) << "no WAV file of two seconds or more";
+  ASSERT_NO_FATAL_FAILURE(expectTuneRenderedTo(c("QORM/SONG.WAV")));
   ASSERT_TRUE(shows(kMainScreenMark));
-  const std::optional<e2e::WavLevels> levels = e2e::ReadWavLevels(Slurp(c("QORM/SONG.WAV")));
-  ASSERT_TRUE(levels);
-  EXPECT_GT(levels->peak, 3000) << "silent";
-  EXPECT_GT(levels->rms, 300) << "silent";
   keys("Escape");
   expectAnOrderlyEnd();
 }

@@ -7,7 +7,6 @@
 
 #include "mkmusic/music_maker.h"
 #include "support/dos_programs.h"
-#include "support/wav.h"
 #include "qorm_files.h"
 #include "tmux_pane.h"
 
@@ -140,11 +139,7 @@ TEST_F(RealPlayers, XmpAsACustomPlayerByItsDosPathWritesTheQueuedModuleAsSound) 
   ASSERT_TRUE(waitFor([&] { return !queueHolds("TUNE.MOD"); })) << "the queue was not played";
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_FALSE(queueHolds("TUNE.MOD"));
-  const std::optional<e2e::WavLevels> levels = e2e::ReadWavLevels(Slurp(c("OUT/SONG.WAV")));
-  ASSERT_TRUE(levels) << "no WAV file written";
-  EXPECT_GT(levels->samples, 44100u * 2 * 2) << "at least two seconds of stereo";
-  EXPECT_GT(levels->peak, 3000) << "silent";
-  EXPECT_GT(levels->rms, 300) << "silent";
+  ASSERT_NO_FATAL_FAILURE(expectTuneRenderedTo(c("OUT/SONG.WAV")));
   endSession();
 }
 

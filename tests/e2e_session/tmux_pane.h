@@ -23,6 +23,7 @@
 
 #include "qorm_files.h"
 #include "support/e2e_util.h"
+#include "support/wav.h"
 
 namespace e2e {
 
@@ -30,6 +31,10 @@ namespace e2e {
 inline constexpr const char* kMainScreenMark = "Choose Player";
 inline constexpr const char* kEmulatorsMark = "MEGA/EM Emulator Settings";
 inline constexpr const char* kReturnPrompt = "Press any key to return to QORM.";
+// The offer of native players after a first start's search, and the message
+// that there are none.
+inline constexpr const char* kNativeOfferMark = "Native Players";
+inline constexpr const char* kNoNativePlayersMark = "QORM found no module or MIDI player";
 
 namespace fs = std::filesystem;
 
@@ -181,6 +186,28 @@ class SessionPane : public ::testing::Test {
   }
   bool gone(const std::string& text) {
     return waitFor([&] { return pane().find(text) == std::string::npos; });
+  }
+  // After a first start's search comes the offer of the native players the
+  // host has (those on its PATH that no drive of the test reaches, at least)
+  // or the message that it has none: Esc closes either, choosing nothing.
+  bool dismissNativeOffer() {
+    const bool offered = waitFor([&] {
+      const std::string p = pane();
+      return p.find(kNativeOfferMark) != std::string::npos || p.find(kNoNativePlayersMark) != std::string::npos;
+    });
+    if (offered) keys("Escape");
+    return offered;
+  }
+  // A player renders the test tune into wav: the file grows to two seconds
+  // or more of 44.1 kHz stereo, and it is sound, not silence.
+  void expectTuneRenderedTo(const fs::path& wav) {
+    ASSERT_TRUE(waitFor([&] {
+      const std::optional<WavLevels> levels = ReadWavLevels(Slurp(wav));
+      return levels && levels->samples > 44100u * 2 * 2;
+    })) << "no WAV file of two seconds or more";
+    const std::optional<WavLevels> levels = ReadWavLevels(Slurp(wav));
+    EXPECT_GT(levels->peak, 3000) << "silent";
+    EXPECT_GT(levels->rms, 300) << "silent";
   }
   bool exists(const fs::path& p) {
     return waitFor([&] { return fs::exists(p); });

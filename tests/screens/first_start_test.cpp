@@ -1,5 +1,6 @@
 // The main screen with the locate dialog: the first start without QORM.DAT
 // goes through it, and Other, Locate Emulators/Players shows it.
+#include <cstdlib>
 #include <functional>
 
 #include "players_fixture.h"
@@ -12,10 +13,19 @@ namespace {
 
 class FirstStartTest : public PlayersTest {
  protected:
+  // No native player on PATH: after a first start's search one message says so.
   void SetUp() override {
     PlayersTest::SetUp();
     screens::LocateTables() = {};
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", (root / "nothing").c_str(), 1);
   }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    PlayersTest::TearDown();
+  }
+  std::string savedPath_;
 };
 
 TEST_F(FirstStartTest, WithoutQormDatTheLocateDialogComesFirstAndItsSearchIsStored) {
@@ -26,8 +36,12 @@ TEST_F(FirstStartTest, WithoutQormDatTheLocateDialogComesFirstAndItsSearchIsStor
                  !session.contains("Choose Player");
   });
   session.console.alt('S').key(term::kKeyReturn);
+  bool nothingFound = false;
+  session.console.then([&] { nothingFound = session.contains("QORM found no module or MIDI player"); });
+  session.console.key(term::kKeyReturn);
   Start();
   EXPECT_TRUE(overSplash);
+  EXPECT_TRUE(nothingFound);
   EXPECT_TRUE(players.shown());
   const std::string bytes = ReadHost(C("QORM/QORM.DAT"));
   ASSERT_EQ(bytes.size(), config::kRecordLength);

@@ -12,6 +12,7 @@
 #include "platform/forms/headless.h"
 #include "screens/drive_search.h"
 #include "screens/locatef.h"
+#include "screens/search_status.h"
 #include "screens/manualt.h"
 
 namespace {

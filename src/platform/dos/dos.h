@@ -87,6 +87,16 @@ Status startAtHostCwd();
 // outside every drive (QORM_DRIVES)").
 std::optional<std::string> startFromEnvironment();
 
+// --- Programs on the host ------------------------------------------------------
+// The directories of the host's PATH, in order (relative ones left out).
+std::vector<std::string> hostProgramPath();
+// A regular file the user may execute.
+bool isHostProgram(const std::string& hostPath);
+// The DOS path of an existing host file: its directory as the drive map shows
+// it and the file's own name there (a link named, not its target). Nothing
+// when no drive reaches it.
+std::optional<std::string> dosPathOfHostFile(const std::string& hostPath);
+
 // --- The start directory ------------------------------------------------------
 // Where QORM keeps QORM.DAT, its screen images and Q$$.BAT: the host's current
 // directory when it holds a QORM.DAT or the user asks for it (qorm --here);

@@ -1,0 +1,142 @@
+#include "screens/native_players.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/player_table.h"
+#include "core/qormbas.h"
+#include "platform/dos/names.h"
+#include "screens/player_settings.h"
+
+namespace screens {
+namespace {
+
+// The module players first, so that with a MIDI player beside one the module
+// player becomes custom player 1.
+constexpr std::array<NativePlayer, kNativePlayerCount> kNativePlayers = {{
+    // program       name                switches  plays                                       sound font
+    {"xmp",        "XMP",              "",       "MOD, S3M, XM, IT, 669, MTM, STM, FAR, MED", false},
+    {"openmpt123", "OpenMPT",          "",       "MOD, S3M, XM, IT, MPTM, 669, MTM, STM",     false},
+    {"mikmod",     "MikMod",           "-p 0",   "MOD, S3M, XM, IT, 669, MTM, STM, FAR",      false},
+    {"ocp",        "Open Cubic Player", "-fl0 -p -dcurses", "MOD, S3M, XM, IT, 669, MTM, MID, WAV",      false},
+    {"timidity",   "TiMidity (MIDI)",  "-in",    "MID",                                       false},
+    {"fluidsynth", "FluidSynth (MIDI)", "-i -q", "MID",                                       true},
+}};
+static_assert(std::ranges::all_of(kNativePlayers,
+                                  [](const NativePlayer& p) { return std::string_view(p.name).size() <= kCustomTitleLength; }));
+
+// Debian's and Fedora's General MIDI sound fonts, the packages' defaults first.
+constexpr const char* kSoundFonts[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/soundfonts/default.sf2",
+    "/usr/share/soundfonts/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+
+constexpr size_t kFieldLength = config::kFieldLength;
+
+std::string_view BaseName(std::string_view hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+bool SameNameAnyCase(std::string_view a, std::string_view b) { return dos::names::upper(a) == dos::names::upper(b); }
+
+std::string ChildPath(std::string_view dosDir, std::string_view name) {
+  std::string path(dosDir);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + std::string(name);
+}
+
+// Why a find reached by this DOS path cannot be used, or "".
+std::string WhyNot(const std::optional<std::string>& dosPath) {
+  if (!dosPath) return kNoDriveMapsIt;
+  if (dosPath->size() > kFieldLength) return kPathTooLong;
+  return "";
+}
+
+// The player number of custom player n.
+int PlayerOf(int customPlayer) { return core::kFirstCustomPlayer + customPlayer - 1; }
+
+}  // namespace
+
+std::span<const NativePlayer> NativePlayerTable() { return kNativePlayers; }
+std::span<const char* const> SoundFontPlaces() { return kSoundFonts; }
+
+void NativeFinds::LookOnPath() {
+  for (const std::string& dir : dos::hostProgramPath())
+    for (const NativePlayer& player : kNativePlayers) {
+      const std::string host = dir + "/" + player.program;
+      if (!dos::isHostProgram(host)) continue;
+      const std::optional<std::string> dosPath = dos::dosPathOfHostFile(host);
+      Take(player, host, dosPath.value_or(""), WhyNot(dosPath));
+    }
+}
+
+void NativeFinds::Look(std::string_view dosDir, std::span<const dos::DirEntry> entries) {
+  for (const dos::DirEntry& e : entries) {
+    if (e.attr & dos::kDirectory) continue;
+    const std::string_view hostName = BaseName(e.hostPath);
+    for (const NativePlayer& player : kNativePlayers) {
+      // The demo's links are named as DOS shows them (XMP), so any case counts.
+      if (!SameNameAnyCase(hostName, player.program) || !dos::isHostProgram(e.hostPath)) continue;
+      const std::string dosPath = ChildPath(dosDir, e.name);
+      Take(player, e.hostPath, dosPath, WhyNot(dosPath));
+    }
+  }
+}
+
+void NativeFinds::Take(const NativePlayer& player, std::string hostPath, std::string dosPath, std::string whyNot) {
+  auto same = std::ranges::find(finds_, &player, &NativeFind::player);
+  if (same != finds_.end() && (same->usable() || !whyNot.empty())) return;  // the first usable one stays
+  NativeFind find{&player, std::move(hostPath), std::move(dosPath), player.switches, std::move(whyNot)};
+  if (player.takesSoundFont) {
+    if (!soundFontLooked_) {
+      soundFontLooked_ = true;
+      for (const char* place : kSoundFonts)
+        if (std::optional<std::string> font = dos::dosPathOfHostFile(place)) {
+          soundFont_ = *font;
+          break;
+        }
+    }
+    const std::string withFont = find.switches + " " + soundFont_;
+    if (!soundFont_.empty() && withFont.size() <= kFieldLength) find.switches = withFont;
+  }
+  if (same != finds_.end()) {
+    *same = std::move(find);
+    return;
+  }
+  // Kept in table order, whichever was found first.
+  auto at = std::ranges::find_if(finds_, [&](const NativeFind& f) { return f.player > &player; });
+  finds_.insert(at, std::move(find));
+}
+
+std::vector<int> FreeCustomPlayers(const config::ConfigRecord& record) {
+  std::vector<int> free;
+  for (int n = 1; n <= core::kCustomPlayerCount; ++n) {
+    const std::optional<CustomPlayer> p = CustomPlayerFor(PlayerOf(n));
+    if (core::Clean(record.read(p->name)).empty() && core::Clean(record.read(p->path)).empty()) free.push_back(n);
+  }
+  return free;
+}
+
+bool AllCustomPlayersNamed(const config::ConfigRecord& record) {
+  for (int n = 1; n <= core::kCustomPlayerCount; ++n)
+    if (core::Clean(record.read(CustomPlayerFor(PlayerOf(n))->name)).empty()) return false;
+  return true;
+}
+
+std::vector<int> FillCustomPlayers(config::ConfigRecord& record, std::span<const NativeFind* const> picked) {
+  const std::vector<int> free = FreeCustomPlayers(record);
+  std::vector<int> filled;
+  for (size_t i = 0; i < picked.size() && i < free.size(); ++i) {
+    const CustomPlayer p = *CustomPlayerFor(PlayerOf(free[i]));
+    record.store(p.path, picked[i]->dosPath);
+    record.store(p.name, picked[i]->player->name);
+    record.store(p.switches, picked[i]->switches);
+    record.store(p.defaultDir, "");
+    filled.push_back(free[i]);
+  }
+  return filled;
+}
+
+}  // namespace screens

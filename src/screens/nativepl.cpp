@@ -1,0 +1,168 @@
+#include "screens/nativepl.h"
+
+#include <string>
+
+#include "config/config.h"
+#include "core/player_table.h"
+#include "core/qormbas.h"
+#include "screens/drive_search.h"
+#include "screens/players.h"
+#include "screens/search_status.h"
+
+namespace screens {
+namespace {
+
+using namespace forms::layout;
+
+constexpr int kWidth = 76, kHeight = 22;
+constexpr int kRows = kNativePlayerCount;
+
+// One player per two rows: its check box (name and what it plays), then its
+// DOS path and switches, or its host path and why it cannot be used.
+const std::vector<LayoutRow> kLayout = {
+    // kind               name        index         container col row  w   h  caption           tab fg  bg  align          options
+    {Kind::Label,         "Label1",   -1,           nullptr,    0,  0, 76,  1, "Native Players",   0, 15, 4, Align::Center},
+    {Kind::Label,         "Label2",   -1,           nullptr,    2,  2, 72,  1, "",                 0, 15, 8},
+    {Kind::CheckBox,      "Check1",   Array(kRows, 2), nullptr, 2,  4, 72,  1, "",                 1, 15, 8, Align::Left, {.click = &Nativepl::Check1_Click}},
+    {Kind::Label,         "Label3",   Array(kRows, 2), nullptr, 6,  5, 68,  1, "",                 0,  7, 8},
+    {Kind::Label,         "Label4",   -1,           nullptr,    2, 17, 72,  1, "",                 0, 15, 8},
+    {Kind::CommandButton, "Command1", -1,           nullptr,   24, 19, 12,  3, "&Accept",         10,  0, 8, Align::Left, {.click = &Nativepl::Command1_Click}},
+    {Kind::CommandButton, "Command2", -1,           nullptr,   40, 19, 12,  3, "&Cancel",         11,  0, 8, Align::Left, {.cancel = true, .click = &Nativepl::Command2_Click}},
+};
+
+// The status dialog: borderless like the settings dialogs, a title line,
+// what it does, and the directory being read.
+const std::vector<LayoutRow> kSearchLayout = {
+    // kind        name      index container col row  w   h  caption                                                   tab fg  bg  align
+    {Kind::Label, "Label1", -1,    nullptr,    0,  0, 63,  1, "Locate Native Players",                                     0, 15, 4, Align::Center},
+    {Kind::Label, "Label2", -1,    nullptr,    2,  2, 59,  1, "QORM is looking for module and MIDI players on the drives.", 0, 15, 8},
+    {Kind::Label, "Label3", -1,    nullptr,    2,  4,  8,  1, "Status:",                                                   0, 15, 8},
+    {Kind::Label, "Label4", -1,    nullptr,   10,  4, 51,  1, "",                                                          0, 15, 8},
+    {Kind::Label, "Label5", -1,    nullptr,    2,  6, 59,  1, "Esc stops the search and offers what was found.",          0,  7, 8},
+};
+
+// "1", "1 and 2", "1, 2 and 3".
+std::string NumberList(const std::vector<int>& numbers) {
+  std::string s;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) s += i + 1 == numbers.size() ? " and " : ", ";
+    s += std::to_string(numbers[i]);
+  }
+  return s;
+}
+
+std::string WhereTicksGo(const std::vector<int>& free, const config::ConfigRecord& record) {
+  if (free.empty())
+    return AllCustomPlayersNamed(record) ? "All three custom players are named: QORM changes none of them."
+                                         : "No custom player is free (each has a name or a program): QORM "
+                                           "changes none of them.";
+  return std::string(free.size() == 1 ? "The ticked player becomes custom player " : "Ticked players become custom players ") +
+         NumberList(free) + (free.size() == 1 ? "." : ", in this order.");
+}
+
+std::string DetailLine(const NativeFind& f) {
+  // The reason first: a long host path may not fit the row.
+  if (!f.usable()) return std::string("Not usable, ") + f.whyNot + ": " + f.hostPath;
+  return f.switches.empty() ? f.dosPath : f.dosPath + "  " + f.switches;
+}
+
+// The main screen shows a custom player's new name at once.
+void ShowNameOnMainScreen(int customPlayer, const std::string& name) {
+  forms::Form* main = forms::Built<Players>();
+  if (main == nullptr || !main->loaded()) return;
+  const int index = core::kFirstCustomPlayer + customPlayer - 1;
+  main->ControlNamed("OPTION1", index).SetCaption(forms::LiteralCaption(name));
+  main->ControlNamed("COMMAND1", index).SetCaption(forms::LiteralCaption(name));
+}
+
+bool ChosenPlayerHasAProgram(const config::ConfigRecord& record) {
+  const int k = record.chosenPlayer();
+  return k >= 0 && k < core::kPlayerCount && !core::Clean(record.read(core::PlayerTable(k).pathField)).empty();
+}
+
+}  // namespace
+
+NativeFinds LocateNativePlayers() {
+  NativeFinds finds;
+  finds.LookOnPath();
+  Nativesr& status = forms::Get<Nativesr>();
+  status.Show();
+  SearchStatus line(status.Label4(), {}, &finds);
+  SearchTables unused;  // this walk is for the native players; the programs' tables stay as they are
+  SearchAllDrives(unused, line);
+  status.Unload();
+  return finds;
+}
+
+void OfferNativePlayers(const NativeFinds& finds) {
+  if (finds.Empty()) {
+    forms::MsgBox(kNoNativePlayers);
+    return;
+  }
+  Nativepl& dialog = forms::Get<Nativepl>();
+  dialog.offered = &finds;
+  dialog.Show(true);
+  dialog.offered = nullptr;
+}
+
+Nativepl::Nativepl() : SettingsDialog("Nativepl", kWidth, kHeight, kLayout) {}
+
+void Nativepl::Form_Load() {
+  core::CentreForm(*this);
+  const config::ConfigRecord& record = config::Config();
+  free_ = FreeCustomPlayers(record);
+  static const std::vector<NativeFind> kNothing;
+  const std::vector<NativeFind>& finds = offered ? offered->Finds() : kNothing;
+  Label2().SetCaption("QORM found these players on this system:");
+  size_t ticks = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const bool shown = static_cast<size_t>(i) < finds.size();
+    Check1(i).SetVisible(shown);
+    Label3(i).SetVisible(shown);
+    if (!shown) continue;
+    const NativeFind& f = finds[static_cast<size_t>(i)];
+    Check1(i).SetCaption(forms::LiteralCaption(std::string(f.player->name) + "  (" + f.player->plays + ")"));
+    Label3(i).SetCaption(forms::LiteralCaption(DetailLine(f)));
+    const bool offer = f.usable() && !free_.empty();
+    Check1(i).SetEnabled(offer);
+    // The first players, as many as there are free custom players, come ticked.
+    Check1(i).SetValue(offer && ticks < free_.size() ? 1 : 0);
+    if (Check1(i).Value()) ++ticks;
+  }
+  Label4().SetCaption(WhereTicksGo(free_, record));
+  Command1().SetVisible(!free_.empty() && ticks > 0);
+}
+
+int Nativepl::TickedCount() const {
+  int n = 0;
+  for (int i = 0; i < kRows; ++i) n += Check1(i).Value();
+  return n;
+}
+
+void Nativepl::Check1_Click(int Index) {
+  if (TickedCount() <= static_cast<int>(free_.size())) return;
+  Check1(Index).SetValue(0);
+  forms::MsgBox(free_.size() == 1 ? std::string("Only one custom player is free: untick another player first.")
+                                  : "Only " + std::to_string(free_.size()) +
+                                        " custom players are free: untick another player first.");
+}
+
+void Nativepl::Command1_Click() {
+  std::vector<const NativeFind*> picked;
+  if (offered)
+    for (int i = 0; i < kRows && static_cast<size_t>(i) < offered->Finds().size(); ++i)
+      if (Check1(i).Value()) picked.push_back(&offered->Finds()[static_cast<size_t>(i)]);
+  config::ConfigRecord& record = config::Config();
+  const std::vector<int> filled = FillCustomPlayers(record, picked);
+  for (size_t i = 0; i < filled.size(); ++i) ShowNameOnMainScreen(filled[i], picked[i]->player->name);
+  // Without a program for the chosen player (a first start), the first new one is chosen.
+  if (!filled.empty() && !ChosenPlayerHasAProgram(record)) record.setChosenPlayer(static_cast<int16_t>(core::kFirstCustomPlayer + filled[0] - 1));
+  core::SaveConfigOrReport();
+  Unload();
+}
+
+Nativesr::Nativesr() : Form(SettingsDialogDesign("Nativesr", 63, 8), kSearchLayout) {}
+
+void Nativesr::Form_Load() { core::CentreForm(*this); }
+
+}  // namespace screens
