@@ -39,7 +39,11 @@ std::string_view BaseName(std::string_view hostPath) {
   return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-bool SameNameAnyCase(std::string_view a, std::string_view b) { return dos::names::upper(a) == dos::names::upper(b); }
+// Called for every file the drive search walks: no copy of either name.
+bool SameNameAnyCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::ranges::equal(a, b, [](char x, char y) { return dos::names::upper(x) == dos::names::upper(y); });
+}
 
 std::string ChildPath(std::string_view dosDir, std::string_view name) {
   std::string path(dosDir);

@@ -1,5 +1,6 @@
 #include "screens/nativepl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/config.h"
@@ -51,7 +52,8 @@ std::string NumberList(const std::vector<int>& numbers) {
   return s;
 }
 
-std::string WhereTicksGo(const std::vector<int>& free, const config::ConfigRecord& record) {
+std::string WhereTicksGo(const std::vector<int>& free, const config::ConfigRecord& record, bool anyUsable) {
+  if (!anyUsable) return "No drive reaches these players: map one on their directory (QORM_DRIVES).";
   if (free.empty())
     return AllCustomPlayersNamed(record) ? "All three custom players are named: QORM changes none of them."
                                          : "No custom player is free (each has a name or a program): QORM "
@@ -129,7 +131,8 @@ void Nativepl::Form_Load() {
     Check1(i).SetValue(offer && ticks < free_.size() ? 1 : 0);
     if (Check1(i).Value()) ++ticks;
   }
-  Label4().SetCaption(WhereTicksGo(free_, record));
+  const bool anyUsable = std::ranges::any_of(finds, &NativeFind::usable);
+  Label4().SetCaption(WhereTicksGo(free_, record, anyUsable));
   Command1().SetVisible(!free_.empty() && ticks > 0);
 }
 

@@ -311,6 +311,24 @@ TEST_F(NativeTest, ATickBeyondTheFreeCustomPlayersIsTakenBackWithAMessage) {
   Offer(FindOnPath());
 }
 
+TEST_F(NativeTest, PlayersNoDriveReachesAreListedWithWhyAndNothingToTick) {
+  StandIn(root / "elsewhere/xmp");
+  WriteConfig({}, 0);
+  Start();
+  session.console.then([&] {
+    EXPECT_TRUE(session.contains("Not usable, no drive maps it: " + (root / "elsewhere/xmp").string().substr(0, 30)))
+        << session.dump();
+    EXPECT_FALSE(dialog().Check1(0).Enabled());
+    EXPECT_EQ(dialog().Check1(0).Value(), 0);
+    EXPECT_FALSE(dialog().Command1().Visible());
+    EXPECT_EQ(dialog().Label4().Caption(),
+              "No drive reaches these players: map one on their directory (QORM_DRIVES).");
+  });
+  session.console.key(term::kKeyEscape);
+  Offer(FindOnPath());
+  EXPECT_FALSE(dialog().loaded());
+}
+
 TEST_F(NativeTest, NothingFoundIsOneMessageNamingThePackages) {
   WriteConfig({}, 0);
   Start();
