@@ -14,13 +14,13 @@ namespace {
 // The module players first, so that with a MIDI player beside one the module
 // player becomes custom player 1.
 constexpr std::array<NativePlayer, kNativePlayerCount> kNativePlayers = {{
-    // program       name                switches  plays                                       sound font
-    {"xmp",        "XMP",              "",       "MOD, S3M, XM, IT, 669, MTM, STM, FAR, MED", false},
-    {"openmpt123", "OpenMPT",          "",       "MOD, S3M, XM, IT, MPTM, 669, MTM, STM",     false},
-    {"mikmod",     "MikMod",           "-p 0",   "MOD, S3M, XM, IT, 669, MTM, STM, FAR",      false},
-    {"ocp",        "Open Cubic Player", "-fl0 -p -dcurses", "MOD, S3M, XM, IT, 669, MTM, MID, WAV",      false},
-    {"timidity",   "TiMidity (MIDI)",  "-in",    "MID",                                       false},
-    {"fluidsynth", "FluidSynth (MIDI)", "-i -q", "MID",                                       true},
+    // program     name                 switches            kind            plays                                        sound font
+    {"xmp",        "XMP",               "",                 Plays::Modules, "MOD, S3M, XM, IT, 669, MTM, STM, FAR, MED", false},
+    {"openmpt123", "OpenMPT",           "",                 Plays::Modules, "MOD, S3M, XM, IT, MPTM, 669, MTM, STM",     false},
+    {"mikmod",     "MikMod",            "-p 0",             Plays::Modules, "MOD, S3M, XM, IT, 669, MTM, STM, FAR",      false},
+    {"ocp",        "Open Cubic Player", "-fl0 -p -dcurses", Plays::Modules, "MOD, S3M, XM, IT, 669, MTM, MID, WAV",      false},
+    {"timidity",   "TiMidity (MIDI)",   "-in",              Plays::Midi,    "MID",                                       false},
+    {"fluidsynth", "FluidSynth (MIDI)", "-i -q",            Plays::Midi,    "MID",                                       true},
 }};
 static_assert(std::ranges::all_of(kNativePlayers,
                                   [](const NativePlayer& p) { return std::string_view(p.name).size() <= kCustomTitleLength; }));

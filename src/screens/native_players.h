@@ -12,10 +12,13 @@
 
 namespace screens {
 
+enum class Plays { Modules, Midi };
+
 struct NativePlayer {
   const char* program;   // the host file name, "xmp"
   const char* name;      // shown, and stored as the custom player's name (at most 17 characters)
   const char* switches;  // what it needs to play one file from a terminal and end
+  Plays kind;            // the offer ticks the first player of each kind
   const char* plays;     // the kinds of file it plays
   bool takesSoundFont;   // a sound font the system has goes after the switches
 };

@@ -96,15 +96,17 @@ NativeFinds LocateNativePlayers() {
   return finds;
 }
 
-void OfferNativePlayers(const NativeFinds& finds) {
+void OfferNativePlayers(const NativeFinds& finds, bool firstStart) {
   if (finds.Empty()) {
     forms::MsgBox(kNoNativePlayers);
     return;
   }
   Nativepl& dialog = forms::Get<Nativepl>();
   dialog.offered = &finds;
+  dialog.firstStart = firstStart;
   dialog.Show(true);
   dialog.offered = nullptr;
+  dialog.firstStart = false;
 }
 
 Nativepl::Nativepl() : SettingsDialog("Nativepl", kWidth, kHeight, kLayout) {}
@@ -117,6 +119,7 @@ void Nativepl::Form_Load() {
   const std::vector<NativeFind>& finds = offered ? offered->Finds() : kNothing;
   Label2().SetCaption("QORM found these players on this system:");
   size_t ticks = 0;
+  bool kindTicked[2] = {false, false};  // a module player, a MIDI player
   for (int i = 0; i < kRows; ++i) {
     const bool shown = static_cast<size_t>(i) < finds.size();
     Check1(i).SetVisible(shown);
@@ -127,9 +130,13 @@ void Nativepl::Form_Load() {
     Label3(i).SetCaption(forms::LiteralCaption(DetailLine(f)));
     const bool offer = f.usable() && !free_.empty();
     Check1(i).SetEnabled(offer);
-    // The first players, as many as there are free custom players, come ticked.
-    Check1(i).SetValue(offer && ticks < free_.size() ? 1 : 0);
-    if (Check1(i).Value()) ++ticks;
+    // The first player of each kind comes ticked, while custom players are free.
+    bool& kind = kindTicked[f.player->kind == Plays::Midi ? 1 : 0];
+    Check1(i).SetValue(offer && !kind && ticks < free_.size() ? 1 : 0);
+    if (Check1(i).Value()) {
+      ++ticks;
+      kind = true;
+    }
   }
   const bool anyUsable = std::ranges::any_of(finds, &NativeFind::usable);
   Label4().SetCaption(WhereTicksGo(free_, record, anyUsable));
@@ -158,8 +165,10 @@ void Nativepl::Command1_Click() {
   config::ConfigRecord& record = config::Config();
   const std::vector<int> filled = FillCustomPlayers(record, picked);
   for (size_t i = 0; i < filled.size(); ++i) ShowNameOnMainScreen(filled[i], picked[i]->player->name);
-  // Without a program for the chosen player (a first start), the first new one is chosen.
-  if (!filled.empty() && !ChosenPlayerHasAProgram(record)) record.setChosenPlayer(static_cast<int16_t>(core::kFirstCustomPlayer + filled[0] - 1));
+  // A first start plays with what the user just took (a DOS player the search
+  // found stays set up); otherwise only a chosen player without a program gives way.
+  if (!filled.empty() && (firstStart || !ChosenPlayerHasAProgram(record)))
+    record.setChosenPlayer(static_cast<int16_t>(core::kFirstCustomPlayer + filled[0] - 1));
   core::SaveConfigOrReport();
   Unload();
 }

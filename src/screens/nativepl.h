@@ -15,8 +15,10 @@ namespace screens {
 NativeFinds LocateNativePlayers();
 
 // Shows the offer of the finds and waits for its end; when nothing was found,
-// one message that says which packages would bring a player.
-void OfferNativePlayers(const NativeFinds& finds);
+// one message that says which packages would bring a player. Accept chooses
+// the first player it fills on a first start, and otherwise when the chosen
+// player has no program.
+void OfferNativePlayers(const NativeFinds& finds, bool firstStart = false);
 
 // What the message says when nothing was found.
 constexpr const char* kNoNativePlayers =
@@ -38,8 +40,10 @@ class Nativepl : public SettingsDialog {
   forms::Label& Label4() const { return get<forms::Label>("Label4"); }                // where ticks go
   forms::CommandButton& Command1() const { return get<forms::CommandButton>("Command1"); }
 
-  // What the dialog offers; set by OfferNativePlayers while it is shown.
+  // What the dialog offers, and whether for a first start; set by
+  // OfferNativePlayers while it is shown.
   const NativeFinds* offered = nullptr;
+  bool firstStart = false;
 
  private:
   int TickedCount() const;

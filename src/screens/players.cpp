@@ -393,7 +393,7 @@ void Players::FirstStartSearch() {
   locate.nativesToo = &natives;
   locate.Show(true);
   locate.nativesToo = nullptr;
-  if (locate.Searched()) OfferNativePlayers(natives);
+  if (locate.Searched()) OfferNativePlayers(natives, true);
 }
 
 // The players found are offered; one the offer chose (the chosen player had

@@ -189,6 +189,21 @@ TEST_F(NativeTest, DialogListsEachPlayerWithACheckBoxItsPathAndSwitchesAndWhyOne
   EXPECT_FALSE(dialog().loaded());
 }
 
+TEST_F(NativeTest, TheFirstModulePlayerAndTheFirstMidiPlayerComeTicked) {
+  for (const char* program : {"xmp", "openmpt123", "mikmod", "timidity", "fluidsynth"}) StandIn(C("USR/BIN") / program);
+  WriteConfig({}, 0);
+  Start();
+  session.console.then([&] {
+    const int ticked[] = {1, 0, 0, 1, 0};  // XMP, OpenMPT, MikMod, TiMidity, FluidSynth
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(dialog().Check1(i).Value(), ticked[i]) << dialog().Check1(i).Caption();
+      EXPECT_TRUE(dialog().Check1(i).Enabled()) << "the others can be ticked";
+    }
+  });
+  session.console.key(term::kKeyEscape);
+  Offer(FindOnPath());
+}
+
 // Which custom players Accept fills, for the states the three can be in.
 TEST_F(NativeTest, AcceptFillsTheFreeCustomPlayersInOrderAndNeverANamedOne) {
   InstallThree();
@@ -367,8 +382,11 @@ TEST_F(NativeTest, OtherMenuLocatesWalksTheDrivesAndTheAcceptedPlayerIsChosen) {
   EXPECT_EQ(dos::currentPath(), "C:\\QORM") << "the walk put the directory back";
 }
 
+// The search also finds a DOS player; the first start still plays with the
+// player the user just took.
 TEST_F(NativeTest, FirstStartSearchesOffersAndPlaysAModuleWithTheAcceptedPlayer) {
   StandIn(C("USR/BIN/xmp"));
+  Program(C("GUS/DMP.EXE"));
   Touch(C("QORM/SONG.MOD"));
   session.console.alt('S');          // Start Searching
   session.console.key(term::kKeyReturn);  // the search's result
@@ -380,6 +398,7 @@ TEST_F(NativeTest, FirstStartSearchesOffersAndPlaysAModuleWithTheAcceptedPlayer)
   Start();
   session.runScript();
   ASSERT_TRUE(players.shown());
+  EXPECT_EQ(StoredField(config::DmpPath), Padded("C:\\GUS\\DMP.EXE"));
   EXPECT_TRUE(players.Option1(6).Value());
   EXPECT_EQ(players.Option1(6).Caption(), "XMP");
   EXPECT_EQ(players.Command1(6).Caption(), "XMP");
