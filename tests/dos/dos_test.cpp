@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "drive_tree.h"
 #include "platform/dos/dir_cache.h"
@@ -202,38 +204,53 @@ TEST_F(DosDrives, OneHostReadServesManyPatternsAndChangesAreSeen) {
 // A name the user has seen (or queued) goes on naming the same file while
 // other long names come into the directory or leave it; only a plain name
 // that takes an alias's form makes that entry move to a free number.
+// Also when an alias is resolved before the changed directory is listed
+// again, and (in a big directory) from the names of its stem alone.
 TEST_F(DosDrives, AliasesStayWithTheirFilesWhileOthersComeAndGo) {
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    std::map<std::string, std::string> want;  // DOS name -> host name
-  };
-  const std::string mods = c() + "/mods/";
-  const Step steps[] = {
-      {"two long names", [&] { file("c/mods/Long Song B.mod"), file("c/mods/Long Song C.mod"); },
-       {{"LONGSO~1.MOD", "Long Song B.mod"}, {"LONGSO~2.MOD", "Long Song C.mod"}}},
-      {"one that sorts first comes", [&] { file("c/mods/Long Song A.mod"); },
-       {{"LONGSO~1.MOD", "Long Song B.mod"}, {"LONGSO~2.MOD", "Long Song C.mod"},
-        {"LONGSO~3.MOD", "Long Song A.mod"}}},
-      {"the first numbered goes", [&] { fs::remove(mods + "Long Song B.mod"); },
-       {{"LONGSO~2.MOD", "Long Song C.mod"}, {"LONGSO~3.MOD", "Long Song A.mod"}}},
-      {"a case twin comes", [&] { file("c/mods/long song c.MOD"); },
-       {{"LONGSO~1.MOD", "long song c.MOD"}, {"LONGSO~2.MOD", "Long Song C.mod"},
-        {"LONGSO~3.MOD", "Long Song A.mod"}}},
-      {"a plain name takes an alias's form", [&] { file("c/mods/LONGSO~2.MOD"); },
-       {{"LONGSO~1.MOD", "long song c.MOD"}, {"LONGSO~2.MOD", "LONGSO~2.MOD"},
-        {"LONGSO~3.MOD", "Long Song A.mod"}, {"LONGSO~4.MOD", "Long Song C.mod"}}},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change();
-    std::vector<dos::DirEntry> all;
-    ASSERT_TRUE(dos::find("C:\\MODS\\*.*", 0, all).ok());
-    std::map<std::string, std::string> got;
-    for (const auto& e : all) got[e.name] = fs::path(e.hostPath).filename().string();
-    EXPECT_EQ(got, step.want);
-    for (const auto& [dosName, host] : step.want) EXPECT_EQ(dos::toHost("C:\\MODS\\" + dosName), mods + host);
+  for (int64_t small : {int64_t(1) << 30, int64_t(0)}) {
+    SCOPED_TRACE(small ? "small directory" : "big directory");
+    dos::cache::setSmallDirectoryBytes(small);
+    const std::string sub = small ? "mods" : "big";
+    const std::string mods = c() + "/" + sub + "/";
+    auto add = [&](const std::string& name) { file("c/" + sub + "/" + name); };
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+      std::map<std::string, std::string> want;  // DOS name -> host name
+    };
+    const Step steps[] = {
+        {"two long names", [&] { add("Long Song B.mod"), add("Long Song C.mod"); },
+         {{"LONGSO~1.MOD", "Long Song B.mod"}, {"LONGSO~2.MOD", "Long Song C.mod"}}},
+        {"one that sorts first comes", [&] { add("Long Song A.mod"); },
+         {{"LONGSO~1.MOD", "Long Song B.mod"}, {"LONGSO~2.MOD", "Long Song C.mod"},
+          {"LONGSO~3.MOD", "Long Song A.mod"}}},
+        {"the first numbered goes", [&] { fs::remove(mods + "Long Song B.mod"); },
+         {{"LONGSO~2.MOD", "Long Song C.mod"}, {"LONGSO~3.MOD", "Long Song A.mod"}}},
+        {"a case twin comes", [&] { add("long song c.MOD"); },
+         {{"LONGSO~1.MOD", "long song c.MOD"}, {"LONGSO~2.MOD", "Long Song C.mod"},
+          {"LONGSO~3.MOD", "Long Song A.mod"}}},
+        {"a plain name takes an alias's form", [&] { add("LONGSO~2.MOD"); },
+         {{"LONGSO~1.MOD", "long song c.MOD"}, {"LONGSO~2.MOD", "LONGSO~2.MOD"},
+          {"LONGSO~3.MOD", "Long Song A.mod"}, {"LONGSO~4.MOD", "Long Song C.mod"}}},
+    };
+    const std::string dosDir = "C:\\" + dos::names::upper(sub) + "\\";
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change();
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the change is seen by its time stamp
+      if (&step != &steps[0]) {
+        for (const auto& [dosName, host] : step.want)
+          EXPECT_EQ(dos::toHost(dosDir + dosName), mods + host) << dosName << " before the listing";
+      }
+      std::vector<dos::DirEntry> all;
+      ASSERT_TRUE(dos::find(dosDir + "*.*", 0, all).ok());
+      std::map<std::string, std::string> got;
+      for (const auto& e : all) got[e.name] = fs::path(e.hostPath).filename().string();
+      EXPECT_EQ(got, step.want);
+      for (const auto& [dosName, host] : step.want) EXPECT_EQ(dos::toHost(dosDir + dosName), mods + host);
+    }
   }
+  dos::cache::setSmallDirectoryBytes(256 * 1024);
 }
 
 TEST_F(DosDrives, PathForms) {
@@ -682,8 +699,13 @@ TEST_F(DosDrives, OneNameResolvesAsTheListingShowsIt) {
       ASSERT_TRUE(dos::find("C:\\MODS\\" + dosName, dos::kHidden, one).ok());
       ASSERT_EQ(namesOf(one), Names{dosName});
       EXPECT_EQ(one[0].hostPath, c() + "/mods/" + h);
-      if (!small && dosName.find('~') == std::string::npos) {
-        EXPECT_EQ(dos::hostDirectoryReads(), reads) << dosName << " needed no listing";
+      if (!small) {
+        const std::string base = dosName.substr(0, dosName.find('.'));
+        const size_t tilde = base.rfind('~');
+        const bool alias = tilde != std::string::npos && tilde + 1 < base.size() &&
+                           base.find_first_not_of("0123456789", tilde + 1) == std::string::npos;
+        EXPECT_EQ(dos::hostDirectoryReads(), reads + (alias ? 1 : 0))
+            << dosName << (alias ? " needed one read" : " needed no listing");
       }
     }
     mapDrives("C=" + c());

@@ -353,10 +353,14 @@ std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status) {
   return listing;
 }
 
-Found found(const Listing& listing, const Entry& e) {
-  return {std::string(names::NameTable::dosName(e)), listing.entries.hostName(e), e.attr,
+namespace {
+Found foundIn(const names::NameTable& table, const Entry& e) {
+  return {std::string(names::NameTable::dosName(e)), table.hostName(e), e.attr,
           (e.flags & names::NameTable::kLink) != 0};
 }
+}  // namespace
+
+Found found(const Listing& listing, const Entry& e) { return foundIn(listing.entries, e); }
 
 namespace {
 
@@ -370,16 +374,190 @@ constexpr unsigned kCostlyProbesBeforeListing = 8;
 
 std::unordered_map<std::string, unsigned> gProbes;
 
-std::optional<Found> lookupIn(const Listing& listing, std::string_view name, bool ownName) {
-  if (const Entry* e = listing.entries.byDosName(name)) return found(listing, *e);
+std::optional<Found> lookupIn(const names::NameTable& table, std::string_view name, bool ownName) {
+  if (const Entry* e = table.byDosName(name)) return foundIn(table, *e);
   // A valid DOS name whose host entry is shown under an alias (for example
   // "A(B).TXT" written by a DOS program) is still found by its own name.
   if (!ownName || !isValid83(name)) return std::nullopt;
-  if (const Entry* e = listing.entries.byHostName(name)) return found(listing, *e);
+  if (const Entry* e = table.byHostName(name)) return foundIn(table, *e);
   std::string lower(name);
   for (char& c : lower) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  if (const Entry* e = listing.entries.byHostName(lower)) return found(listing, *e);
+  if (const Entry* e = table.byHostName(lower)) return foundIn(table, *e);
   return std::nullopt;
+}
+
+// --- One alias without the whole listing --------------------------------------
+// An alias NAME~N.EXT is given among the host names whose stem (the part of
+// the base an alias keeps, and the extension) starts with NAME: no other entry
+// can take its number or move it to another. So one read of the directory,
+// keeping only those names, answers for it.
+struct AliasShape {
+  std::string_view prefix, ext;
+  unsigned number = 0;
+  size_t digits = 0;
+};
+
+std::optional<AliasShape> aliasShape(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  AliasShape shape;
+  shape.ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  size_t tilde = base.rfind('~');
+  if (tilde == std::string_view::npos || tilde + 1 == base.size() || base[tilde + 1] == '0') return std::nullopt;
+  for (char c : base.substr(tilde + 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    shape.number = shape.number * 10 + unsigned(c - '0');
+  }
+  shape.digits = base.size() - tilde - 1;
+  shape.prefix = base.substr(0, tilde);
+  if (shape.digits > 7 || shape.prefix.size() > 7 - shape.digits) return std::nullopt;
+  return shape;
+}
+
+// Hands take every entry of the directory dirFd names (an O_PATH handle),
+// from one read; false when it cannot be read.
+template <class Take>
+bool eachEntry(int dirFd, Take take, Status& status) {
+  int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (!dir) {
+    status = hostStatus(errno, kPathNotFound);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  while (const dirent* de = readdir(dir)) {
+    if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
+    take(de->d_name, de->d_type);
+  }
+  closedir(dir);
+  ++gReads;
+  return true;
+}
+
+// The usual case, a one-digit alias in a directory without remembered
+// aliases: NAME~N.EXT is the Nth of the names of that stem in host name order,
+// counting past the numbers plain names take. Only the nine smallest such
+// names and the plain names of the stem (case twins among them lose their
+// plain form) are kept while reading.
+class OneDigitAlias {
+ public:
+  OneDigitAlias(int dirFd, dev_t dev, std::string_view name, const AliasShape& shape)
+      : fd_(dirFd), dev_(dev), name_(name), shape_(shape) {}
+
+  // Plain names of a longer stem count too: they can be one of the alias's
+  // forms ("X~1.TAR" has the stem X~1).
+  void take(const char* hostName, unsigned char type) {
+    const names::AliasStem stem = names::aliasStem(hostName);
+    if (stem.ext() != shape_.ext || !stem.base().starts_with(shape_.prefix)) return;
+    if (names::isPlainHostName(hostName)) {
+      Pick p{hostName, {}};
+      if (classify(fd_, hostName, type, dev_, p.entry)) plain_.push_back(std::move(p));
+    } else if (stem.base() == shape_.prefix) {
+      offer(hostName, type);
+    }
+  }
+
+  std::optional<Found> answer() {
+    // Of plain names with one DOS form the smallest keeps it; the others need aliases.
+    std::sort(plain_.begin(), plain_.end(), [](const Pick& a, const Pick& b) {
+      const std::string ua = names::upper(a.host), ub = names::upper(b.host);
+      return ua != ub ? ua < ub : a.host < b.host;
+    });
+    std::vector<std::string> taken;
+    for (size_t i = 0; i < plain_.size(); ++i) {
+      const std::string dos = names::upper(plain_[i].host);
+      if (!taken.empty() && taken.back() == dos) {
+        if (names::aliasStem(plain_[i].host).base() == shape_.prefix) push(std::move(plain_[i]));
+        continue;
+      }
+      if (dos == name_) return Found{name_, plain_[i].host, plain_[i].entry.attr, plain_[i].entry.isLink};
+      taken.push_back(dos);
+    }
+    std::sort_heap(smallest_.begin(), smallest_.end(), hostLess);
+    unsigned number = 1;
+    for (const Pick& p : smallest_) {
+      while (number <= 9 && std::find(taken.begin(), taken.end(), candidate(number)) != taken.end()) ++number;
+      if (number > 9) break;
+      if (number == shape_.number) return Found{name_, p.host, p.entry.attr, p.entry.isLink};
+      ++number;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Pick {
+    std::string host;
+    RawEntry entry;
+  };
+  static bool hostLess(const Pick& a, const Pick& b) { return a.host < b.host; }
+
+  void offer(const char* hostName, unsigned char type) {
+    if (smallest_.size() == kKept && std::string_view(hostName) >= smallest_.front().host) return;
+    Pick p{hostName, {}};
+    if (classify(fd_, hostName, type, dev_, p.entry)) push(std::move(p));
+  }
+  void push(Pick p) {
+    if (smallest_.size() == kKept) {
+      if (p.host >= smallest_.front().host) return;
+      std::pop_heap(smallest_.begin(), smallest_.end(), hostLess);
+      smallest_.pop_back();
+    }
+    smallest_.push_back(std::move(p));
+    std::push_heap(smallest_.begin(), smallest_.end(), hostLess);
+  }
+  std::string candidate(unsigned number) const {
+    std::string c(shape_.prefix);
+    c += '~';
+    c += char('0' + number);
+    if (!shape_.ext.empty()) c.append(".").append(shape_.ext);
+    return c;
+  }
+
+  static constexpr size_t kKept = 9;
+  int fd_;
+  dev_t dev_;
+  std::string name_;
+  AliasShape shape_;
+  std::vector<Pick> plain_;
+  std::vector<Pick> smallest_;  // a heap, the largest on top
+};
+
+// Any alias: the names whose stem starts with its prefix (and the plain names
+// of an alias's form with a shorter prefix, which can take a remembered
+// alias) are given their DOS names as a listing of them alone would.
+std::optional<Found> anyAlias(int dirFd, dev_t dev, const std::string& hostDir, std::string_view name,
+                              const AliasShape& shape, bool ownName, Status& status) {
+  names::NameTable table;
+  auto takes = [&](const char* hostName) {
+    const names::AliasStem stem = names::aliasStem(hostName);
+    if (stem.ext() != shape.ext) return false;
+    if (stem.base().substr(0, shape.prefix.size()) == shape.prefix) return true;
+    if (!names::isPlainHostName(hostName)) return false;
+    const std::string dos = names::upper(hostName);
+    const size_t tilde = std::string_view(dos).substr(0, dos.find('.')).rfind('~');
+    return tilde != std::string::npos && tilde <= shape.prefix.size() &&
+           shape.prefix.substr(0, tilde) == std::string_view(dos).substr(0, tilde);
+  };
+  const bool read = eachEntry(dirFd, [&](const char* hostName, unsigned char type) {
+    RawEntry e;
+    if (takes(hostName) && classify(dirFd, hostName, type, dev, e)) table.add(hostName, e.attr, e.isLink);
+  }, status);
+  if (!read) return std::nullopt;
+  auto remembered = gAliasMemories.find(hostDir);
+  table.finish(remembered == gAliasMemories.end() ? nullptr : &remembered->second.aliases);
+  return lookupIn(table, name, ownName);
+}
+
+// The entry an alias-shaped name names, from one read; nothing, with status
+// set, when the directory cannot be read.
+std::optional<Found> aliasLookup(int dirFd, dev_t dev, const std::string& hostDir, std::string_view name,
+                                 const AliasShape& shape, bool ownName, Status& status) {
+  if (shape.digits != 1 || gAliasMemories.count(hostDir))
+    return anyAlias(dirFd, dev, hostDir, name, shape, ownName, status);
+  OneDigitAlias one(dirFd, dev, name, shape);
+  if (!eachEntry(dirFd, [&](const char* hostName, unsigned char type) { one.take(hostName, type); }, status))
+    return std::nullopt;
+  return one.answer();
 }
 
 // A plain name's entry among the directory's host names that are its letter
@@ -438,12 +616,18 @@ std::optional<Found> findOne(const std::string& hostDir, std::string_view upperN
   CaseForms forms(fd, st.st_dev, upperName);
   std::optional<Found> answer;
   bool answered = true;
+  const std::optional<AliasShape> alias = plain ? aliasShape(upperName) : std::nullopt;
+  const bool big = st.st_size > gSmallDirectoryBytes;
   if (auto cached = currentListing(hostDir, st)) {
-    answer = lookupIn(*cached, upperName, ownName);
+    answer = lookupIn(cached->entries, upperName, ownName);
+  } else if (alias && big) {
+    answer = aliasLookup(fd, st.st_dev, hostDir, upperName, *alias, ownName, status);
+    answered = status.ok() || status.code != kAccessDenied;
+    if (!answered) status = {};
   } else if (!plain) {
     // Every name a listing shows is plain; only the own-name rule needs one.
     answered = !(ownName && isValid83(upperName));
-  } else if (st.st_size > gSmallDirectoryBytes &&
+  } else if (big &&
              (forms.count() <= kCheapCaseForms ||
               ((gProbes.size() < 1024 || gProbes.count(hostDir)) &&
                ++gProbes[hostDir] <= kCostlyProbesBeforeListing))) {
@@ -455,7 +639,7 @@ std::optional<Found> findOne(const std::string& hostDir, std::string_view upperN
   }
   if (!answered) {
     if (auto listing = get(hostDir, status)) {
-      answer = lookupIn(*listing, upperName, ownName);
+      answer = lookupIn(listing->entries, upperName, ownName);
     } else if (plain && status.code == kAccessDenied) {
       // A directory that may be entered but not read: its plainly named
       // entries are still found by name.

@@ -208,65 +208,68 @@ bool dosLess(const Record& a, const Record& b) {
 }
 
 // --- Sorting a million names without comparing them -------------------------
-// Twelve bytes of a name as a key that orders as the bytes do (shorter names
+// Eight bytes of a name as a key that orders as the bytes do (shorter names
 // are padded with NULs, which no name holds), and the place it came from.
 struct Keyed {
-  uint64_t hi;
-  uint32_t lo;
+  uint32_t hi, lo;
   uint32_t index;
 };
+constexpr int kKeyBytes = 8;
 
 Keyed keyOf(const char* bytes, size_t size, uint32_t index) {
-  unsigned char k[12] = {};
-  std::memcpy(k, bytes, std::min<size_t>(size, 12));
-  uint64_t hi = 0;
-  uint32_t lo = 0;
-  for (int i = 0; i < 8; ++i) hi = (hi << 8) | k[i];
-  for (int i = 8; i < 12; ++i) lo = (lo << 8) | k[i];
+  unsigned char k[kKeyBytes] = {};
+  std::memcpy(k, bytes, std::min<size_t>(size, kKeyBytes));
+  uint32_t hi = 0, lo = 0;
+  for (int i = 0; i < 4; ++i) hi = (hi << 8) | k[i];
+  for (int i = 4; i < 8; ++i) lo = (lo << 8) | k[i];
   return {hi, lo, index};
 }
 
 unsigned char byteOf(const Keyed& k, int i) {
-  return static_cast<unsigned char>(i < 8 ? k.hi >> (56 - 8 * i) : k.lo >> (24 - 8 * (i - 8)));
+  return static_cast<unsigned char>(i < 4 ? k.hi >> (24 - 8 * i) : k.lo >> (24 - 8 * (i - 4)));
 }
 
-// Least significant byte first, one stable counting pass per byte; a byte
-// that is the same in every key costs no pass (names that share a prefix or
-// an extension). The result is in keys; scratch is as long.
-void radixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
-  const size_t n = keys.size();
-  if (n < 2) return;
-  std::array<std::array<uint32_t, 256>, 12> counts{};
-  for (const Keyed& k : keys)
-    for (int i = 0; i < 12; ++i) ++counts[size_t(i)][byteOf(k, i)];
-  scratch.resize(n);
-  for (int i = 11; i >= 0; --i) {
-    auto& c = counts[size_t(i)];
-    if (c[byteOf(keys[0], i)] == n) continue;
-    uint32_t at = 0;
-    for (uint32_t& v : c) at += std::exchange(v, at);
-    for (const Keyed& k : keys) scratch[c[byteOf(k, i)]++] = k;
-    keys.swap(scratch);
-  }
-}
-
-// Puts records[k.index] at position i for each i: the cycles of the
-// permutation are followed in place, so no second copy of the records is made.
-void applyOrder(Record* records, std::vector<Keyed>& order) {
-  constexpr uint32_t kPlaced = 0x80000000u;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (order[i].index & kPlaced) continue;
-    const Record first = records[i];
-    size_t j = i;
-    while ((order[j].index & ~kPlaced) != i) {
-      const size_t from = order[j].index;
-      records[j] = records[from];
-      order[j].index |= kPlaced;
-      j = from;
+// Most significant byte first, in place (no second array, so sorting a
+// million names costs no memory beyond them): each pass deals the elements
+// into 256 buckets by one byte, then each bucket is sorted by the next. A
+// byte the same in every element of a bucket costs one counting pass; small
+// buckets are left to a comparison sort.
+template <class T, class ByteAt, class Less>
+void radixSort(T* a, size_t n, int depth, int width, ByteAt byteAt, Less less) {
+  while (n > 1) {
+    if (n < 48 || depth == width) {
+      std::sort(a, a + n, less);
+      return;
     }
-    records[j] = first;
-    order[j].index |= kPlaced;
+    std::array<size_t, 256> count{};
+    for (size_t i = 0; i < n; ++i) ++count[byteAt(a[i], depth)];
+    if (count[byteAt(a[0], depth)] == n) {
+      ++depth;
+      continue;
+    }
+    std::array<size_t, 256> next{}, end{};
+    for (size_t b = 0, at = 0; b < 256; ++b) {
+      next[b] = at;
+      at += count[b];
+      end[b] = at;
+    }
+    for (size_t b = 0; b < 256; ++b) {
+      while (next[b] < end[b]) {
+        T v = a[next[b]];
+        for (unsigned char d = byteAt(v, depth); d != b; d = byteAt(v, depth)) std::swap(v, a[next[d]++]);
+        a[next[b]++] = v;
+      }
+    }
+    for (size_t b = 0, at = 0; b < 256; at += count[b], ++b)
+      if (count[b] > 1) radixSort(a + at, count[b], depth + 1, width, byteAt, less);
+    return;
   }
+}
+
+void radixSort(std::vector<Keyed>& keys) {
+  radixSort(keys.data(), keys.size(), 0, kKeyBytes, byteOf, [](const Keyed& a, const Keyed& b) {
+    return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
+  });
 }
 
 // An alias's stem in the twelve bytes its alias will take: the base in bytes
@@ -285,17 +288,13 @@ std::string_view stemExt(const ShortName& s) { return {s.data() + 6, size_t(s[10
 }  // namespace
 
 void NameTable::sortByDosName(Record* first, Record* last) {
-  std::vector<Keyed> keys, scratch;
-  keys.reserve(size_t(last - first));
-  for (Record* r = first; r < last; ++r) keys.push_back(keyOf(r->dos.data(), 12, uint32_t(r - first)));
-  radixSort(keys, scratch);
-  scratch = {};
-  applyOrder(first, keys);
+  radixSort(first, size_t(last - first), 0, 12,
+            [](const Record& r, int i) { return static_cast<unsigned char>(r.dos[size_t(i)]); }, dosLess);
 }
 
-// The records' order by host name (positions from first), found twelve bytes
-// at a time: the keys sort the names by their first twelve bytes, and each
-// run of equal keys is sorted again by the next twelve. The records stay
+// The records' order by host name (positions from first), found eight bytes
+// at a time: the keys sort the names by their first eight bytes, and each
+// run of equal keys is sorted again by the next eight. The records stay
 // where they are.
 std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) const {
   const size_t n = size_t(last - first);
@@ -311,13 +310,13 @@ std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) cons
     while (i < shared && i < h.size() && h[i] == head[i]) ++i;
     shared = i;
   }
-  std::vector<Keyed> keys, scratch;
+  std::vector<Keyed> keys;
   keys.reserve(n);
   for (Record* r = first; r < last; ++r) {
     std::string_view h = hostName(*r, s).substr(shared);
     keys.push_back(keyOf(h.data(), h.size(), uint32_t(r - first)));
   }
-  radixSort(keys, scratch);
+  radixSort(keys);
   struct Run {
     size_t begin, end, depth;
   };
@@ -330,8 +329,8 @@ std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) cons
       i = j;
     }
   };
-  queueRuns(0, n, shared + 12);
-  std::vector<Keyed> part, partScratch;
+  queueRuns(0, n, shared + kKeyBytes);
+  std::vector<Keyed> part;
   while (!runs.empty()) {
     const Run run = runs.back();
     runs.pop_back();
@@ -341,9 +340,9 @@ std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) cons
       h.remove_prefix(std::min(run.depth, h.size()));
       part.push_back(keyOf(h.data(), h.size(), keys[i].index));
     }
-    radixSort(part, partScratch);
+    radixSort(part);
     std::copy(part.begin(), part.end(), keys.begin() + ptrdiff_t(run.begin));
-    queueRuns(run.begin, run.end, run.depth + 12);
+    queueRuns(run.begin, run.end, run.depth + kKeyBytes);
   }
   std::vector<uint32_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <span>
 
 #include "platform/dos/dir_cache.h"
@@ -93,16 +94,25 @@ Status search(std::string_view dosDir, std::span<const std::string_view> pattern
       if (allowed(e.attr, mask) && matchers[0](names::toFcb(e.dos))) visit(dir.host, match(e, scratch), 0);
     return {};
   }
-  std::vector<std::vector<const cache::Entry*>> groups(matchers.size());
-  for (const cache::Entry& e : table) {
-    if (!allowed(e.attr, mask)) continue;
-    names::Fcb fcb = names::toFcb(e.dos);
-    for (size_t p = 0; p < matchers.size(); ++p)
-      if (matchers[p](fcb)) groups[p].push_back(&e);
-  }
-  for (size_t p = 0; p < groups.size(); ++p) {
-    visitDots(p);
-    for (const cache::Entry* e : groups[p]) visit(dir.host, match(*e, scratch), p);
+  // One pass notes which patterns each entry matches (a bit each, up to 32
+  // patterns at a time), then the entries are visited pattern by pattern.
+  std::vector<uint32_t> matched(table.size());
+  for (size_t first = 0; first < matchers.size(); first += 32) {
+    const size_t count = std::min<size_t>(32, matchers.size() - first);
+    for (size_t i = 0; i < table.size(); ++i) {
+      uint32_t bits = 0;
+      if (allowed(table[i].attr, mask)) {
+        const names::Fcb fcb = names::toFcb(table[i].dos);
+        for (size_t p = 0; p < count; ++p)
+          if (matchers[first + p](fcb)) bits |= uint32_t(1) << p;
+      }
+      matched[i] = bits;
+    }
+    for (size_t p = 0; p < count; ++p) {
+      visitDots(first + p);
+      for (size_t i = 0; i < table.size(); ++i)
+        if (matched[i] >> p & 1) visit(dir.host, match(table[i], scratch), first + p);
+    }
   }
   return {};
 }

@@ -8,12 +8,36 @@ namespace forms {
 
 using namespace detail;
 
-void ListBox::AddItem(std::string item) { properties_.now.items.push_back(std::move(item)); }
+void ListLines::push_back(std::string_view line) {
+  text_.append(line);
+  ends_.push_back(static_cast<uint32_t>(text_.size()));
+}
+
+void ListLines::erase(size_t i) {
+  const uint32_t begin = i == 0 ? 0 : ends_[i - 1], length = ends_[i] - begin;
+  text_.erase(begin, length);
+  ends_.erase(ends_.begin() + static_cast<ptrdiff_t>(i));
+  for (size_t k = i; k < ends_.size(); ++k) ends_[k] -= length;
+}
+
+void ListLines::clear() {
+  text_.clear();
+  ends_.clear();
+}
+
+std::vector<std::string> ListLines::strings() const {
+  std::vector<std::string> out;
+  out.reserve(size());
+  for (size_t i = 0; i < size(); ++i) out.emplace_back((*this)[i]);
+  return out;
+}
+
+void ListBox::AddItem(std::string item) { properties_.now.items.push_back(item); }
 
 void ListBox::RemoveItem(int i) {
   if (i < 0 || i >= ListCount()) return;
   State& l = properties_.now;
-  l.items.erase(l.items.begin() + i);
+  l.items.erase(static_cast<size_t>(i));
   if (l.listIndex == i) l.listIndex = -1;
   else if (l.listIndex > i) --l.listIndex;
   showLine(-1);
@@ -25,10 +49,9 @@ void ListBox::Clear() {
   setTop(0);
 }
 
-const std::string& ListBox::List(int i) const {
-  static const std::string kNone;
-  if (i < 0 || i >= ListCount()) return kNone;
-  return properties_.now.items[static_cast<size_t>(i)];
+std::string ListBox::List(int i) const {
+  if (i < 0 || i >= ListCount()) return {};
+  return std::string(properties_.now.items[static_cast<size_t>(i)]);
 }
 
 void ListBox::moveTo(int index, bool byUser) {

@@ -3,12 +3,33 @@
 // highlighted line, -1 for none. The user's move of the highlight runs Click;
 // a double press on a line, or Enter on the highlighted one, runs DblClick
 // (so what the mouse does to a line, the keyboard can do too).
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/forms/controls/scrolling_list.h"
 
 namespace forms {
+
+// The lines of a list, back to back in one block of text: a file list of
+// 100,000 names takes their bytes and four more a line, not a string object each.
+class ListLines {
+ public:
+  size_t size() const { return ends_.size(); }
+  std::string_view operator[](size_t i) const {
+    const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+    return {text_.data() + begin, ends_[i] - begin};
+  }
+  void push_back(std::string_view line);
+  void erase(size_t i);
+  void clear();
+  std::vector<std::string> strings() const;
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> ends_;  // where each line ends in text_
+};
 
 class ListBox : public ScrollingList {
  public:
@@ -16,10 +37,10 @@ class ListBox : public ScrollingList {
   void AddItem(std::string item);
   void RemoveItem(int i);
   void Clear();
-  const std::string& List(int i) const;  // "" out of range
+  std::string List(int i) const;  // "" out of range
   int ListIndex() const { return properties_.now.listIndex; }
   void SetListIndex(int i) { moveTo(i, false); }  // -1 for none; scrolls it into view
-  const std::vector<std::string>& items() const { return properties_.now.items; }
+  std::vector<std::string> items() const { return properties_.now.items.strings(); }
   bool key(const term::KeyEvent& k) override;
 
  protected:
@@ -31,7 +52,7 @@ class ListBox : public ScrollingList {
 
  private:
   struct State {
-    std::vector<std::string> items;
+    ListLines items;
     int listIndex = -1;
   };
   WithDesign<State> properties_{*this};
