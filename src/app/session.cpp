@@ -83,7 +83,7 @@ int RunSession(bool here) {
   const std::optional<shell::ProgramEnd>& end = interpreter.lastProgramEnd();
   if (end && end->signal != 0) process::endRestOfTree(end->signal);
 
-  term::leaveSessionScreen();
+  term::leaveSessionScreen(end && end->signal != 0 ? end->signal : 0);
   process::releaseTree();
   return endOfSession(end);
 }

@@ -52,6 +52,31 @@ TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
   expectTerminalSane();
 }
 
+// Ctrl+O shows the normal screen with what the last run printed, as
+// Midnight Commander does, until a key or Ctrl+O again; QORM's screen then
+// comes back as it was.
+TEST_F(PlayerTerminal, CtrlOShowsTheLastRunsOutputUntilAKey) {
+  startWithDmp("echo \"DMP says: playing $*\"\necho ran >" + e2e::ShellWord(file("ran")) + "\n");
+  ASSERT_TRUE(shows("Choose Player"));
+  keys("M-p");
+  ASSERT_TRUE(exists(file("ran")));
+  ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "1" && pane().find("Choose Player") != std::string::npos; }));
+  const std::string qormScreen = pane();
+  for (const char* back : {"x", "C-o"}) {
+    SCOPED_TRACE(back);
+    keys("C-o");
+    ASSERT_TRUE(shows("DMP says: playing")) << pane();
+    EXPECT_EQ(pane().find("Choose Player"), std::string::npos);
+    EXPECT_EQ(paneFormat("#{alternate_on}"), "0");
+    keys(back);
+    ASSERT_TRUE(shows("Choose Player"));
+    ASSERT_TRUE(waitFor([&] { return pane() == qormScreen; })) << pane();
+  }
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+  expectTerminalSane();
+}
+
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsPutBackWhenTheSessionIsKilled) {
   startWithDmp("printf '\\033[5;15r\\033[?6h\\033[4h\\033Popen'\necho ran >" + e2e::ShellWord(file("ran")) +
                "\nsleep 30\n");

@@ -172,27 +172,6 @@ class Playing : public e2e::SessionPane {
     const pid_t player = std::atoi(Slurp(file("player.pid")).c_str());
     return waitFor([&] { return HasChild(player); }) ? player : 0;
   }
-  // Left-button SGR mouse reports at a 0-based cell, as raw bytes for send-keys -H.
-  static std::string mouseHex(int col, int row, bool press) {
-    const std::string report =
-        "\x1b[<0;" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + (press ? "M" : "m");
-    std::string hex;
-    for (unsigned char ch : report) {
-      char b[4];
-      std::snprintf(b, sizeof b, "%02x ", ch);
-      hex += b;
-    }
-    return hex;
-  }
-  std::pair<int, int> cellOf(const std::string& text) {
-    std::istringstream lines(pane());
-    int r = 0;
-    for (std::string line; std::getline(lines, line); ++r) {
-      size_t at = line.find(text);
-      if (at != std::string::npos) return {static_cast<int>(e2e::Utf8Columns(line.substr(0, at))), r};
-    }
-    return {-1, -1};
-  }
 };
 
 // A double click on a module plays it once the second press is released, so

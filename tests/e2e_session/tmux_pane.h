@@ -1,6 +1,6 @@
 #pragma once
 // One build/qorm session in a real terminal: a tmux server on a socket of the
-// test's own, an 80 x 25 pane whose shell runs the session on a drive map of
+// test's own, a pane (80 x 25 unless the test sets another size) whose shell runs the session on a drive map of
 // temporary directories (C: and D:), and the stty modes of the pane's terminal
 // before and after it. Everything the pane is sent is recorded in stream.out,
 // so text shown on the session's alternate screen can still be looked for
@@ -126,7 +126,8 @@ class SessionPane : public ::testing::Test {
                              "; echo SESSION-ENDED-$((6*7))";
     write(file("tmux.conf"), "set-option -g status off\nset-option -g remain-on-exit on\n");
     const std::string cmd = "tmux -L " + socket_ + " -f " + ShellWord(file("tmux.conf")) +
-                            " new-session -d -s e2e -x 80 -y 25 " + ShellWord("sh -c " + ShellWord(line));
+                            " new-session -d -s e2e -x " + std::to_string(paneCols_) + " -y " +
+                            std::to_string(paneRows_) + " " + ShellWord("sh -c " + ShellWord(line));
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::system(("tmux -L " + socket_ + " pipe-pane -t e2e " +
                  ShellWord("cat >>" + ShellWord(file("stream.out")))).c_str());
@@ -169,6 +170,32 @@ class SessionPane : public ::testing::Test {
     return v;
   }
   bool cursorVisible() { return paneFormat("#{cursor_flag}") == "1"; }
+  // Left-button SGR mouse reports at a 0-based cell, as raw bytes for send-keys -H.
+  static std::string mouseHex(int col, int row, bool press) {
+    const std::string report =
+        "\x1b[<0;" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + (press ? "M" : "m");
+    std::string hex;
+    for (unsigned char ch : report) {
+      char b[4];
+      std::snprintf(b, sizeof b, "%02x ", ch);
+      hex += b;
+    }
+    return hex;
+  }
+  // The cell where text first shows on the pane; {-1, -1} when it does not.
+  std::pair<int, int> cellOf(const std::string& text) {
+    std::istringstream lines(pane());
+    int r = 0;
+    for (std::string line; std::getline(lines, line); ++r) {
+      size_t at = line.find(text);
+      if (at != std::string::npos) return {static_cast<int>(e2e::Utf8Columns(line.substr(0, at))), r};
+    }
+    return {-1, -1};
+  }
+  // A left click (press and release) at a 0-based cell of the pane.
+  void click(int col, int row) {
+    tmux("send-keys -t e2e -H " + mouseHex(col, row, true) + mouseHex(col, row, false));
+  }
 
   // tmux key names ("Escape", "M-f", "Enter") or, with literal, text as typed.
   void keys(const std::string& names) { tmux("send-keys -t e2e " + names); }
@@ -235,6 +262,9 @@ class SessionPane : public ::testing::Test {
       EXPECT_NE(std::find(after.begin(), after.end(), mode), after.end()) << mode << " is off";
   }
 
+  // The pane's size for startSession.
+  int paneCols_ = 80;
+  int paneRows_ = 25;
   fs::path root_;
   std::string socket_;
   bool piped_ = false;  // startSession pipes the pane's output to stream.out

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,18 +82,19 @@ class MiniTerminal {
       }
   }
 
-  // Compares with a frame, reading the blank 0 as the blank it is shown as.
-  void expectShows(const Frame& f) const {
-    for (int r = 0; r < kRows; ++r)
+  // Compares with a frame, reading the blank 0 as the blank it is shown as:
+  // the rows the view shows, where it puts them.
+  void expectShows(const Frame& f, const Viewport& v = {}) const {
+    for (int r = v.firstRow; r < v.firstRow + v.rows; ++r)
       for (int c = 0; c < kCols; ++c) {
         Cell want = f.cells[r][c];
         if (want.ch == 0) want.ch = ' ';
-        ASSERT_EQ(at(c, r), want) << "cell " << c << "," << r;
+        ASSERT_EQ(at(v.col + c, v.row + r - v.firstRow), want) << "cell " << c << "," << r;
       }
     ASSERT_EQ(cursorShown_, f.cursorVisible);
     if (f.cursorVisible) {
-      ASSERT_EQ(col_, f.cursorCol);
-      ASSERT_EQ(row_, f.cursorRow);
+      ASSERT_EQ(col_, v.col + f.cursorCol);
+      ASSERT_EQ(row_, v.row + f.cursorRow - v.firstRow);
     }
   }
 
@@ -118,6 +120,9 @@ class MiniTerminal {
       col_ = (n.size() > 1 && n[1] ? n[1] : 1) - 1;
     } else if (final == 'J' && n[0] == 2) {
       for (Cell& c : cells_) c = {' ', attr()};  // in the colours set (0xFF: the terminal's own)
+    } else if (final == 'X') {
+      for (int c = col_; c < std::min(cols_, col_ + std::max(n[0], 1)); ++c)
+        cells_[static_cast<size_t>(row_ * cols_ + c)] = {' ', attr()};
     } else if (final == 'm') {
       for (int code : n) sgr(code);
     } else {
@@ -251,18 +256,105 @@ TEST(Renderer, ResizeAndResumeRepaintEverything) {
   EXPECT_NE(afterResize.find("\x1b[2J"), std::string::npos);
   MiniTerminal big(100, 30);
   big.feed(afterResize);
-  big.expectShows(f);
-  EXPECT_EQ(big.at(90, 27), (Cell{' ', 0xFF})) << "outside the 80 x 25 frame stays blank";
+  const Viewport centred{10, 2, 0, kRows};
+  big.expectShows(f, centred);
+  EXPECT_EQ(big.at(95, 28), (Cell{' ', 0x00})) << "the border is black";
 
   r.invalidate();  // a child program ran
   MiniTerminal again(100, 30);
   again.feed(r.render(f));
-  again.expectShows(f);
+  again.expectShows(f, centred);
   EXPECT_EQ(again.writes(), kCols * kRows);
+}
+
+// Where the screen goes: centred on a larger terminal; on 24 rows without the
+// bottom one, unless the cursor or the rows the frame wants are there.
+TEST(Renderer, ViewportFollowsTheTerminalAndWhatMustBeSeen) {
+  struct Case {
+    const char* what;
+    int cols, rows;
+    int wantedTop, wantedBottom, cursorRow;  // -1: none
+    Viewport view;
+  } cases[] = {
+      {"80 x 25 shows all", 80, 25, -1, -1, -1, {0, 0, 0, 25}},
+      {"80 x 24 leaves out the bottom row", 80, 24, -1, -1, -1, {0, 0, 0, 24}},
+      {"a focused control on the bottom row", 80, 24, 22, 24, -1, {0, 0, 1, 24}},
+      {"the cursor on the bottom row", 80, 24, -1, -1, 24, {0, 0, 1, 24}},
+      {"a wanted span of all 25 rows keeps its top", 80, 24, 0, 24, -1, {0, 0, 0, 24}},
+      {"a dialog above the bottom row", 80, 24, 3, 20, 23, {0, 0, 0, 24}},
+      {"120 x 40 centres", 120, 40, -1, -1, -1, {20, 7, 0, 25}},
+      {"121 x 24 centres the columns", 121, 24, 24, 24, -1, {20, 0, 1, 24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame f = listScreen(5);
+    for (int col = 0; col < kCols; ++col) f.cells[24][col] = {'_', makeAttr(14, 4)};  // tells the bottom row apart
+    f.wantedTop = c.wantedTop;
+    f.wantedBottom = c.wantedBottom;
+    f.cursorVisible = c.cursorRow >= 0;
+    f.cursorRow = std::max(c.cursorRow, 0);
+    f.cursorCol = 7;
+    Renderer r;
+    r.setTerminalSize(c.cols, c.rows);
+    MiniTerminal t(c.cols, c.rows);
+    t.feed(r.render(f));
+    EXPECT_EQ(r.viewport(), c.view);
+    t.expectShows(f, c.view);
+    if (c.view.col > 0) {
+      EXPECT_EQ(t.at(c.view.col - 1, c.view.row), (Cell{' ', 0x00})) << "black border";
+    }
+    // A mouse report lands on the cell shown under it, and on none on the border.
+    int col = -1, row = -1;
+    EXPECT_TRUE(r.screenCellAt(c.view.col + 3, c.view.row + 2, col, row));
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(row, c.view.firstRow + 2);
+    EXPECT_EQ(r.screenCellAt(c.view.col - 1, c.view.row, col, row), false);
+    EXPECT_EQ(r.screenCellAt(c.view.col, c.view.row + c.view.rows, col, row), false);
+  }
+}
+
+// The view moves to the bottom row while it is wanted, and back; each move
+// repaints the whole screen in its new place, later frames send only changes.
+TEST(Renderer, ViewMovesAndComesBackOn24Rows) {
+  Renderer r;
+  r.setTerminalSize(80, 24);
+  MiniTerminal t(80, 24);
+  Frame f = listScreen(5);
+  t.feed(r.render(f));
+  t.expectShows(f, {0, 0, 0, 24});
+  Frame low = listScreen(6);
+  low.wantedTop = 23;
+  low.wantedBottom = 24;
+  t.feed(r.render(low));
+  t.expectShows(low, {0, 0, 1, 24});
+  Frame back = listScreen(7);
+  t.feed(r.render(back));
+  t.expectShows(back, {0, 0, 0, 24});
+  const int before = t.writes();
+  t.feed(r.render(listScreen(8)));
+  EXPECT_EQ(t.writes() - before, 2 * 16) << "two rows of the list change";
+}
+
+// A blank frame on a larger terminal: the screen's colour stays inside it.
+TEST(Renderer, BlankFrameOnALargerTerminalKeepsTheBorderBlack) {
+  Renderer r;
+  r.setTerminalSize(100, 30);
+  Frame f;
+  for (auto& row : f.cells)
+    for (Cell& c : row) c = {' ', makeAttr(0, 3)};
+  MiniTerminal t(100, 30);
+  t.feed(r.render(f));
+  t.expectShows(f, {10, 2, 0, kRows});
+  EXPECT_EQ(t.at(5, 5), (Cell{' ', 0x00}));
+  EXPECT_EQ(t.at(10, 1), (Cell{' ', 0x00}));
 }
 
 TEST(Renderer, SmallTerminalShowsOneLineUntilResized) {
   Renderer r;
+  r.setTerminalSize(79, 24);
+  EXPECT_NE(r.render(listScreen(4)).find("QORM needs 80 x 25 or more; this terminal is 79 x 24."), std::string::npos);
+  r.setTerminalSize(80, 23);
+  EXPECT_NE(r.render(listScreen(4)).find("this terminal is 80 x 23."), std::string::npos);
   r.setTerminalSize(60, 20);
   std::string notice = r.render(listScreen(4));
   EXPECT_NE(notice.find("80 x 25"), std::string::npos);

@@ -226,4 +226,30 @@ void placeCursor(TextScreen& s, Form* active) {
   s.showCursor(true);
 }
 
+namespace {
+
+void addRows(int& top, int& bottom, const Box& b) {
+  if (b.height <= 0) return;
+  top = top < 0 ? b.top : std::min(top, b.top);
+  bottom = std::max(bottom, b.top + b.height - 1);
+}
+
+}  // namespace
+
+void markWantedRows(TextScreen& s, Form* active) {
+  int top = -1, bottom = -1;
+  const MenuView& m = state().menu;
+  if (const DriveList* d = state().dropped) {
+    addRows(top, bottom, d->dropBox());
+  } else if (m.form && m.title >= 0) {
+    addRows(top, bottom, {0, menuBarRow(*m.form), 1, 1});
+    if (m.dropped) addRows(top, bottom, menuBox(*m.form, m.title));
+  } else if (active) {
+    if (active->Height() <= Engine::instance().ScreenHeight())
+      addRows(top, bottom, {active->Left(), active->Top(), active->Width(), active->Height()});
+    if (Control* c = active->focused(); c && c->effectivelyVisible()) addRows(top, bottom, c->screenBox());
+  }
+  s.setWantedRows(top, bottom);
+}
+
 }  // namespace forms::detail

@@ -465,6 +465,7 @@ void Engine::refresh() {
       s.screen.copyCellsFrom(s.backdrop);
     drawStack(s.screen, s.zorder);
     placeCursor(s.screen, activeForm());
+    markWantedRows(s.screen, activeForm());
     s.composedVersion = s.screen.version();
     s.overBareScreen = false;
   }
@@ -477,10 +478,14 @@ void Engine::drawOverBareScreen() {
   auto& s = state();
   auto above = drawnForms();
   bool formsAbove = !above.empty();
-  if (!formsAbove && !s.overBareScreen) return;
+  if (!formsAbove && !s.overBareScreen) {
+    s.screen.setWantedRows(-1, -1);  // the program's own screen: its cursor says
+    return;
+  }
   if (!s.overBareScreen || s.screen.version() != s.composedVersion) s.backdrop.copyCellsFrom(s.screen);
   s.screen.copyCellsFrom(s.backdrop);
   if (formsAbove) drawStack(s.screen, above);
+  markWantedRows(s.screen, formsAbove ? above.back() : nullptr);
   s.overBareScreen = formsAbove;
   s.composedVersion = s.screen.version();
 }
@@ -524,6 +529,10 @@ void Engine::presentScreen() { term::console().present(state().screen); }
 void Engine::writeThrough(std::string_view text) { term::console().writeThrough(text); }
 
 int64_t Engine::nowMs() const { return term::console().nowMs(); }
+
+int Engine::ScreenHeight() const {
+  return term::hasConsole() ? std::min(term::console().shownRows(), screen::kRows) : screen::kRows;
+}
 
 std::optional<term::Event> Engine::pollEvent() { return term::console().waitEvent(0); }
 

@@ -307,9 +307,10 @@ class Engine {
   Colors colors;
   screen::TextScreen& textScreen();
 
-  // The screen's size in cells (always 80 x 25 here).
+  // The screen's size in cells: 80 x 25, or 80 x 24 on a terminal that shows
+  // only 24 rows (forms centre on what is seen).
   int ScreenWidth() const { return screen::kCols; }
-  int ScreenHeight() const { return screen::kRows; }
+  int ScreenHeight() const;
 
   // Hide every form so the program owns the bare text screen, and show them again.
   // A form shown meanwhile (a message box) is drawn over the bare screen and

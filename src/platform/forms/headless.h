@@ -57,6 +57,9 @@ class HeadlessConsole : public term::Console {
   void resume() override { ++resumes_; }
   void writeThrough(std::string_view text) override { written_.append(text); }
   int64_t nowMs() override { return clock_; }
+  int shownRows() const override { return shownRows_; }
+  // A terminal that shows only so many rows (24: an 80 x 24 one).
+  void setShownRows(int rows) { shownRows_ = rows; }
 
  private:
   struct Step {
@@ -69,6 +72,7 @@ class HeadlessConsole : public term::Console {
   int frames_ = 0, suspends_ = 0, resumes_ = 0;
   std::string written_;
   int64_t clock_ = 0;
+  int shownRows_ = screen::kRows;
 };
 
 // A test's session: installs a HeadlessConsole as the program's console and gives

@@ -91,6 +91,10 @@ void drawForm(screen::TextScreen& s, Form& f, bool active);
 void drawMenuView(screen::TextScreen& s);
 void drawDropDown(screen::TextScreen& s);
 void placeCursor(screen::TextScreen& s, Form* active);
+// Tells the screen which rows the user must see: the open drop-down or menu,
+// else the active form's focused control, with the whole form when it fits
+// the rows the terminal shows.
+void markWantedRows(screen::TextScreen& s, Form* active);
 // Menu geometry: the column of each title on the menu bar, the title under a
 // screen cell (-1 for none), the drop-down box.
 int menuBarRow(const Form& f);

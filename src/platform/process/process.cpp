@@ -251,6 +251,12 @@ Saved g_saved[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 
 }  // namespace
 
+bool fatalSignalHandled(int sig) {
+  for (int handled : kFatalSignals)
+    if (handled == sig) return true;
+  return false;
+}
+
 void installFatalHandlers(void (*cleanup)() noexcept) {
   g_cleanup = cleanup;
   struct sigaction sa = fatalAction();

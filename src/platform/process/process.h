@@ -17,6 +17,9 @@ namespace process {
 // gives the terminal back (see releaseTree) and ends the process by the same
 // signal. cleanup must be async-signal-safe.
 void installFatalHandlers(void (*cleanup)() noexcept);
+// Whether installFatalHandlers takes that signal: a process ended by one it
+// does not (SIGKILL) ran no cleanup.
+bool fatalSignalHandled(int sig);
 
 // The session: its own process group (taking the terminal's foreground when its
 // parent's group had it) and the reaper of every orphan below it, so that the

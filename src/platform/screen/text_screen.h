@@ -50,6 +50,16 @@ class TextScreen {
   // Takes every cell of another screen (the cursor stays as it is).
   void copyCellsFrom(const TextScreen& other);
 
+  // The rows the user must see now (an open menu, a dialog, the focused
+  // control), for a terminal that shows fewer rows than the screen has; -1
+  // for none. Set by the forms engine as it draws.
+  void setWantedRows(int top, int bottom) {
+    wantedTop_ = top;
+    wantedBottom_ = bottom;
+  }
+  int wantedTop() const { return wantedTop_; }
+  int wantedBottom() const { return wantedBottom_; }
+
   int cursorCol() const { return cursorCol_ < kCols ? cursorCol_ : kCols - 1; }
   int cursorRow() const { return cursorRow_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -71,6 +81,8 @@ class TextScreen {
   bool cursorVisible_ = false;
   uint8_t attr_ = 0x07;
   uint64_t version_ = 0;
+  int wantedTop_ = -1;
+  int wantedBottom_ = -1;
 };
 
 }  // namespace screen

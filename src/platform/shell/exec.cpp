@@ -190,7 +190,7 @@ std::string hostArgument(const std::string& word) {
 // A program may end inside a control string it opened (a binary dump does);
 // tmux would take the prompt and all that follows as the string's text.
 void endControlStringLeftOpen() {
-  if (isatty(STDOUT_FILENO)) out(term::restore::kEndControlString);
+  if (isatty(STDOUT_FILENO)) out(term::restore::endControlString());
 }
 
 }  // namespace

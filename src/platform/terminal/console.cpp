@@ -8,6 +8,7 @@ Console* g_console = nullptr;
 
 Console& console() { return *g_console; }
 void setConsole(Console* c) { g_console = c; }
+bool hasConsole() { return g_console != nullptr; }
 
 void waitForKey() {
   for (;;) {

@@ -21,8 +21,10 @@ class Console {
   // A negative timeout waits for ever. Output is flushed before waiting.
   virtual std::optional<Event> waitEvent(int timeoutMs) = 0;
 
-  // Hands the terminal to a child program (normal mode, cursor visible, the
-  // screen left as it is) and takes it back (raw mode, full repaint next frame).
+  // Hands the terminal to a child program (normal mode and the normal screen,
+  // cursor visible, colours reset, what the text screen shows put there) and
+  // takes it back (raw mode; QORM's screen and modes again with the next frame,
+  // so text written through still follows the child's output).
   virtual void suspend() = 0;
   virtual void resume() = 0;
 
@@ -33,11 +35,16 @@ class Console {
 
   // Milliseconds from an arbitrary start; injectable in tests.
   virtual int64_t nowMs() = 0;
+
+  // How many rows of the text screen the terminal shows (24 on an 80 x 24
+  // one): the height forms centre on.
+  virtual int shownRows() const { return screen::kRows; }
 };
 
 // The console the program runs on (set once at start-up, by main or by a test).
 Console& console();
 void setConsole(Console* c);
+bool hasConsole();
 
 // Waits for a key on the console, passing over mouse and other events; the
 // key is consumed. Nothing is drawn meanwhile.

@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include <algorithm>
+
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/sequences.h"
 
 namespace term {
 
@@ -15,7 +18,8 @@ using screen::kRows;
 // there are at most this many: a cursor move costs about as much as three cells.
 constexpr int kMaxBridge = 3;
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+// Around the screen on a larger terminal: black, as a PC monitor's border.
+constexpr uint8_t kBorderAttr = 0x00;
 
 // Text in lines of at most width characters, broken at blanks where it can be.
 std::vector<std::string> wrapWords(const std::string& text, int width) {
@@ -86,6 +90,8 @@ Frame Frame::of(const screen::TextScreen& s) {
   f.cursorCol = s.cursorCol();
   f.cursorRow = s.cursorRow();
   f.cursorVisible = s.cursorVisible();
+  f.wantedTop = s.wantedTop();
+  f.wantedBottom = s.wantedBottom();
   return f;
 }
 
@@ -108,7 +114,34 @@ void Renderer::setTerminalSize(int cols, int rows) {
   invalidate();
 }
 
-bool Renderer::terminalTooSmall() const { return termCols_ < kCols || termRows_ < kRows; }
+bool Renderer::terminalTooSmall() const { return termCols_ < kCols || termRows_ < kMinRows; }
+
+int Renderer::shownRows() const { return std::min(termRows_, kRows); }
+
+Viewport Renderer::viewFor(const Frame& frame) const {
+  Viewport v;
+  v.rows = shownRows();
+  v.col = termCols_ > kCols ? (termCols_ - kCols) / 2 : 0;
+  v.row = termRows_ > kRows ? (termRows_ - kRows) / 2 : 0;
+  int top = frame.wantedTop, bottom = frame.wantedBottom;
+  if (frame.cursorVisible) {
+    top = top < 0 ? frame.cursorRow : std::min(top, frame.cursorRow);
+    bottom = std::max(bottom, frame.cursorRow);
+  }
+  // The bottom row is the one left out, unless a wanted row is there.
+  if (bottom >= v.rows) v.firstRow = bottom - v.rows + 1;
+  if (top >= 0 && top < v.firstRow) v.firstRow = top;
+  v.firstRow = std::clamp(v.firstRow, 0, kRows - v.rows);
+  return v;
+}
+
+bool Renderer::fillsTerminal() const { return termCols_ == kCols && termRows_ == view_.rows; }
+
+bool Renderer::screenCellAt(int termCol, int termRow, int& col, int& row) const {
+  col = termCol - view_.col;
+  row = termRow - view_.row + view_.firstRow;
+  return col >= 0 && col < kCols && shown(row);
+}
 
 void Renderer::invalidate() {
   needFull_ = true;
@@ -120,6 +153,13 @@ void Renderer::invalidate() {
 
 std::string Renderer::render(const Frame& frame) {
   std::string out;
+  if (!terminalTooSmall()) {
+    const Viewport view = viewFor(frame);
+    if (!(view == view_)) {
+      view_ = view;
+      invalidate();
+    }
+  }
   if (terminalTooSmall()) {
     if (!showingNotice_) tooSmallNotice(out);
     last_ = frame;
@@ -128,7 +168,8 @@ std::string Renderer::render(const Frame& frame) {
   } else if (needFull_) {
     fullRepaint(frame, out);
   } else {
-    for (int row = 0; row < kRows; ++row) diffRow(frame, row, out);
+    for (int row = 0; row < kRows; ++row)
+      if (shown(row)) diffRow(frame, row, out);
   }
   if (lineDrawingOn_) {
     out += kLineDrawingOff;
@@ -138,23 +179,26 @@ std::string Renderer::render(const Frame& frame) {
     // Keep the cursor out of sight while cells change when the terminal cannot
     // show the frame at once.
     if (!out.empty() && !options_.synchronizedOutput && cursorShown_ != 0) {
-      out.insert(0, "\x1b[?25l");
+      out.insert(0, seq::cursorShown(false));
       cursorShown_ = 0;
     }
     last_ = frame;
     placeCursor(frame, out);
   }
   if (!out.empty() && options_.synchronizedOutput)
-    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    out = seq::privateMode(2026, true) + out + seq::privateMode(2026, false);
   return out;
 }
 
 void Renderer::fullRepaint(const Frame& frame, std::string& out) {
   out.reserve(out.size() + kRows * kCols * 2 + 512);
-  out += "\x1b[0m\x1b[H\x1b[2J";
+  out += seq::resetColours() + seq::home();
   attr_ = -1;
-  curCol_ = curRow_ = 0;
+  curCol_ = curRow_ = -1;
+  if (!fillsTerminal()) setAttr(kBorderAttr, out);
+  out += seq::eraseScreen();
   for (int row = 0; row < kRows; ++row) {
+    if (!shown(row)) continue;
     moveTo(0, row, out);
     for (int col = 0; col < kCols; ++col) writeCell(col, row, frame.cells[row][col], out);
   }
@@ -162,15 +206,29 @@ void Renderer::fullRepaint(const Frame& frame, std::string& out) {
 }
 
 // A frame of blanks in one colour: the terminal erases in the background
-// colour set, so one erase does what 2,000 blank cells would.
+// colour set, so one erase does what 2,000 blank cells would (one a row where
+// the screen's colour must not reach the border).
 void Renderer::clearTo(uint8_t attr, std::string& out) {
   if (needFull_) {
-    out += "\x1b[0m\x1b[H";
+    out += seq::resetColours() + seq::home();
     attr_ = -1;
-    curCol_ = curRow_ = 0;
+    curCol_ = curRow_ = -1;
   }
-  setAttr(attr, out);
-  out += "\x1b[2J";
+  const bool blackBackground = sgrFor(attr, options_.eightColours).bg == 40;
+  if (fillsTerminal() || blackBackground) {
+    setAttr(attr, out);
+    out += seq::eraseScreen();
+  } else {
+    if (needFull_) {
+      setAttr(kBorderAttr, out);
+      out += seq::eraseScreen();
+    }
+    setAttr(attr, out);
+    for (int row = view_.firstRow; row < view_.firstRow + view_.rows; ++row) {
+      moveTo(0, row, out);
+      out += seq::eraseChars(kCols);
+    }
+  }
   needFull_ = false;
 }
 
@@ -225,13 +283,7 @@ void Renderer::writeNarrow(uint8_t ch, std::string& out) {
 
 void Renderer::moveTo(int col, int row, std::string& out) {
   if (curCol_ == col && curRow_ == row) return;
-  out += "\x1b[";
-  appendNumber(out, row + 1);
-  if (col > 0) {
-    out += ';';
-    appendNumber(out, col + 1);
-  }
-  out += 'H';
+  seq::appendCursorTo(out, view_.col + col, view_.row + row - view_.firstRow);
   curCol_ = col;
   curRow_ = row;
 }
@@ -257,34 +309,30 @@ void Renderer::setAttr(uint8_t attr, std::string& out) {
   }
   attr_ = attr;
   if (codes.empty()) return;
-  out += "\x1b[";
-  out += codes;
-  out += 'm';
+  out += seq::sgr(codes);
 }
 
 void Renderer::placeCursor(const Frame& frame, std::string& out) {
-  if (!frame.cursorVisible) {
-    if (cursorShown_ != 0) out += "\x1b[?25l";
+  const int col = std::clamp(frame.cursorCol, 0, kCols - 1);
+  const int row = std::clamp(frame.cursorRow, 0, kRows - 1);
+  if (!frame.cursorVisible || !shown(row)) {
+    if (cursorShown_ != 0) out += seq::cursorShown(false);
     cursorShown_ = 0;
     return;
   }
-  int col = frame.cursorCol < 0 ? 0 : (frame.cursorCol >= kCols ? kCols - 1 : frame.cursorCol);
-  int row = frame.cursorRow < 0 ? 0 : (frame.cursorRow >= kRows ? kRows - 1 : frame.cursorRow);
   moveTo(col, row, out);
-  if (cursorShown_ != 1) out += "\x1b[?25h";
+  if (cursorShown_ != 1) out += seq::cursorShown(true);
   cursorShown_ = 1;
 }
 
 void Renderer::tooSmallNotice(std::string& out) {
   std::string text = "QORM needs 80 x 25 or more; this terminal is " +
                      std::to_string(termCols_) + " x " + std::to_string(termRows_) + ".";
-  out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  out += seq::cursorShown(false) + seq::resetColours() + seq::home() + seq::eraseScreen();
   int row = 0;
   for (const std::string& line : wrapWords(text, termCols_)) {
     if (termRows_ > 0 && row >= termRows_) break;
-    out += "\x1b[";
-    appendNumber(out, ++row);
-    out += "H";
+    seq::appendCursorTo(out, 0, row++);
     out += line;
   }
   showingNotice_ = true;

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/process/process.h"
+#include "platform/terminal/modes.h"
+#include "platform/terminal/sequences.h"
 #include "platform/terminal/tty_device.h"
 #include "platform/terminal/tty_restore.h"
 
@@ -39,22 +42,26 @@ void enterSessionScreen() {
   }
   s.entered = true;
   // A program killed with the session may have left the screen's modes set or
-  // a control string open: the shell gets the terminal back without them.
-  s.resetBytes = std::string(restore::kEndControlString) + std::string(restore::inputModesOff()) +
-                 std::string(restore::screenModesOff()) + "\x1b[?1049l";
+  // a control string open: the shell gets the terminal back without them. Its
+  // terminal modes it puts back itself, on the same signal.
+  s.resetBytes = restore::endControlString() + restore::screenModesOff() + altScreen(false);
   restore::arm(restore::Owner::kSession, s.tty.out, s.resetBytes, s.saved);
-  restore::armResume(restore::Owner::kSession, "\x1b[?1049h", nullptr, -1);
-  constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
-  writeAllTo(s.tty.out, kEnter, sizeof kEnter - 1);
+  restore::armResume(restore::Owner::kSession, altScreen(true), nullptr, -1);
+  const std::string enter = altScreen(true) + seq::resetColours() + seq::home() + seq::eraseScreen();
+  writeAllTo(s.tty.out, enter.data(), enter.size());
 }
 
-void leaveSessionScreen() {
+void leaveSessionScreen(int programSignal) {
   SessionState& s = session();
   ::unsetenv(kSessionVariable);
   if (!s.entered) return;
   s.entered = false;
   restore::disarm(restore::Owner::kSession);
-  writeAllTo(s.tty.out, s.resetBytes.data(), s.resetBytes.size());
+  std::string bytes;
+  if (programSignal != 0) bytes += restore::endControlString();  // cut off mid-string, maybe
+  if (programSignal != 0 && !process::fatalSignalHandled(programSignal)) bytes += modesOff();
+  bytes += restore::screenModesOff() + altScreen(false);
+  writeAllTo(s.tty.out, bytes.data(), bytes.size());
   ::tcsetattr(s.tty.in, TCSADRAIN, &s.saved);
   closeTty(s.tty);
 }

@@ -11,8 +11,12 @@ namespace term {
 // termination and crash signals. Does nothing to the screen without a terminal.
 void enterSessionScreen();
 
-// Resets everything and leaves the alternate screen. Safe to call twice.
-void leaveSessionScreen();
+// Leaves the alternate screen, and resets what the session's last program
+// could not: its terminal modes when it was killed outright (a program puts
+// back its own, once, on every other way out) and a control string it may have
+// left open when a signal cut it off (programSignal, 0 when it ended itself).
+// Safe to call twice.
+void leaveSessionScreen(int programSignal = 0);
 
 // True while QORM_SESSION is set: a console then keeps off the alternate screen.
 bool insideSession();

@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <variant>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/modes.h"
+#include "platform/terminal/sequences.h"
 #include "platform/terminal/session_screen.h"
 #include "platform/terminal/tty_device.h"
 #include "platform/terminal/tty_restore.h"
@@ -23,28 +26,34 @@ namespace term {
 namespace {
 
 constexpr int kFrameIntervalMs = 33;   // about 30 frames a second during long work
-constexpr int kProbeTimeoutMs = 300;   // how long to wait for the terminal's answers
-constexpr char kAltScreenOn[] = "\x1b[?1049h";
-constexpr char kAltScreenOff[] = "\x1b[?1049l";
-// Meta sends Esc (xterm's mode 1036, its earlier state saved first, as an
-// eight-bit Meta turns Alt+X into a typed letter); autowrap off; mouse clicks,
-// drags and SGR reports; bracketed paste; the strongest key reports the
-// terminal has: modifyOtherKeys level 2 (Ctrl+I apart from Tab, Alt and Ctrl
-// with any key), and kitty's disambiguated keys, which take precedence where a
-// terminal has both. All undone by restore::inputModesOff.
-constexpr char kInputModesOn[] =
-    "\x1b[?1036s\x1b[?1036h"
-    "\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[>4;2m\x1b[>1u";
-// After a program: the alternate screen again (1047, a no-op where it is
-// still on; 1049 would save the cursor again, and the shell's cursor would not
-// come back at the end) and the screen's modes as the frames rely on them.
-// That homes the cursor, so it goes out with the next (full) frame: text
-// written through after the program still follows the program's output.
-std::string TakeBackBytes() { return "\x1b[?1047h" + std::string(restore::screenModesOff()); }
+constexpr int kProbeTimeoutMs = 300;   // how long the end waits for the start's answers
+
 // Synchronized output supported? Meta as Esc taken, or eight-bit Meta? Kitty
 // flags? Then DA1, which every terminal answers, so its reply tells that the
-// others have come if they ever will.
-constexpr char kQueries[] = "\x1b[?2026$p\x1b[?1036$p\x1b[?1034$p\x1b[?u\x1b[c";
+// others have come if they ever will. Asked once, at the start; the answers
+// are taken in as they come, and nothing waits for them but the end.
+std::string queries() {
+  return seq::csi("?2026$", 'p') + seq::csi("?1036$", 'p') + seq::csi("?1034$", 'p') + seq::csi("?", 'u') +
+         seq::csi("", 'c');
+}
+
+bool isBlank(const Frame& frame) {
+  for (const auto& row : frame.cells)
+    for (const screen::Cell& c : row)
+      if ((c.ch != ' ' && c.ch != 0) || c.attr != frame.cells[0][0].attr) return false;
+  return true;
+}
+
+bool isOutputScreenKey(const Event& e) {
+  const auto* key = std::get_if<KeyEvent>(&e);
+  return key && key->keyCode == 'O' && key->shift == kCtrl;
+}
+
+TtyConsole* g_live = nullptr;  // the console the exit hook finishes
+
+void finishAtExit() {
+  if (g_live) g_live->finish();
+}
 
 int g_winchWrite = -1;
 int g_winchRead = -1;
@@ -103,21 +112,22 @@ TtyConsole::TtyConsole() : saved_(std::make_unique<Saved>()) {
   options.charset = charsetFromEnvironment();
   renderer_.setOptions(options);
   enterRawMode();
+  modesSet_ = true;
+  armRestore();
   // A program the session ran before this one (an emulator from Q$$.BAT) may
   // have left a control string open.
-  send(std::string(restore::kEndControlString) + (insideSession_ ? "" : kAltScreenOn) + modesOn());
+  send(restore::endControlString() + (insideSession_ ? "" : altScreen(true)) + modesOn());
+  // After the restore's own exit hook, so it runs first.
+  static const bool hooked = std::atexit(finishAtExit) == 0;
+  (void)hooked;
+  g_live = this;
   probeTerminal();
   readSize();
 }
 
 TtyConsole::~TtyConsole() {
-  if (!suspended_) {
-    flush();
-    drainReplies();
-    leaveRawMode();
-  }
-  if (!insideSession_) send(kAltScreenOff);
-  restore::disarm(restore::Owner::kConsole);
+  finish();
+  g_live = nullptr;
   ::sigaction(SIGWINCH, &g_oldWinch, nullptr);
   if (g_winchRead >= 0) ::close(g_winchRead);
   if (g_winchWrite >= 0) ::close(g_winchWrite);
@@ -125,9 +135,26 @@ TtyConsole::~TtyConsole() {
   if (ownsFd_) ::close(in_);
 }
 
-std::string TtyConsole::modesOn() const { return kInputModesOn; }
-
-std::string TtyConsole::modesOff() const { return std::string(restore::inputModesOff()); }
+// The last frame out, the replies on their way taken in, then each mode put
+// back once: from the destructor, or from the exit hook when the program ends
+// by exit() with the console still in place.
+void TtyConsole::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (!suspended_) {
+    flush();
+    drainReplies(true);
+  }
+  std::string out;
+  if (modesSet_) out += modesOff();
+  if (!insideSession_ && !onNormalScreen_) out += altScreen(false);
+  // From here a signal only puts the attributes back: the bytes go out once.
+  restore::arm(restore::Owner::kConsole, out_, "", saved_->attrs);
+  send(out);
+  if (raw_) ::tcsetattr(in_, TCSADRAIN, &saved_->attrs);
+  raw_ = false;
+  restore::disarm(restore::Owner::kConsole);
+}
 
 void TtyConsole::enterRawMode() {
   termios raw = saved_->attrs;
@@ -140,31 +167,37 @@ void TtyConsole::enterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(in_, TCSADRAIN, &raw);
-  // What a signal or exit must undo from here on.
-  std::string reset = modesOff() + (insideSession_ ? "" : kAltScreenOff);
+  raw_ = true;
+}
+
+// What a signal or exit must undo in the state the terminal is in now, each
+// mode once; and what a continue after an outside stop must set again.
+void TtyConsole::armRestore() {
+  const bool onOwnAltScreen = !insideSession_ && !onNormalScreen_;
+  std::string reset = (modesSet_ ? modesOff() : "") + (onOwnAltScreen ? altScreen(false) : "");
   restore::arm(restore::Owner::kConsole, out_, reset, saved_->attrs);
-  // After an outside stop: raw again, the modes again, and a full repaint.
-  std::string resume = (insideSession_ ? "" : kAltScreenOn) + modesOn();
+  if (suspended_) return;  // the child's terminal is the child's
+  termios raw{};
+  ::tcgetattr(in_, &raw);
+  std::string resume = (onOwnAltScreen ? altScreen(true) : "") + (modesSet_ ? modesOn() : "");
   restore::armResume(restore::Owner::kConsole, resume, &raw, g_winchWrite);
 }
 
-void TtyConsole::leaveRawMode() {
-  send(modesOff());
-  ::tcsetattr(in_, TCSADRAIN, &saved_->attrs);
-  // Cooked again but maybe still on our alternate screen: a signal now only
-  // needs to leave that.
-  restore::arm(restore::Owner::kConsole, out_,
-               insideSession_ ? "" : std::string(restore::kEndControlString) + kAltScreenOff, saved_->attrs);
+void TtyConsole::probeTerminal() {
+  attributesBefore_ = decoder_.replies().primaryAttributes;
+  send(queries());
+  probeSentMs_ = nowMs();
 }
 
-void TtyConsole::probeTerminal() {
-  const int before = decoder_.replies().primaryAttributes;
-  send(kQueries);
-  answersQueries_ = awaitPrimaryAttributes(before);
-  int sync = decoder_.replies().synchronizedOutput;
+void TtyConsole::takeReplies() {
+  const int sync = decoder_.replies().synchronizedOutput;
   Renderer::Options options = renderer_.options();
   options.synchronizedOutput = sync == 1 || sync == 2;
-  renderer_.setOptions(options);
+  if (options.synchronizedOutput != renderer_.options().synchronizedOutput) renderer_.setOptions(options);
+}
+
+int TtyConsole::shownRows() const {
+  return renderer_.terminalTooSmall() ? screen::kRows : renderer_.shownRows();
 }
 
 void TtyConsole::readSize() {
@@ -187,11 +220,44 @@ void TtyConsole::present(const screen::TextScreen& screen) {
 }
 
 void TtyConsole::flush() {
-  if (!havePending_ || suspended_) return;
+  if (!havePending_ || suspended_ || showingOutput_) return;
   havePending_ = false;
-  send((takeBackPending_ ? TakeBackBytes() : "") + renderer_.render(pending_));
-  takeBackPending_ = false;
+  send(takeBackBytes() + renderer_.render(pending_));
   lastWriteMs_ = nowMs();
+}
+
+// After a program (or Ctrl+O): QORM's screen again, the cursor saved there so
+// the end puts the shell's prompt after the program's output; what a program
+// left set on the screen undone; the modes on. Kitty keeps key flags per
+// screen, so they are pushed on this one.
+std::string TtyConsole::takeBackBytes() {
+  if (!onNormalScreen_) return "";
+  onNormalScreen_ = false;
+  modesSet_ = true;
+  armRestore();
+  return altScreen(true) + restore::screenModesOff() + modesOn();
+}
+
+// What a child program finds on the normal screen: the text screen as QORM
+// showed it, in the terminal's own colours when it is blank (so the child's
+// text matches the screen), the lines that were there pushed up into the
+// scrollback first; the cursor shown at the text screen's cursor.
+std::string TtyConsole::childScreen(const Frame& shown) const {
+  std::string out;
+  seq::appendCursorTo(out, 0, rows_ - 1);
+  out.append(static_cast<size_t>(rows_), '\n');
+  if (isBlank(shown)) {
+    out += seq::resetColours() + seq::eraseScreen();
+    seq::appendCursorTo(out, shown.cursorCol, shown.cursorRow);
+  } else {
+    Renderer painter(renderer_.options());
+    painter.setTerminalSize(cols_, rows_);
+    out += painter.render(shown);
+    const Viewport& v = painter.viewport();
+    out += seq::resetColours();
+    seq::appendCursorTo(out, v.col + shown.cursorCol, v.row + shown.cursorRow - v.firstRow);
+  }
+  return out + seq::cursorShown(true);
 }
 
 void TtyConsole::handleResize() {
@@ -204,7 +270,7 @@ void TtyConsole::handleResize() {
   if (continued) renderer_.invalidate();
   readSize();
   resizePending_ = true;
-  if (!suspended_) {
+  if (!suspended_ && !showingOutput_) {
     // Repaint what was last shown (or is about to be) at once.
     if (!havePending_) pending_ = renderer_.lastFrame();
     havePending_ = true;
@@ -226,6 +292,7 @@ bool TtyConsole::readInput(int timeoutMs) {
     ssize_t got = ::read(in_, buf, sizeof buf);
     if (got > 0) {
       decoder_.feed(std::string_view(buf, static_cast<size_t>(got)), nowMs());
+      takeReplies();
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone: end as a hangup would (restoring what can be).
       restore::restoreAll();
@@ -245,6 +312,11 @@ std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
     if (auto e = decoder_.next()) {
       // While only the too-small notice shows, input would act unseen.
       if (renderer_.terminalTooSmall() && !std::holds_alternative<ResizeEvent>(*e)) continue;
+      if (isOutputScreenKey(*e) && !onNormalScreen_) {
+        showOutputScreen();
+        continue;
+      }
+      if (!mapMouse(*e)) continue;
       return e;
     }
     if (resizePending_) {
@@ -272,37 +344,71 @@ std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
   }
 }
 
-bool TtyConsole::awaitPrimaryAttributes(int before) {
-  const int64_t end = nowMs() + kProbeTimeoutMs;
-  while (decoder_.replies().primaryAttributes == before) {
-    int64_t left = end - nowMs();
-    if (left <= 0 || !readInput(static_cast<int>(left))) break;
-  }
-  return decoder_.replies().primaryAttributes > before;
+// A mouse report's terminal cell as the text cell shown there. A press or a
+// turn of the wheel on the border reaches nothing; a release or a move goes
+// on (a drag may leave the screen).
+bool TtyConsole::mapMouse(Event& e) const {
+  auto* mouse = std::get_if<MouseEvent>(&e);
+  if (!mouse) return true;
+  int col = 0, row = 0;
+  const bool onScreen = renderer_.screenCellAt(mouse->col, mouse->row, col, row);
+  mouse->col = col;
+  mouse->row = row;
+  return onScreen || mouse->kind == MouseEvent::kRelease || mouse->kind == MouseEvent::kMove;
 }
 
-void TtyConsole::drainReplies() {
+void TtyConsole::drainReplies(bool atEnd) {
   // Replies still on their way would reach the shell or the child as typed text.
-  if (answersQueries_) {
-    const int before = decoder_.replies().primaryAttributes;
-    send("\x1b[c");
-    awaitPrimaryAttributes(before);
-  } else {
-    while (readInput(0)) {
-    }
+  while (readInput(0)) {
   }
+  if (!atEnd) return;
+  while (decoder_.replies().primaryAttributes == attributesBefore_) {
+    const int64_t left = probeSentMs_ + kProbeTimeoutMs - nowMs();
+    if (left <= 0 || !readInput(static_cast<int>(left))) break;
+  }
+}
+
+// Ctrl+O: the normal screen with what the last program printed, until a key
+// (Ctrl+O again is one), as Midnight Commander shows it; then QORM's screen
+// again, as it was.
+void TtyConsole::showOutputScreen() {
+  flush();
+  modesSet_ = false;
+  onNormalScreen_ = true;
+  showingOutput_ = true;
+  armRestore();
+  send(modesOff() + altScreen(false));
+  for (bool done = false; !done;) {
+    decoder_.tick(nowMs());
+    while (auto e = decoder_.next())
+      if (std::holds_alternative<KeyEvent>(*e)) done = true;
+    if (done) break;
+    auto deadline = decoder_.pollDeadline();
+    readInput(deadline ? static_cast<int>(std::max<int64_t>(0, *deadline - nowMs())) : -1);
+  }
+  showingOutput_ = false;
+  renderer_.invalidate();
+  if (!havePending_) pending_ = renderer_.lastFrame();
+  havePending_ = true;
+  flush();
 }
 
 void TtyConsole::suspend() {
   if (suspended_) return;
   flush();
+  drainReplies(false);
+  // Kitty's key flags belong to the screen they were pushed on: off there first.
+  std::string out = (modesSet_ ? modesOff() : "") + (onNormalScreen_ ? "" : altScreen(false));
+  modesSet_ = false;
+  onNormalScreen_ = true;
   // A child writes from the program's text cursor (home after a clear), as on
   // DOS, not from wherever the last changed cell left the terminal's cursor.
-  const Frame& shown = renderer_.lastFrame();
-  send("\x1b[" + std::to_string(shown.cursorRow + 1) + ";" + std::to_string(shown.cursorCol + 1) + "H");
-  drainReplies();
-  leaveRawMode();
+  out += childScreen(renderer_.lastFrame());
   suspended_ = true;
+  armRestore();
+  send(out);
+  ::tcsetattr(in_, TCSADRAIN, &saved_->attrs);
+  raw_ = false;
   renderer_.invalidate();
 }
 
@@ -310,8 +416,8 @@ void TtyConsole::resume() {
   if (!suspended_) return;
   suspended_ = false;
   enterRawMode();
-  send(std::string(restore::kEndControlString) + modesOn());
-  takeBackPending_ = true;
+  armRestore();
+  send(restore::endControlString());  // the program may have left a control string open
   readSize();
   renderer_.invalidate();
 }

@@ -30,34 +30,46 @@ class TtyConsole : public Console, platform::NonCopyable {
   void writeThrough(std::string_view text) override;
   int64_t nowMs() override;
 
+  int shownRows() const override;
+
+  // Ends the console's use of the terminal (run by the destructor, or at exit).
+  void finish();
+
   bool synchronizedOutput() const { return renderer_.options().synchronizedOutput; }
 
  private:
   struct Saved;  // the terminal attributes from before
 
   void enterRawMode();
-  void leaveRawMode();
+  void armRestore();
   void probeTerminal();
+  void takeReplies();
   void readSize();
   void flush();
+  std::string takeBackBytes();
+  std::string childScreen(const Frame& shown) const;
+  void showOutputScreen();
   void handleResize();
   bool readInput(int timeoutMs);  // false on timeout
-  // Reads input until a DA1 reply beyond the count before comes or the probe
-  // time is up; true when it came.
-  bool awaitPrimaryAttributes(int before);
-  void drainReplies();
+  // Takes in replies already come; at the end, also waits out the rest of the
+  // start's probe time while its DA1 reply has not come.
+  void drainReplies(bool atEnd);
+  bool mapMouse(Event& e) const;
   void send(std::string_view bytes);
-  std::string modesOn() const;
-  std::string modesOff() const;
 
   int in_ = -1;
   int out_ = -1;
   bool ownsFd_ = false;
   bool insideSession_ = false;
-  bool suspended_ = false;
-  bool takeBackPending_ = false;  // the next frame first undoes what a program left
-  bool answersQueries_ = false;
+  bool raw_ = false;
+  bool suspended_ = false;        // a child program has the terminal
+  bool modesSet_ = false;         // the terminal modes of the mode table are on
+  bool onNormalScreen_ = false;   // a child's output shows; the next frame takes QORM's screen back
+  bool showingOutput_ = false;    // Ctrl+O: the normal screen shows until a key
   bool resizePending_ = false;
+  bool finished_ = false;
+  int attributesBefore_ = 0;      // DA1 replies before the start's probe
+  int64_t probeSentMs_ = 0;
   std::unique_ptr<Saved> saved_;
   int cols_ = 80;
   int rows_ = 25;

@@ -1,6 +1,7 @@
 #include "platform/terminal/tty_restore.h"
 
 #include "platform/process/process.h"
+#include "platform/terminal/sequences.h"
 #include "platform/terminal/tty_device.h"
 
 #include <signal.h>
@@ -197,13 +198,22 @@ void restoreAll() noexcept {
   for (Slot& slot : g_slots) slot.armed = 0;
 }
 
-std::string_view inputModesOff() {
-  // Kitty pop, modifyOtherKeys off, paste, mouse (reverse order), autowrap on,
-  // Meta as it was before, cursor visible, colours reset.
-  return "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l"
-         "\x1b[?7h\x1b[?1036r\x1b[?25h\x1b[0m";
+std::string endControlString() {
+  const char* tmux = std::getenv("TMUX");
+  const char* term = std::getenv("TERM");
+  const std::string_view name = term ? term : "";
+  const bool multiplexer =
+      (tmux != nullptr && *tmux != '\0') || name.starts_with("tmux") || name.starts_with("screen");
+  std::string out = "\x18";
+  if (multiplexer) out += std::string(seq::kEsc) + "\\";
+  return out;
 }
 
-std::string_view screenModesOff() { return "\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[?1l\x1b>"; }
+std::string screenModesOff() {
+  // Scroll region, origin mode, insert mode, the ASCII set in G0 and G0
+  // shifted in, normal cursor keys, numeric keypad.
+  return seq::csi("", 'r') + seq::privateMode(6, false) + seq::csi("4", 'l') + std::string(seq::kEsc) + "(B\x0f" +
+         seq::privateMode(1, false) + std::string(seq::kEsc) + ">";
+}
 
 }  // namespace term::restore

@@ -5,6 +5,7 @@
 // saved terminal attributes back; an outside stop (SIGTSTP) does the same until
 // the process continues. The signal path only uses write(2) and
 // tcsetattr, on buffers prepared in advance.
+#include <string>
 #include <string_view>
 
 struct termios;
@@ -39,20 +40,20 @@ void disarm(Owner owner);
 // call from a signal handler.
 void restoreAll() noexcept;
 
-// The bytes that turn off everything a console may have turned on, without
-// leaving the alternate screen.
-std::string_view inputModesOff();
-
-// The string terminator: it ends a control string (device control, operating
-// system command, privacy message) that a program run from QORM left open, and
-// means nothing otherwise. Until it comes, a terminal such as tmux takes every
-// byte written after the program, escape sequences too, as the string's text.
-constexpr std::string_view kEndControlString = "\x1b\\";
+// What ends a control string (device control, operating system command,
+// privacy message) that a program run from QORM left open, and means nothing
+// otherwise. Until it comes, a terminal takes every byte written after the
+// program, escape sequences too, as the string's text. CAN cancels a string
+// in the terminals that follow the VT rules (xterm, VTE, kitty, the Linux
+// console) and is silent outside one; tmux and screen end a device control
+// string only on the string terminator ESC \, so under them that follows (a
+// terminal such as kitty would log a stray one).
+std::string endControlString();
 
 // The bytes that undo what a program run from QORM may have left set on the
 // screen (a crashed full-screen program does): the scroll region (which homes
 // the cursor), origin and insert mode, the line-drawing set, the application
 // cursor keys and keypad.
-std::string_view screenModesOff();
+std::string screenModesOff();
 
 }  // namespace term::restore

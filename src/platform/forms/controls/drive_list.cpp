@@ -43,7 +43,7 @@ void DriveList::draw(screen::TextScreen& s, bool focused) const {
 // than either side holds take the larger side and a scroll bar.
 Box DriveList::dropBox() const {
   const int count = lineCount();
-  const int below = screen::kRows - (screenTop() + 1), above = screenTop();
+  const int below = Engine::instance().ScreenHeight() - (screenTop() + 1), above = screenTop();
   if (count <= below) return {screenLeft(), screenTop() + 1, Width(), count};
   if (count <= above) return {screenLeft(), screenTop() - count, Width(), count};
   if (below >= above) return {screenLeft(), screenTop() + 1, Width(), below};
