@@ -41,9 +41,15 @@ void ShowStored(forms::TextBox& box, config::Field f) {
   if (!core::Clean(v).empty()) box.SetText(v);
 }
 
+// F1's help: what Accept does (the engine adds the keys of the boxes).
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Alt+A", "Accept: test the program and the module directory, then store all four"},
+    {nullptr, "The switches come after the program on its command line, before the module."},
+};
+
 }  // namespace
 
-Customp::Customp() : SettingsDialog("Customp", kWidth, kHeight, kLayout) {}
+Customp::Customp() : SettingsDialog("Customp", kWidth, kHeight, kLayout, kKeyHelp) {}
 
 void Customp::Form_Load() {
   const std::optional<CustomPlayer> player = CustomPlayerFor(core::SetPlayerIndex);

@@ -32,9 +32,16 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command3", -1,                  nullptr,   40, 13, 12,  3, "&Default",               8,  0, 8, Align::Left, {.click = &Dmppl::Command3_Click}},
 };
 
+// F1's help: what the buttons do (the engine adds the keys of the boxes).
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Alt+A", "Accept: test the module directory, then store it and the switches"},
+    {"Alt+D", "Default: clear every switch"},
+    {nullptr, "The switches ticked go to DMP on its command line, before the module."},
+};
+
 }  // namespace
 
-Dmppl::Dmppl() : SettingsDialog("Dmppl", kWidth, kHeight, kLayout) {}
+Dmppl::Dmppl() : SettingsDialog("Dmppl", kWidth, kHeight, kLayout, kKeyHelp) {}
 
 void Dmppl::Form_Load() {
   core::CentreForm(*this);

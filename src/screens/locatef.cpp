@@ -58,11 +58,19 @@ const std::vector<LayoutRow> kLayout = {
      -1, Align::Left, {.click = &Locatef::Command3_Click}},
 };
 
+// F1's help: what the three buttons do and how a search stops.
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Alt+S", "Start Searching every drive from C: on for the twelve programs"},
+    {"Esc", "while searching: stop, keeping what was found so far"},
+    {"Alt+C", "Cancel: close, storing nothing"},
+    {"Alt+E", "Enter Manually: type the programs' paths row by row"},
+};
+
 }  // namespace
 
 Locatef::Locatef()
     : Form({.name = "Locatef", .caption = "Locate Emulators/Players", .width = 63, .height = 23, .fg = kFormFg,
-            .bg = kFormBg},
+            .bg = kFormBg, .keyHelp = kKeyHelp},
            kLayout) {}
 
 void Locatef::Form_Load() {

@@ -44,6 +44,14 @@ const std::vector<LayoutRow> kLayout = {
      -1, -1, Align::Left, {.cancel = true, .click = &ManualSearch::Command2_Click}},
 };
 
+// F1's help: how the rows are tested (the engine adds the keys of the boxes).
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Enter, Down", "test the row's path, then go to the next row"},
+    {"Up", "test the row's path, then go to the row above"},
+    {"Alt+A", "Accept: test every row, then store them all"},
+    {nullptr, "A path names the program's file and holds at most 64 characters; an empty row stores none."},
+};
+
 }  // namespace
 
 config::Field ManualRowField(int row) { return kRowFields.at(static_cast<size_t>(row)); }
@@ -55,7 +63,8 @@ std::optional<std::string> MissingRowPath(std::string_view text, std::string_vie
 }
 
 ManualSearch::ManualSearch()
-    : Form({.name = "ManualSearch", .caption = "Manual Input", .width = 67, .height = 25, .fg = kFormFg, .bg = kFormBg},
+    : Form({.name = "ManualSearch", .caption = "Manual Input", .width = 67, .height = 25, .fg = kFormFg, .bg = kFormBg,
+            .keyHelp = kKeyHelp},
            kLayout) {}
 
 void ManualSearch::Form_Load() {

@@ -25,9 +25,15 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command2", -1,   nullptr,   34,  6, 12,  3, "&Cancel",                 3,  0, 8, Align::Left, {.cancel = true, .click = &Otherpl::Command2_Click}},
 };
 
+// F1's help: what Accept does (the engine adds the keys of the box).
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Alt+A", "Accept: test the module directory, then store it"},
+    {nullptr, "The directory is where the browser goes the next time this player is chosen."},
+};
+
 }  // namespace
 
-Otherpl::Otherpl() : SettingsDialog("Otherpl", kWidth, kHeight, kLayout) {}
+Otherpl::Otherpl() : SettingsDialog("Otherpl", kWidth, kHeight, kLayout, kKeyHelp) {}
 
 void Otherpl::Form_Load() {
   core::CentreForm(*this);

@@ -43,8 +43,10 @@ std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex) {
                       config::Field(first + 3)};
 }
 
-forms::FormDesign SettingsDialogDesign(std::string name, int width, int height) {
-  return {.name = std::move(name), .width = width, .height = height, .fg = 15, .bg = 8, .border = forms::Border::None};
+forms::FormDesign SettingsDialogDesign(std::string name, int width, int height,
+                                       std::span<const forms::KeyHelp> keyHelp) {
+  return {.name = std::move(name), .width = width, .height = height, .fg = 15, .bg = 8, .border = forms::Border::None,
+          .keyHelp = keyHelp};
 }
 
 namespace {

@@ -64,14 +64,16 @@ constexpr size_t kCustomTitleLength = 17;
 // --- The dialogs' common look ------------------------------------------------
 // No border or title bar, bright white on dark grey; the title line is a
 // label of their own.
-forms::FormDesign SettingsDialogDesign(std::string name, int width, int height);
+forms::FormDesign SettingsDialogDesign(std::string name, int width, int height,
+                                       std::span<const forms::KeyHelp> keyHelp = {});
 
 // The base of the three dialogs: that look, and Cancel (Command2), which
 // closes the dialog and stores nothing.
 class SettingsDialog : public forms::Form {
  public:
-  SettingsDialog(std::string name, int width, int height, const std::vector<forms::LayoutRow>& layout)
-      : Form(SettingsDialogDesign(std::move(name), width, height), layout) {}
+  SettingsDialog(std::string name, int width, int height, const std::vector<forms::LayoutRow>& layout,
+                 std::span<const forms::KeyHelp> keyHelp = {})
+      : Form(SettingsDialogDesign(std::move(name), width, height, keyHelp), layout) {}
   void Command2_Click() { Unload(); }  // Cancel
 };
 

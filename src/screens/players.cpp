@@ -77,8 +77,24 @@ const std::vector<forms::MenuItem> kMenu = {
         {"mnuCheckDRAM",       "&Check UltraSound DRAM",             "Ctrl+C", 'C', &Players::mnuCheckDRAM_Click, {}},
     }},
     {"mnuHelp", "&Help", "", 0, {}, {
+        {"mnuKeys",            "&Keys",                              "F1",     0,   &Players::mnuKeys_Click, {}},
         {"mnuAbout",           "&About",                             "",       0,   &Players::mnuAbout_Click, {}},
     }},
+};
+
+// F1's help: the main screen's own keys (the engine adds those of its kinds
+// of control), and the keys some terminals keep for themselves.
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Space", "file list: queue the highlighted module, move down"},
+    {"Enter, double click", "file list: play the module at once; queue: take its first entry off"},
+    {"Alt+P", "play the queue, or the highlighted module when the queue is empty"},
+    {"F3", "file list or queue: what is inside the highlighted module"},
+    {"Ctrl+I, Ctrl+C", "Initialize the card, Check its DRAM (also on the Other menu)"},
+    {"Ctrl+O", "what the last program printed, until a key (or Ctrl+O again)"},
+    {nullptr, "Keys a terminal keeps for itself: xfce4-terminal takes F10, Alt+F and Alt+H for its own "
+              "menus (open QORM's with Alt+O and the arrows, or turn those shortcuts off in its "
+              "preferences); outside xterm, kitty and mlterm Ctrl+I arrives as Tab, so Initialize is "
+              "on the Other menu."},
 };
 
 // Patterns per player; a custom player or none chosen lists everything.
@@ -144,7 +160,12 @@ std::string ApplyPlayerChoice(int k) {
 }
 
 Players::Players()
-    : Form({.name = "Players", .caption = "QORM v1.00 - Wavernook", .fg = kFormFg, .bg = kFormBg, .menu = kMenu},
+    : Form({.name = "Players",
+            .caption = "QORM v1.00 - Wavernook",
+            .fg = kFormFg,
+            .bg = kFormBg,
+            .menu = kMenu,
+            .keyHelp = kKeyHelp},
            kLayout) {}
 
 void Players::Form_Load() {
@@ -426,6 +447,8 @@ void Players::RunCardUtility(config::Field pathField, const std::string& switche
   core::SwapRun(p + switches, true);
   Show();
 }
+
+void Players::mnuKeys_Click() { forms::ShowKeyHelp(*this); }
 
 void Players::mnuAbout_Click() {
   engine().hideAll();

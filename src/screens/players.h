@@ -53,6 +53,7 @@ class Players : public forms::Form {
   void mnuOtherNative_Click();  // Other, "Locate &Native Players": the players found on this system offered
   void mnuInitialize_Click();  // Other, "&Initialize the Gravis UltraSound" (Ctrl+I): ULTRINIT
   void mnuCheckDRAM_Click();  // Other, "&Check UltraSound DRAM" (Ctrl+C): GUSDRAM
+  void mnuKeys_Click();   // Help, "&Keys": F1's help
   void mnuAbout_Click();  // Help, "&About"
   void mnuModuleInfo_Click();  // File, "&Module Information" (F3 in the lists)
 

@@ -68,6 +68,16 @@ constexpr CommandRow kCommands[] = {
 
 using core::Clean;
 
+// F1's help: what the emulator buttons run.
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Alt+M, Alt+3, Alt+1", "unload MEGA-EM, or load it for MT-32 or SCC-1, with SB DAC emulation"},
+    {"Alt+U, Alt+C, Alt+N", "unload UltraMID, or load it cached or not cached"},
+    {"Alt+V", "the volume UltraMID is loaded with"},
+    {"Alt+S, Alt+D", "unload SBOS, or load it with its defaults"},
+    {"Alt+R", "Return to Players, the main screen"},
+    {nullptr, "UltraMID and SBOS stay resident: QORM ends, they run, and QORM starts again."},
+};
+
 }  // namespace
 
 std::vector<EmulatorStep> EmulatorSteps(EmulatorGroup group, int index, const config::ConfigRecord& record,
@@ -84,7 +94,7 @@ std::vector<EmulatorStep> EmulatorSteps(EmulatorGroup group, int index, const co
 
 Qorm::Qorm()
     : Form({.name = "Qorm", .caption = "Emulators", .width = kFormWidth, .height = kFormHeight, .fg = kFormFg,
-            .bg = kFormBg},
+            .bg = kFormBg, .keyHelp = kKeyHelp},
            kLayout) {}
 
 void Qorm::Form_Load() {

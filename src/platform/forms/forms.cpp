@@ -130,7 +130,8 @@ Control* stopAfter(const Form& f, const Control& c) {
 Form::Form(const FormDesign& design, const std::vector<LayoutRow>& layout)
     : CommonProperties(design.caption, 0, 0, design.width, design.height, design.fg, design.bg),
       name_(design.name),
-      properties_{*this, {design.border, design.titleBar, design.shadow, design.menu}} {
+      properties_{*this, {design.border, design.titleBar, design.shadow, design.menu}},
+      keyHelp_(design.keyHelp) {
   state().forms.push_back(this);
   declare(layout);
 }

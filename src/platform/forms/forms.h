@@ -101,6 +101,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,13 @@ struct MenuItem {
   bool Enabled = true;
 };
 
+// One line of a form's key help (F1): the keys and what they do on that form;
+// a line without keys is a remark, shown after the keys.
+struct KeyHelp {
+  const char* keys;  // "Alt+P"; nullptr for a remark
+  const char* does;  // "play the queue, or the highlighted module"
+};
+
 // A form's own design: what the form is before any control is put on it.
 struct FormDesign {
   std::string name = {};     // "Dmppl"
@@ -153,6 +161,9 @@ struct FormDesign {
   bool titleBar = true;  // a title bar on the top border row (forms with a border)
   bool shadow = false;   // a one-cell shadow right of and below the form
   std::vector<MenuItem> menu = {};
+  // The keys of this form for its F1 help, before those every form of its
+  // kinds of control has (the engine adds them); a table that lives for the run.
+  std::span<const KeyHelp> keyHelp = {};
 };
 
 class Form : public CommonProperties {
@@ -201,6 +212,7 @@ class Form : public CommonProperties {
   bool shown() const { return shown_; }
 
   Control* focused() const { return focus_; }
+  std::span<const KeyHelp> keyHelp() const { return keyHelp_; }
 
   // The client area's position on the screen (inside border, below the menu bar).
   int clientLeft() const;
@@ -248,6 +260,7 @@ class Form : public CommonProperties {
   };
   std::vector<Bound> bound_;
   Control* focus_ = nullptr;
+  std::span<const KeyHelp> keyHelp_;
   bool loaded_ = false;
   bool shown_ = false;
 };
@@ -356,5 +369,11 @@ std::string CaptionText(std::string_view caption);
 // Modal message box: centred, the title (default "QORM"), the text split at
 // carriage returns, one OK button; Enter, space or Esc close it.
 void MsgBox(const std::string& text, const std::string& title = "QORM");
+
+// The key help of a form (what F1 opens on it): a modal box with the form's
+// own keys, those of the kinds of control it holds, and its remarks; the
+// arrows, PgUp, PgDn, Home and End scroll a help longer than the screen, and
+// Enter, space or Esc close it.
+void ShowKeyHelp(const Form& form);
 
 }  // namespace forms

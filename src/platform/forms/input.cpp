@@ -1,6 +1,7 @@
 // Keys, mouse and pasted text: how an event finds the part of a form it is for.
 //
 // Event routing, in this order, always on the active (top-most) form:
+//  0. F1 opens the form's key help, whatever has the focus.
 //  1. Pre-process keys: Ctrl+letter runs a menu item's shortcut; Alt+letter opens
 //     a menu title or activates the control with that hot key; F10 (or Alt
 //     alone) opens the menu bar; Tab and Shift+Tab move through the tab stops.
@@ -141,6 +142,10 @@ bool focusedControlKey(Form& f, const KeyEvent& k) {
 }  // namespace
 
 bool handleKey(Form& f, const KeyEvent& k) {
+  if (k.keyCode == term::kKeyF1 && (k.shift & (term::kShift | term::kCtrl | term::kAlt)) == 0) {
+    ShowKeyHelp(f);
+    return true;
+  }
   if (menuOrHotKey(f, k)) return true;
   keepFocusUsable(f);
   if (tabKey(f, k) || focusedControlKey(f, k)) return true;
