@@ -90,7 +90,6 @@ constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+P", "play the queue, or the highlighted module when the queue is empty"},
     {"F3", "file list or queue: what is inside the highlighted module"},
     {"Ctrl+I, Ctrl+C", "Initialize the card, Check its DRAM (also on the Other menu)"},
-    {"Ctrl+O", "what the last program printed, until a key (or Ctrl+O again)"},
     {nullptr, "Keys a terminal keeps for itself: xfce4-terminal takes F10, Alt+F and Alt+H for its own "
               "menus (open QORM's with Alt+O and the arrows, or turn those shortcuts off in its "
               "preferences); outside xterm, kitty and mlterm Ctrl+I arrives as Tab, so Initialize is "

@@ -130,7 +130,8 @@ TEST_F(KeyHelpTest, TheDmpDialogsHelpSaysItsOwnKeysAndTheDialogStaysOpen) {
                      {"Space", "tick or clear the focused check box"},
                      {"Insert", "in a text box: switch between inserting and"},
                      {"Shift+Del, Ctrl+Ins", "cut and copy the selection"},
-                     {"Esc", "press Cancel"}});
+                     {"Esc", "press Cancel"},
+                     {"Ctrl+O", "what the last program printed"}});  // every screen has it
   ExpectAll(shown, {"Keys", "The switches ticked go to DMP on its command line"});
   ExpectNone(shown, {"Alt+P", "F10", "xfce4-terminal", "drive list", "Keys: QORM"});
   EXPECT_TRUE(openUnder) << "Esc in the help closed the dialog too";

@@ -14,7 +14,8 @@ namespace forms {
 namespace {
 
 constexpr int kTextWidth = 74;  // the box is this and its margins wide
-constexpr int kMostRows = screen::kRows - 6;
+// A box one row shorter than the screen, so that an 80 x 24 terminal shows it whole.
+constexpr int kMostRows = screen::kRows - 7;
 constexpr int kKeysWidth = 22;  // the widest keys column
 
 struct Line {
@@ -61,6 +62,7 @@ std::vector<Line> commonLines(const Form& f) {
     if (c->isCancelButton()) lines.push_back({"Esc", "press " + CaptionText(c->Caption())});
   lines.push_back({"Mouse", "a click focuses and presses; a double click on a line is its Enter; "
                             "the wheel scrolls a list"});
+  lines.push_back({"Ctrl+O", "what the last program printed, until a key (or Ctrl+O again)"});
   lines.push_back({"F1", "this help"});
   return lines;
 }
