@@ -1,18 +1,23 @@
-// The drive search on a generated tree, against find looking for the same
-// twelve names on the same tree.
+// The drive search on a generated tree, against find and fd looking for the
+// same twelve names on the same tree.
 //
 //   cmake --build build --target locate_bench && build/bench/locate_bench [entries] [runs]
 //
 // The tree (default about 1,000,000 entries: directories ten wide and four
 // deep, files in every directory, a fifth of them with long names that need
-// aliases) has the twelve programs in its last directories, so both sides
-// walk nearly all of it. Each side runs as its own process (this program
-// started again with --walk, and `find ROOT ( -name A -o -name B ... )`),
-// alternately, after one warm-up run each; the kernel's caches are warm for
-// both. A third side is the locate dialog's own search, with its status line
-// drawn (at most about 30 times a second) into the forms engine and rendered
-// as terminal output to /dev/null. Prints the medians, their ratios and each
-// side's peak memory, and fails when the sides found different files.
+// aliases) is made in a temporary directory and removed at the end; it has
+// the twelve programs in its last directories, so every side walks nearly
+// all of it. Each side runs as its own process (this program started again
+// with --walk; `find ROOT ( -iname A -o ... )`; `fdfind -u -j1` and `fdfind
+// -u` with a case-blind pattern of the twelve names, files only), in turn,
+// after one warm-up run each; the kernel's caches are warm for all. Another
+// side is the locate dialog's own search, with its status line drawn (at most
+// about 30 times a second) into the forms engine and rendered as terminal
+// output to /dev/null. Prints the medians with their ranges, their ratios
+// (with the range of the run-by-run ratios), each side's peak memory and the
+// load average, and fails when the sides found different files. fd is a
+// benchmark-only tool (`sudo apt-get install fd-find`); without it those
+// ratios are said to be skipped.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -140,6 +145,39 @@ std::vector<std::string> findCommand(const std::string& root) {
   return cmd;
 }
 
+// fd with every file walked (-u: hidden and ignored ones too), the twelve
+// names as one anchored pattern, any case, files only; threads as given
+// (0: fd's own choice, all cores).
+std::vector<std::string> fdCommand(const std::string& fd, const std::string& root, int threads) {
+  std::string pattern = "^(";
+  for (int g = 1; g <= screens::kProgramSlots; ++g) {
+    if (g > 1) pattern += '|';
+    for (char c : screens::SlotFileName(g)) {
+      if (c == '.') pattern += '\\';
+      pattern += c;
+    }
+  }
+  pattern += ")$";
+  std::vector<std::string> cmd = {fd, "-u", "-i", "-t", "f"};
+  if (threads > 0) cmd.push_back("-j" + std::to_string(threads));
+  cmd.push_back(pattern);
+  cmd.push_back(root);
+  return cmd;
+}
+
+std::optional<std::string> onPath(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    const std::string candidate = dir + "/" + tool;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
 // The child side: the search of drive C: mapped on root; prints host paths.
 int walk(const std::string& root) {
   if (!dos::configureDrives("C=" + root).ok()) return 1;
@@ -206,6 +244,43 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+std::vector<double> secondsOf(const std::vector<Run>& runs) {
+  std::vector<double> t;
+  for (const Run& r : runs) t.push_back(r.seconds);
+  return t;
+}
+
+// "412.3 ms (398.0-431.9)": the median and the range of the runs.
+std::string spread(const std::vector<Run>& runs) {
+  const std::vector<double> t = secondsOf(runs);
+  char text[96];
+  std::snprintf(text, sizeof text, "%8.1f ms (%.1f-%.1f)", median(t) * 1e3,
+                *std::min_element(t.begin(), t.end()) * 1e3, *std::max_element(t.begin(), t.end()) * 1e3);
+  return text;
+}
+
+// The ratio of the medians, and the range of the ratios of the runs made
+// one after the other.
+std::string ratio(const std::vector<Run>& ours, const std::vector<Run>& anchor) {
+  std::vector<double> each;
+  for (size_t i = 0; i < std::min(ours.size(), anchor.size()); ++i) each.push_back(ours[i].seconds / anchor[i].seconds);
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f (runs %.3f-%.3f)", median(secondsOf(ours)) / median(secondsOf(anchor)),
+                *std::min_element(each.begin(), each.end()), *std::max_element(each.begin(), each.end()));
+  return text;
+}
+
+std::string loadAverage() {
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  char text[64] = "?";
+  if (f) {
+    if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+    std::fclose(f);
+  }
+  std::string s(text);
+  return s.substr(0, s.find(' ', s.find(' ', s.find(' ') + 1) + 1));
+}
+
 long maxOf(const std::vector<Run>& runs) {
   long m = 0;
   for (const Run& r : runs) m = std::max(m, r.maxRssKb);
@@ -238,30 +313,45 @@ int main(int argc, char** argv) {
   const std::string home = root + "-home";
   std::filesystem::create_directory(home);
   const std::vector<std::string> statusCmd = {self, "--walk-status", root, home};
+  const std::optional<std::string> fd = onPath("fdfind");
+  std::vector<std::vector<std::string>> fdCmds;
+  if (fd) fdCmds = {fdCommand(*fd, root, 1), fdCommand(*fd, root, 0)};
   runChild(oursCmd);  // warm-up
   runChild(findCmd);
-  std::vector<Run> ours, find, status;
+  for (const auto& cmd : fdCmds) runChild(cmd);
+  std::vector<Run> ours, find, status, fdOne, fdAll;
   for (int r = 0; r < runs; ++r) {
     ours.push_back(runChild(oursCmd));
     find.push_back(runChild(findCmd));
+    if (fd) {
+      fdOne.push_back(runChild(fdCmds[0]));
+      fdAll.push_back(runChild(fdCmds[1]));
+    }
     status.push_back(runChild(statusCmd));
   }
-  auto medianOf = [](const std::vector<Run>& v) {
-    std::vector<double> t;
-    for (const Run& r : v) t.push_back(r.seconds);
-    return median(t);
-  };
-  const double ta = medianOf(ours), tb = medianOf(find), ts = medianOf(status);
 
-  std::printf("tree: %ld entries (%d directories), runs %d, medians\n", total, dirs + 1, runs);
-  std::printf("drive search:        %9.1f ms, peak %6ld KiB\n", ta * 1e3, maxOf(ours));
-  std::printf("find -name x12:      %9.1f ms, peak %6ld KiB\n", tb * 1e3, maxOf(find));
-  std::printf("with the status line: %8.1f ms, peak %6ld KiB\n", ts * 1e3, maxOf(status));
-  std::printf("ratio search/find:   %9.2f (goal: below 1)\n", ta / tb);
-  std::printf("ratio status/none:   %9.2f\n", ts / ta);
+  std::printf("tree: %ld entries (%d directories), %d runs in turn, medians (ranges); load average %s\n", total,
+              dirs + 1, runs, loadAverage().c_str());
+  std::printf("drive search:          %s, peak %6ld KiB\n", spread(ours).c_str(), maxOf(ours));
+  std::printf("find -name x12:        %s, peak %6ld KiB\n", spread(find).c_str(), maxOf(find));
+  if (fd) {
+    std::printf("fdfind -u -j1:         %s, peak %6ld KiB\n", spread(fdOne).c_str(), maxOf(fdOne));
+    std::printf("fdfind -u:             %s, peak %6ld KiB\n", spread(fdAll).c_str(), maxOf(fdAll));
+  }
+  std::printf("with the status line:  %s, peak %6ld KiB\n", spread(status).c_str(), maxOf(status));
+  std::printf("ratio search/find:         %s (goal: below 1)\n", ratio(ours, find).c_str());
+  if (fd) {
+    std::printf("ratio search/fdfind -j1:   %s (goal <= 1.0)\n", ratio(ours, fdOne).c_str());
+    std::printf("ratio search/fdfind:       %s (goal <= 0.8)\n", ratio(ours, fdAll).c_str());
+  } else {
+    std::printf("fdfind is not installed (sudo apt-get install fd-find): its ratios skipped\n");
+  }
+  std::printf("ratio status/none:         %s\n", ratio(status, ours).c_str());
 
-  const bool same = ours.back().found == placed && find.back().found == placed && status.back().found == placed;
-  if (!same) std::printf("FAILED: the two sides did not both find the %zu placed files\n", placed.size());
+  bool same = ours.back().found == placed && find.back().found == placed && status.back().found == placed;
+  for (const auto* side : {&fdOne, &fdAll})
+    if (!side->empty() && side->back().found != placed) same = false;
+  if (!same) std::printf("FAILED: the sides did not all find the %zu placed files\n", placed.size());
   std::filesystem::remove_all(root);
   std::filesystem::remove_all(home);
   return same ? 0 : 1;

@@ -5,6 +5,7 @@
 
 #include "core/qormbas.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/tree_search.h"
 #include "util/util.h"
 
 namespace screens {
@@ -38,6 +39,10 @@ constexpr std::array<Slot, kSearchSlots> kSlots = {{
     {"", config::Spare4},
 }};
 
+// A walk reads this many directories itself, in order, before it hands the
+// rest to threads: a small tree is walked as it always was.
+size_t gWalkAloneDirectories = 64;
+
 constexpr uint8_t kEveryEntry = dos::kHidden | dos::kSystem | dos::kDirectory;
 constexpr char kFirstSearchedDrive = 'C';
 
@@ -60,6 +65,10 @@ class PendingNames {
     for (const auto& p : pending_)
       if (p.name == name) return p.slot;
     return 0;
+  }
+  template <class Visit>
+  void each(Visit visit) const {
+    for (const auto& p : pending_) visit(p.name, p.slot);
   }
   void drop(int slot) {
     std::erase_if(pending_, [slot](const Pending& p) { return p.slot == slot; });
@@ -94,7 +103,8 @@ class Walk {
     std::vector<Level> path;
     WalkEnd end = WalkEnd::Finished;
     if (!Visit(top, path, end)) return Ended(end, path);
-    while (!path.empty()) {
+    for (size_t visited = 1; !path.empty(); ++visited) {
+      if (visited >= gWalkAloneDirectories && !everything_) return OnThreads(path);
       Level& level = path.back();
       if (level.next == level.subdirs.size()) {
         path.pop_back();
@@ -153,6 +163,40 @@ class Walk {
     return end;
   }
 
+  // The rest of the walk, the subtrees still to visit in walk order, is
+  // searched on several threads; their finds come back in the same order.
+  WalkEnd OnThreads(std::vector<Level>& path) {
+    std::vector<std::string> trees;
+    for (auto level = path.rbegin(); level != path.rend(); ++level)
+      for (; level->next < level->subdirs.size(); ++level->next) {
+        std::string child = Child(level->dosDir, level->subdirs[level->next]);
+        if (CouldHoldAFind(child)) trees.push_back(std::move(child));
+      }
+    std::vector<std::string> names;
+    std::vector<int> slots;
+    pending_.each([&](const std::string& name, int slot) {
+      names.push_back(name);
+      slots.push_back(slot);
+    });
+    class Watcher : public dos::TreeSearchWatcher {
+     public:
+      Watcher(Walk& w, const std::vector<int>& slots) : walk_(w), slots_(slots) {}
+      void entering(std::string_view dosDir) override { walk_.observer_.Entering(dosDir); }
+      void found(size_t name, const std::string& dosPath) override { walk_.Take(slots_[name], dosPath); }
+      bool stopRequested() override { return walk_.observer_.StopRequested(); }
+
+     private:
+      Walk& walk_;
+      const std::vector<int>& slots_;
+    } watcher(*this, slots);
+    switch (dos::searchTrees(trees, names, kMaxFoundPath, watcher)) {
+      case dos::TreeSearchEnd::Stopped: return WalkEnd::Stopped;
+      case dos::TreeSearchEnd::AllFound: return WalkEnd::AllFound;
+      case dos::TreeSearchEnd::Finished: break;
+    }
+    return WalkEnd::Finished;
+  }
+
   void Take(int slot, std::string dosPath) {
     if (dosPath.size() > kMaxFoundPath) return;  // would be stored cut: not found
     tables_.FoundPaths[slot] = std::move(dosPath);
@@ -188,6 +232,8 @@ bool SearchTables::allProgramsFound() const {
     if (!FoundFlags[g]) return false;
   return true;
 }
+
+void WalkAloneFor(size_t directories) { gWalkAloneDirectories = directories ? directories : 64; }
 
 SearchTables& LocateTables() {
   static SearchTables tables;

@@ -70,6 +70,11 @@ enum class WalkEnd { Finished, AllFound, Stopped };
 // directories are not entered, and a path longer than its field is not taken.
 WalkEnd SearchDirectory(const std::string& dosDir, SearchTables& tables, SearchObserver& observer);
 
+// A walk of a big tree reads its first directories itself and searches the
+// rest on several threads. For tests: how many it reads itself (1: hands
+// everything below the top to threads; 0: the usual number).
+void WalkAloneFor(size_t directories);
+
 // Sets the slot names, then walks every ready drive from C: on, in order,
 // until all twelve programs are found (unless the observer walks everything)
 // or the observer asks to stop. The

@@ -1,5 +1,6 @@
 // The routines that end the program run in death tests (a re-run child
 // process); the parent then looks at the files the child left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "core/launch_text.h"
@@ -7,6 +8,7 @@
 #include "core/screen_image.h"
 #include "core_fixture.h"
 #include "platform/keyboard/keyboard_buffer.h"
+#include "platform/process/process.h"
 
 namespace {
 
@@ -185,6 +187,9 @@ TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
        "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nC:\r\nCD\\QORM\r\n"},
   };
   keyboard::initSession();
+  // The death test's child is this binary run again: as one of QORM's own
+  // processes it gets the session's files (the keyboard page among them).
+  for (int fd : process::sessionFiles()) fcntl(fd, F_SETFD, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeFile("C:\\ULTRASND\\ULTRAMID.EXE");

@@ -274,6 +274,57 @@ TEST_F(Playing, SignalEndsAPlayerThatIgnoresIt) {
   expectTerminalSane();
 }
 
+// The first child of a process (0: none).
+pid_t FirstChildOf(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  return std::atoi(Slurp("/proc/" + id + "/task/" + id + "/children").c_str());
+}
+
+// kill -9 of the session: it can pass nothing on, yet every process below it
+// ends with it (the program and the player, and the player's own child) within
+// two seconds, and the terminal is put back by the last of QORM's to go.
+TEST_F(Playing, KillOfTheSessionEndsEveryProcessBelowItAndPutsTheTerminalBack) {
+  const pid_t player = startPlaying();
+  ASSERT_GT(player, 0);
+  const pid_t child = FirstChildOf(player);
+  const pid_t program = ParentOf(player);
+  const pid_t session = ParentOf(program);
+  ASSERT_GT(child, 0);
+  ASSERT_GT(session, 1);
+  const unsigned long long childStarted = StateOf(child).started;
+  const unsigned long long playerStarted = StateOf(player).started;
+  const unsigned long long programStarted = StateOf(program).started;
+  ASSERT_EQ(::kill(session, SIGKILL), 0);
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 128 + SIGKILL);
+  EXPECT_TRUE(e2e::WaitFor([&] {
+    return Gone(child, childStarted) && Gone(player, playerStarted) && Gone(program, programStarted) &&
+           ::kill(-session, 0) != 0;
+  }, std::chrono::seconds(2))) << "a process of the session or the player's child is left";
+  EXPECT_FALSE(fs::exists(file("played")));
+  expectTerminalSane();
+}
+
+// What a player leaves running when it ends (a child in the background, one
+// that even ignores SIGTERM) is ended after a short grace; QORM carries on.
+TEST_F(Playing, WhatAPlayerLeftRunningIsEndedAfterItEnds) {
+  const std::string pidFile = e2e::ShellWord(file("child.pid"));
+  startMainScreen("sh -c \"trap '' TERM; echo \\$\\$ >" + pidFile + ".new; mv " + pidFile + ".new " + pidFile +
+                  "; while :; do sleep 1; done\" &\nwhile [ ! -e " + pidFile + " ]; do sleep 0.01; done\nexit 0\n");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("M-p");
+  ASSERT_TRUE(exists(file("child.pid")));
+  const pid_t child = std::atoi(Slurp(file("child.pid")).c_str());
+  ASSERT_GT(child, 0);
+  const unsigned long long started = StateOf(child).started;
+  EXPECT_TRUE(e2e::WaitFor([&] { return Gone(child, started); }, std::chrono::seconds(3)))
+      << "the player's child outlived it";
+  EXPECT_TRUE(shows(kMainScreenMark));
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 0);
+}
+
 std::vector<SignalCase> AllSignalCases() {
   std::vector<SignalCase> cases;
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT})

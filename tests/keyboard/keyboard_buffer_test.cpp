@@ -2,6 +2,7 @@
 // session starts (a child leaves keys, the parent reads them after it ended).
 #include "platform/keyboard/keyboard_buffer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/process/process.h"
 
 namespace {
 
@@ -148,6 +151,8 @@ TEST_F(KeyboardBuffer, KeysLeftByAnExecutedProgramAreReadByTheParent) {
   keyboard::pushText("AB");
   ASSERT_EQ(inChild([&] {
               setenv("QORM_KBD_TEST_PUSH", "CDEFGHIJKLMNOPQRS", 1);
+              // Handed on as to one of QORM's own processes (a program gets none).
+              for (int fd : process::sessionFiles()) fcntl(fd, F_SETFD, 0);
               execl(self, self, static_cast<char*>(nullptr));
               _exit(3);
             }),

@@ -31,7 +31,7 @@ platform/forms: platform/dos platform/screen platform/terminal
 platform/modinfo: platform/dos
 platform/run: platform/dos platform/process
 platform/shell: platform/dos platform/keyboard platform/process platform/run platform/terminal
-platform/swap: platform/dos platform/process platform/shell platform/terminal
+platform/swap: platform/dos platform/process platform/run platform/shell platform/terminal
 util: platform/dos platform/keyboard
 config: platform/dos
 core: config util platform/dos platform/forms platform/swap

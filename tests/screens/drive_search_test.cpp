@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../dos/drive_tree.h"
 #include "config/config.h"
+#include "platform/dos/tree_search.h"
 #include "screens/drive_search.h"
 
 namespace {
@@ -189,6 +191,147 @@ TEST_F(DriveSearchTest, TheCurrentDirectoryStaysWhereItWas) {
   Search();
   EXPECT_EQ(dos::currentPath(), "D:\\QORM");
   EXPECT_EQ(dos::currentDir('C'), "\\A");
+}
+
+// The walk as it always went (every directory read in order on this thread)
+// against the walk that hands the subtrees below the top to threads: both
+// must take the same copies, on trees where the host's own order of the
+// names differs from the DOS order, with links, twins, long paths and a
+// directory that cannot be read.
+class ThreadedSearchTest : public DriveSearchTest {
+ protected:
+  struct Outcome {
+    WalkEnd end;
+    std::map<int, std::string> found;
+    bool operator==(const Outcome&) const = default;
+    friend void PrintTo(const Outcome& o, std::ostream* out) {
+      *out << "end " << static_cast<int>(o.end) << ":";
+      for (const auto& [slot, path] : o.found) *out << " " << slot << "=" << path;
+    }
+  };
+  Outcome SearchWith(size_t alone, unsigned threads) {
+    screens::WalkAloneFor(alone);
+    dos::setTreeSearchThreads(threads);
+    tables = {};
+    recorder = {};
+    WalkEnd end = Search();
+    screens::WalkAloneFor(0);
+    dos::setTreeSearchThreads(0);
+    return {end, FoundBySlot()};
+  }
+  // The depth-first walk's outcome, which the threaded ones must match.
+  Outcome SearchEveryWay() {
+    const Outcome alone = SearchWith(SIZE_MAX, 1);
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(threads);
+      EXPECT_EQ(SearchWith(1, threads), alone);
+      EXPECT_EQ(SearchWith(3, threads), alone);
+    }
+    return alone;
+  }
+};
+
+TEST_F(ThreadedSearchTest, FindsWhatTheDepthFirstWalkFinds) {
+  const std::string deep = "c/Q/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/";  // + P669.EXE: 64
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::function<void()> more;
+    std::map<int, std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"the first of two copies in DOS order: A_DIR before B, though the host sorts B first",
+       {"c/B/DMP.EXE", "c/a_dir/DMP.EXE"}, {}, {{5, "C:\\A_DIR\\DMP.EXE"}}},
+      {"in one subtree: B before Z, a directory's files before its subdirectories",
+       {"c/A/Z/DMP.EXE", "c/A/b/DMP.EXE", "c/A/b/c/GUSMOD.EXE", "c/A/b/GUSMOD.EXE"}, {},
+       {{5, "C:\\A\\B\\DMP.EXE"}, {12, "C:\\A\\B\\GUSMOD.EXE"}}},
+      {"a directory under an alias, by its alias's place",
+       {"c/zz long name/SBOS.BAT", "c/ZZZ/SBOS.BAT", "c/Y/w/x"}, {}, {{4, "C:\\ZZLONG~1\\SBOS.BAT"}}},
+      {"links to directories are not followed, a linked file is a file",
+       {"c/Z/DMP.EXE", "c/B/real.exe", "c/A/x"},
+       [&] {
+         std::filesystem::create_directory_symlink(top / "c/Z", top / "c/A/LINK");
+         std::filesystem::create_symlink(top / "c/B/real.exe", top / "c/B/METAL.EXE");
+       },
+       {{5, "C:\\Z\\DMP.EXE"}, {7, "C:\\B\\METAL.EXE"}}},
+      {"a directory of the name takes it from a file that is its case twin",
+       {"c/A/dmp.exe", "c/A/DMP.EXE/x", "c/B/DMP.EXE"}, {}, {{5, "C:\\B\\DMP.EXE"}}},
+      {"a dangling link is no copy and takes nothing from its twin",
+       {"c/A/dmp.exe"}, [&] { std::filesystem::create_symlink(top / "nowhere", top / "c/A/DMP.EXE"); },
+       {{5, "C:\\A\\DMP.EXE"}}},
+      {"a path must fit its field", {deep + "P669.EXE", deep + "X/P669.EXE", "c/R/P669.EXE"}, {},
+       {{6, "C:\\Q\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFF\\P669.EXE"}}},
+      {"too long in the first subtree, the next copy then", {deep + "X/DMP.EXE", "c/R/DMP.EXE"}, {},
+       {{5, "C:\\R\\DMP.EXE"}}},
+      {"C: before D:", {"d/GUSMOD.EXE", "c/Z/Y/GUSMOD.EXE"}, {}, {{12, "C:\\Z\\Y\\GUSMOD.EXE"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const char* drive : {"c", "d"}) {
+      std::filesystem::remove_all(top / drive);
+      dir(drive);
+    }
+    for (const std::string& f : k.files) file(f);
+    if (k.more) k.more();
+    EXPECT_EQ(SearchEveryWay().found, k.expected);
+  }
+}
+
+TEST_F(ThreadedSearchTest, AllTwelveFoundEndsTheSearch) {
+  for (const char* name : kAllTwelve) file(std::string("c/M/N/") + name);
+  for (const char* name : kAllTwelve) file(std::string("c/Z/") + name);
+  file("c/A/x");
+  file("d/DMP.EXE");
+  EXPECT_EQ(SearchEveryWay().end, WalkEnd::AllFound);
+  EXPECT_EQ(tables.FoundPaths[5], "C:\\M\\N\\DMP.EXE");
+}
+
+// A generated tree of some hundreds of directories, host names in mixed
+// case, long names with aliases, and copies of every program scattered.
+TEST_F(ThreadedSearchTest, AGeneratedTreeGivesTheSameCopies) {
+  const char* dirNames[] = {"a", "B", "c c", "Long Directory", "long directory", "d.x", "E"};
+  int serial = 0;
+  std::function<void(const std::string&, int)> grow = [&](const std::string& at, int depth) {
+    for (const char* n : dirNames) {
+      const std::string sub = at + "/" + n;
+      dir(sub);
+      if (++serial % 5 == 0) file(sub + "/" + kAllTwelve[serial % 12]);
+      if (serial % 7 == 0) file(sub + "/" + std::string(kAllTwelve[(serial / 7) % 12]).substr(0, 3) + ".txt");
+      if (depth < 2) grow(sub, depth + 1);
+    }
+  };
+  grow("c", 0);
+  const auto found = SearchEveryWay().found;
+  EXPECT_EQ(found.size(), 12u);
+}
+
+// Esc while the threads walk: what was found before stays, nothing after.
+TEST_F(ThreadedSearchTest, AStopWhileThreadsWalkKeepsWhatWasFound) {
+  file("c/MEGAEM.EXE");
+  for (int i = 0; i < 20; ++i) file("c/T" + std::to_string(i) + "/U/DMP.EXE");
+  screens::WalkAloneFor(1);
+  dos::setTreeSearchThreads(2);
+  recorder.stopAfter = 1;  // Esc seen after the top: while the threads walk the trees below
+  EXPECT_EQ(Search(), WalkEnd::Stopped);
+  screens::WalkAloneFor(0);
+  dos::setTreeSearchThreads(0);
+  EXPECT_EQ(FoundBySlot(), (std::map<int, std::string>{{1, "C:\\MEGAEM.EXE"}}));
+}
+
+TEST_F(ThreadedSearchTest, PassesOverADirectoryItCannotRead) {
+  file("c/A/LOCKED/DMP.EXE");
+  file("c/A/OPEN/DMP.EXE");
+  file("c/B/x");
+  const std::string locked = (top / "c/A/LOCKED").string();
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(locked.c_str(), 65534, 65534), 0);
+  }
+  EXPECT_TRUE(runUnprivileged([&] {
+    if (chmod(locked.c_str(), 0) != 0) return check(false, "chmod 0");
+    const Outcome alone = SearchWith(SIZE_MAX, 1), threads = SearchWith(1, 4);
+    return check(alone.found.at(5) == "C:\\A\\OPEN\\DMP.EXE", "the readable copy is taken") &&
+           check(threads == alone, "the threads take it too");
+  }));
 }
 
 // A program not found is stored empty after a whole search, and keeps its

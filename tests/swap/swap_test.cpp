@@ -44,6 +44,7 @@ class SwapKernel : public ::testing::Test {
  protected:
   void SetUp() override {
     term::setConsole(&console_);
+    setenv("QORM_DOSSHELL", DOSSHELL_BINARY, 1);
     unsetenv("QORM_SWAP_ACTIVE");
     swap::setRunHook(nullptr);
     swap::SwapPauseAfter(0);

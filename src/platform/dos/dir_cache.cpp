@@ -196,9 +196,7 @@ bool isPseudoMount(int dirFd, const char* name, const struct stat& st, dev_t par
   if (st.st_dev == parentDev) return false;
   int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;  // a mount we cannot even open is no use to show
-  struct statfs fs{};
-  bool pseudo = fstatfs(fd, &fs) == 0 &&
-                (isPseudoFsType(fs.f_type) || (fs.f_type == 0x01021994 && isDevtmpfs(st.st_dev)));
+  const bool pseudo = isKernelFileSystem(fd);
   close(fd);
   return pseudo;
 }
@@ -649,6 +647,13 @@ std::optional<Found> findOne(const std::string& hostDir, std::string_view upperN
   }
   close(fd);
   return answer;
+}
+
+bool isKernelFileSystem(int dirFd) {
+  struct stat st{};
+  struct statfs fs{};
+  if (fstat(dirFd, &st) != 0 || fstatfs(dirFd, &fs) != 0) return true;
+  return isPseudoFsType(fs.f_type) || (fs.f_type == 0x01021994 && isDevtmpfs(st.st_dev));
 }
 
 void clear() {

@@ -52,6 +52,10 @@ Found found(const Listing& listing, const Entry& e);
 std::optional<Found> findOne(const std::string& hostDir, std::string_view upperName, bool ownName,
                              Status& status);
 
+// Whether an open directory lies on a kernel file system (proc, sysfs and
+// the like), which DOS does not show.
+bool isKernelFileSystem(int dirFd);
+
 // Directories whose size is at most this many bytes are read whole for a
 // single name (for tests of the other way; the default is 256 KiB).
 void setSmallDirectoryBytes(int64_t bytes);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -13,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace process {
 namespace {
@@ -37,6 +41,30 @@ volatile sig_atomic_t g_leadsTree = 0;
 pid_t g_startGroup = 0;              // the group leadTree took the foreground from
 int g_ttyFd = -1;
 bool g_tookForeground = false;
+constexpr long kLeftoverGraceMs = 300;  // a player's children may end on their own meanwhile
+constexpr const char* kSessionGroupVar = "QORM_SESSION_GROUP";
+
+// The parent this process was made by, and the session's process group when
+// this process belongs to one (0: none). When the parent has gone (killed
+// outright: each child of QORM's gets SIGTERM as its parent dies), a process of
+// the session's group ends that group as its leader would have.
+pid_t g_parent = 0;
+pid_t g_sessionGroup = 0;
+
+void noteParent() { g_parent = getppid(); }
+
+const bool g_parentNoted = [] {
+  noteParent();
+  pthread_atfork(nullptr, nullptr, noteParent);  // a forked copy has a parent of its own
+  const char* group = std::getenv(kSessionGroupVar);
+  if (group != nullptr) g_sessionGroup = static_cast<pid_t>(std::atol(group));
+  return true;
+}();
+
+bool parentGone() {
+  return g_sessionGroup > 0 && getpgrp() == g_sessionGroup && getpid() != g_sessionGroup &&
+         getppid() != g_parent;
+}
 
 // What the processes below get: the termination signals as they came; for a
 // crash (they did not crash) and for a signal that cannot be caught, SIGTERM.
@@ -103,8 +131,9 @@ ProcStat statOf(const char* path) {
   return stat;
 }
 
-// SIGKILL to every other process of this process's group; true when there was one.
-bool killRestOfGroup() {
+// sig to every other process of this process's group (0: only looks); true
+// when there was one.
+bool signalRestOfGroup(int sig) {
   const pid_t self = getpid(), group = getpgrp();
   int dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
@@ -124,7 +153,7 @@ bool killRestOfGroup() {
       for (const char* t = "/stat"; *t != '\0';) *w++ = *t++;
       *w = '\0';
       if (statOf(path).group != group) continue;
-      kill(pid, SIGKILL);
+      if (sig != 0) kill(pid, sig);
       found = true;
     }
   }
@@ -132,12 +161,65 @@ bool killRestOfGroup() {
   return found;
 }
 
+// Calls each(pid) for every child of this process (those it started and the
+// orphans it took in as a subreaper); returns how many there were.
+// Async-signal-safe: a fixed buffer and plain system calls.
+template <typename Each>
+int forEachChild(Each each) {
+  char path[64] = "/proc/self/task/";
+  char* w = path + 16;
+  char digits[16];
+  int n = 0;
+  for (pid_t v = getpid(); v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  while (n > 0) *w++ = digits[--n];
+  for (const char* t = "/children"; *t != '\0';) *w++ = *t++;
+  *w = '\0';
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[4096];
+  ssize_t got = read(fd, buf, sizeof buf);
+  close(fd);
+  int count = 0;
+  pid_t pid = 0;
+  for (ssize_t i = 0; i < got; ++i) {
+    if (buf[i] >= '0' && buf[i] <= '9') {
+      pid = pid * 10 + (buf[i] - '0');
+    } else if (pid > 0) {
+      each(pid);
+      ++count;
+      pid = 0;
+    }
+  }
+  return count;
+}
+
+// Reaps what has ended; true when no child is left.
+bool reapEnded() {
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(-1, &status, WNOHANG)) > 0 || (r < 0 && errno == EINTR)) {
+  }
+  return r < 0 && errno == ECHILD;
+}
+
 // After sig went to the whole group: the grace time for it to end; a process
 // that ignored or put off the signal (a shell script starting its next command)
 // is then killed, so none of the session is left running without it.
 void endGroupBelow() {
+  bool reaped = reapBriefly();
+  if (reaped && !signalRestOfGroup(0)) return;
+  if (reaped) {  // others of the group that are not below this process
+    for (long end = nowMs() + kGraceMs; nowMs() < end && signalRestOfGroup(0);) napMs(10);
+  }
+  if (signalRestOfGroup(SIGKILL)) reapBriefly();
+}
+
+// The child a ChildRun waits for, after the grace: SIGKILL to it and to what it
+// left below this process.
+void killChildrenLeft() {
   if (reapBriefly()) return;
-  if (killRestOfGroup()) reapBriefly();
+  forEachChild([](pid_t pid) { kill(pid, SIGKILL); });
+  reapBriefly();
 }
 
 // Whether pid or a process below it is stopped by a job-control signal ('T';
@@ -278,6 +360,7 @@ void leadTree() {
     g_tookForeground = true;
   }
   g_leadsTree = getpgrp() == getpid();
+  if (g_leadsTree) setenv(kSessionGroupVar, std::to_string(getpid()).c_str(), 1);
   prctl(PR_SET_CHILD_SUBREAPER, 1);
 }
 
@@ -288,12 +371,12 @@ void releaseTree() noexcept {
 
 void passOn(int sig) noexcept {
   int passed = passedSignal(sig);
-  if (g_leadsTree) {
+  if (g_leadsTree || parentGone()) {
     kill(0, passed);  // this process has its signals blocked in the handler
     endGroupBelow();
   } else if (g_child > 0) {
     kill(g_child, passed);
-    reapBriefly();  // what outlives it is the session's to end
+    killChildrenLeft();  // a child that ignores the signal does not outlive this process
   }
 }
 
@@ -330,6 +413,20 @@ ChildRun::~ChildRun() {
 }
 
 void setRunCleanup(void (*cleanup)() noexcept) { g_runCleanup = cleanup; }
+
+void endLeftovers() {
+  long end = nowMs() + kLeftoverGraceMs;
+  while (!reapEnded() && nowMs() < end) napMs(10);
+  for (int sig : {SIGTERM, SIGKILL}) {
+    if (forEachChild([sig](pid_t pid) { kill(pid, sig); }) == 0) return;
+    // Killing one hands its own children to this process: they get sig too.
+    for (end = nowMs() + kGraceMs; nowMs() < end;) {
+      if (reapEnded()) return;
+      forEachChild([sig](pid_t pid) { kill(pid, sig); });
+      napMs(10);
+    }
+  }
+}
 
 bool jobCanStop() {
   if (g_jobCanStop < 0) {
@@ -403,15 +500,51 @@ int sessionFile(const char* var) {
   return static_cast<int>(fd);
 }
 
+namespace {
+
+// The variables that name the session's files, ':'-separated, so that every
+// process of QORM's knows which descriptors to hand to the next one.
+constexpr const char* kSessionFilesVar = "QORM_SESSION_FILES";
+
+void registerSessionFile(const char* var) {
+  const char* v = std::getenv(kSessionFilesVar);
+  std::string names = v == nullptr ? "" : v;
+  for (std::size_t at = 0; at <= names.size();) {
+    std::size_t colon = std::min(names.find(':', at), names.size());
+    if (names.compare(at, colon - at, var) == 0 && colon - at == std::strlen(var)) return;
+    at = colon + 1;
+  }
+  names += (names.empty() ? "" : ":") + std::string(var);
+  setenv(kSessionFilesVar, names.c_str(), 1);
+}
+
+}  // namespace
+
+// Close-on-exec: a program QORM starts gets the files only when it is one of
+// QORM's own processes (see sessionFiles and run::Start).
 void keepSessionFile(const char* var, const char* name) {
-  int fd = memfd_create(name, 0);  // inherited across exec on purpose
+  int fd = memfd_create(name, MFD_CLOEXEC);
   if (fd >= 0 && fd <= STDERR_FILENO) {
-    int high = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     close(fd);
     fd = high;
   }
   if (fd < 0) return;
   setenv(var, std::to_string(fd).c_str(), 1);
+  registerSessionFile(var);
+}
+
+std::vector<int> sessionFiles() {
+  std::vector<int> fds;
+  const char* v = std::getenv(kSessionFilesVar);
+  std::string_view names = v == nullptr ? "" : v;
+  while (!names.empty()) {
+    std::size_t colon = names.find(':');
+    std::string var(names.substr(0, colon));
+    names = colon == std::string_view::npos ? std::string_view() : names.substr(colon + 1);
+    if (int fd = sessionFile(var.c_str()); fd >= 0) fds.push_back(fd);
+  }
+  return fds;
 }
 
 std::string sessionFileText(int fd) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/non_copyable.h"
 
@@ -30,9 +31,11 @@ void leadTree();
 void releaseTree() noexcept;
 
 // Passes sig on to the processes below this one and waits briefly (about a
-// second) until they have ended: the session's whole group, or else the child a
-// ChildRun registered. A crash signal is passed on as SIGTERM: the children did
-// not crash. Async-signal-safe.
+// second) until they have ended, then kills what is left: the session's whole
+// group (also from any process whose parent has died: the session's processes
+// end with it, however it ended), or else the child a ChildRun registered. A
+// crash signal is passed on as SIGTERM: the children did not crash.
+// Async-signal-safe.
 void passOn(int sig) noexcept;
 
 // After the program died of sig: what is left of the session's tree (orphans of
@@ -48,6 +51,11 @@ class ChildRun : platform::NonCopyable {
   explicit ChildRun(pid_t child);
   ~ChildRun();
 };
+
+// After the child a ChildRun waited for has ended: what it left running (a
+// player's own children, handed to this process as their subreaper, which
+// run::spawn makes it) gets a short grace to end, then SIGTERM, then SIGKILL.
+void endLeftovers();
 
 // What a fatal signal that arrives while a ChildRun waits must also undo, once
 // the child has had the signal passed on: files made for the run (null: none).
@@ -77,12 +85,15 @@ int shellStatus(int waitStatus);
 
 namespace process {
 
-// A file the processes of a session share (in memory, inherited through fork
-// and exec), named by the descriptor number in the environment variable var:
-// made by the session (a new one each time), found by every process below it
-// (-1 when none, or when the number names some other file by now).
+// A file the processes of a session share (in memory, handed to QORM's own
+// processes only), named by the descriptor number in the environment variable
+// var: made by the session (a new one each time), found by every process of
+// QORM's below it (-1 when none, or when the number names some other file by
+// now).
 void keepSessionFile(const char* var, const char* name);
 int sessionFile(const char* var);
+// The descriptors of every session file this process has.
+std::vector<int> sessionFiles();
 // Everything a session file (a descriptor sessionFile gave) holds.
 std::string sessionFileText(int fd);
 

@@ -286,14 +286,25 @@ Binary dosboxBinary(const std::string& program, const std::string& searchPath) {
   return {found, std::nullopt};
 }
 
-void redirectOutput(const fs::path& log) {
-  int in = open("/dev/null", O_RDONLY);
-  int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  if (out >= 0) {
-    dup2(out, STDERR_FILENO);
-    if (!drawsInTerminal()) dup2(out, STDOUT_FILENO);
+// DOSBox's messages go to the log, and it reads nothing from the terminal,
+// unless it draws its screen there. The descriptors are closed by the caller.
+struct Output {
+  int in = -1;
+  int out = -1;
+};
+Output openOutput(const fs::path& log, Start& start) {
+  Output o{open("/dev/null", O_RDONLY | O_CLOEXEC), open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)};
+  if (o.out >= 0) {
+    start.redirect.emplace_back(o.out, STDERR_FILENO);
+    if (!drawsInTerminal()) start.redirect.emplace_back(o.out, STDOUT_FILENO);
   }
-  if (in >= 0 && !drawsInTerminal()) dup2(in, STDIN_FILENO);
+  if (o.in >= 0 && !drawsInTerminal()) start.redirect.emplace_back(o.in, STDIN_FILENO);
+  return o;
+}
+
+void closeOutput(const Output& o) {
+  if (o.in >= 0) close(o.in);
+  if (o.out >= 0) close(o.out);
 }
 
 }  // namespace
@@ -338,16 +349,17 @@ std::optional<std::string> runInDosBox(const std::string& programDosPath, std::s
     return "Cannot run " + programDosPath + " in DOSBox: its temporary files cannot be written (" +
            std::strerror(errno) + ")";
 
-  std::vector<std::string> args{binary.path};
-  if (!userConf.empty()) args.insert(args.end(), {"-conf", userConf});
-  args.insert(args.end(), {"-conf", conf.string()});
+  Start dosbox;
+  dosbox.args.push_back(binary.path);
+  dosbox.environment = start.environment;
+  if (!userConf.empty()) dosbox.args.insert(dosbox.args.end(), {"-conf", userConf});
+  dosbox.args.insert(dosbox.args.end(), {"-conf", conf.string()});
   const fs::path log = dir.path() / "dosbox.log";
+  const Output output = openOutput(log, dosbox);
   if (start.starting) start.starting(programDosPath + " runs in DOSBox");
   RemovedOnASignal removedOnASignal(dir.path(), made);
-  SpawnResult r = spawnAndWait(args, [&] {
-    if (start.childSetup) start.childSetup();
-    redirectOutput(log);
-  });
+  SpawnResult r = spawnAndWait(dosbox);
+  closeOutput(output);
   views.returnNewFiles();
   if (!r.started) return "Cannot run DOSBox (" + binary.path + "): " + std::strerror(r.error);
   if (std::optional<std::string> reason = dosboxError(readAll(log)))

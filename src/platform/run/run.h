@@ -7,11 +7,14 @@
 //
 // Finding the file a command word names, and what the interpreter says and
 // sets afterwards, stay with the interpreter (platform/shell).
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace run {
@@ -40,20 +43,53 @@ ProgramKind classifyHostFile(std::string_view dosName, const std::string& hostPa
 std::optional<std::string> cannotRunText(ProgramKind kind, const std::string& dosPath);
 
 // --- Host programs ---------------------------------------------------------------
+// The environment a program gets: this process's own, with changes.
+class Environment {
+ public:
+  Environment();  // a copy of this process's environment
+  void set(std::string_view name, std::string_view value);
+  void unset(std::string_view name);
+  const std::vector<std::string>& entries() const { return entries_; }
+
+ private:
+  std::vector<std::string> entries_;  // NAME=value
+};
+
+// How a program is started. The child is made without copying this process's
+// memory (it shares it until its exec), so everything it needs is decided here,
+// before the start: it resets its signals to their defaults, ends when its
+// parent dies (SIGTERM, see platform/process), puts descriptors in place and
+// execs.
+struct Start {
+  std::vector<std::string> args;  // args[0] is the program's host path
+  Environment environment;
+  // A process of QORM's own (the program, an interpreter): it gets the
+  // session's private files (the keyboard page, the prompt history, the end
+  // reasons); any other program gets none of them.
+  bool sessionFiles = false;
+  // Descriptors dup'ed into place before exec: {from, to}.
+  std::vector<std::pair<int, int>> redirect;
+  // Other descriptors the program keeps (they are close-on-exec here).
+  std::vector<int> keep;
+};
+
 struct SpawnResult {
   bool started = false;
-  int error = 0;       // errno when not started (fork or exec failed)
+  int error = 0;       // errno when not started (the child could not be made or exec failed)
   int waitStatus = 0;  // as waitpid gives it, when started
 };
 
-// args[0] is the program's host path. childSetup runs in the child just
-// before exec (environment, descriptors); it must not return to the caller.
-SpawnResult spawnAndWait(const std::vector<std::string>& args,
-                         const std::function<void()>& childSetup = {});
+// Starts the program; its pid, or minus the errno that kept it from starting
+// (exec's own failure included: no child is left then).
+pid_t spawn(const Start& start);
 
-// Replaces this process by the program (no fork), after the same signal reset
-// and childSetup a spawned child gets. Returns only when exec failed: its errno.
-int execInPlace(const std::vector<std::string>& args, const std::function<void()>& childSetup = {});
+// Starts the program and waits for it as one process of the session's tree
+// (platform/process: ChildRun and waitFor).
+SpawnResult spawnAndWait(const Start& start);
+
+// Replaces this process by the program (no new process), with the same
+// preparation a spawned child gets. Returns only when exec failed: its errno.
+int execInPlace(const Start& start);
 
 // --- DOS programs in DOSBox -----------------------------------------------------
 // Every ready drive of the drive map mounted at its own letter, the DOS current
@@ -68,8 +104,8 @@ int execInPlace(const std::vector<std::string>& args, const std::function<void()
 
 // What the interpreter hands a DOSBox run.
 struct DosBoxStart {
-  std::string hostSearchPath;        // the host's PATH, where `dosbox` is looked for
-  std::function<void()> childSetup;  // in DOSBox's process, before exec (its environment)
+  std::string hostSearchPath;  // the host's PATH, where `dosbox` is looked for
+  Environment environment;     // DOSBox's
   // Gets the line that says the program runs in DOSBox, once everything is
   // ready and just before DOSBox starts.
   std::function<void(const std::string&)> starting;

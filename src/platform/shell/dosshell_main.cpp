@@ -44,14 +44,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   keyboard::initSession();
-  shell::Interpreter interpreter;
+  std::optional<std::string> line;
   if (argc >= 2 && (std::strcmp(argv[1], "/C") == 0 || std::strcmp(argv[1], "/c") == 0)) {
-    std::string line;
+    line.emplace();
     for (int i = 2; i < argc; ++i) {
-      if (i > 2) line += ' ';
-      line += argv[i];
+      if (i > 2) *line += ' ';
+      *line += argv[i];
     }
-    return interpreter.runLine(line);
   }
-  return interpreter.runInteractive();
+  if (shell::startedForWaitingProgram()) return shell::runForWaitingProgram(line ? &*line : nullptr);
+  shell::Interpreter interpreter;
+  return line ? interpreter.runLine(*line) : interpreter.runInteractive();
 }

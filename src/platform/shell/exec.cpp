@@ -150,12 +150,6 @@ std::string programBinary() {
   return access(sibling.c_str(), X_OK) == 0 ? sibling : "";
 }
 
-// The command interpreter's binary: this one when it is dosshell, else the
-// dosshell next to it (the program's and the session's interpreters).
-std::string interpreterBinary() {
-  std::string dosshell = selfDirectory() + "dosshell";
-  return access(dosshell.c_str(), X_OK) == 0 ? dosshell : "";
-}
 
 // COMMAND.COM's command line as dosshell takes it: "/C" and the DOS line
 // after COMMAND's /C, unchanged (its DOS paths stay DOS paths); without /C
@@ -183,7 +177,8 @@ std::string hostArgument(const std::string& word) {
   std::size_t at = (!word.empty() && word[0] == '@') ? 1 : 0;
   std::string_view body = std::string_view(word).substr(at);
   if (!isAbsoluteDosPath(body)) return word;
-  std::optional<std::string> host = dos::toHostForCreate(body);
+  std::optional<std::string> host = handedHostPath(body);
+  if (!host) host = dos::toHostForCreate(body);
   return host ? word.substr(0, at) + *host : word;
 }
 
@@ -194,6 +189,13 @@ void endControlStringLeftOpen() {
 }
 
 }  // namespace
+
+std::string interpreterBinary() {
+  const char* named = std::getenv("QORM_DOSSHELL");
+  if (named != nullptr && *named != '\0') return named;
+  std::string dosshell = selfDirectory() + "dosshell";
+  return access(dosshell.c_str(), X_OK) == 0 ? dosshell : "";
+}
 
 std::vector<std::string> programArguments(std::string_view tail) {
   std::vector<std::string> args;
@@ -292,18 +294,22 @@ std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, co
     return 0;
   }
   const std::string& hostPath = args.front();
-  auto childSetup = [&] {
-    restoreHostPathForChild();
-    if (!qormsOwn) dropSessionVariables();
-    setenv("CMDLINE", commandLine.c_str(), 1);
-    if (role != nullptr) putenv(const_cast<char*>(role));
-  };
+  run::Start start;
+  start.args = args;
+  giveHostPath(start.environment);
+  start.environment.set("CMDLINE", commandLine);
+  if (role != nullptr) {
+    std::string_view entry(role);
+    start.environment.set(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
+  }
+  start.sessionFiles = qormsOwn;  // the program itself and an interpreter are QORM's own
+  if (!qormsOwn) leaveOutSessionVariables(start.environment);
   run::SpawnResult r;
   if (std::exchange(execInPlace_, false) && role == nullptr) {
-    r.error = run::execInPlace(args, childSetup);  // returns only when exec failed
+    r.error = run::execInPlace(start);  // returns only when exec failed
   } else {
     InterruptsToChild interruptsToChild;
-    r = run::spawnAndWait(args, childSetup);
+    r = run::spawnAndWait(start);
   }
   if (!r.started) {
     std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
@@ -323,14 +329,12 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     return;
   }
   std::optional<InterruptsToChild> interruptsToChild;  // from DOSBox's start on
-  auto childSetup = [] {
-    restoreHostPathForChild();
-    dropSessionVariables();
-  };
-  run::DosBoxStart start{hostSearchPath(), childSetup, [&](const std::string& line) {
+  run::DosBoxStart start{hostSearchPath(), run::Environment(), [&](const std::string& line) {
                            outLine(line);
                            interruptsToChild.emplace();
                          }};
+  giveHostPath(start.environment);
+  leaveOutSessionVariables(start.environment);
   if (std::optional<std::string> failure = run::runInDosBox(dosPath, tail, start)) {
     reportStartFailure(*failure);
     return;

@@ -107,14 +107,13 @@ bool isSessionVariable(std::string_view name) {
   return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
 }
 
-void dropSessionVariables() {
+void leaveOutSessionVariables(run::Environment& env) {
   std::vector<std::string> names;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    std::string_view entry(*e);
+  for (std::string_view entry : env.entries()) {
     std::string_view name = entry.substr(0, entry.find('='));
     if (isSessionVariable(name)) names.emplace_back(name);
   }
-  for (const std::string& name : names) unsetenv(name.c_str());
+  for (const std::string& name : names) env.unset(name);
 }
 
 namespace {
@@ -134,13 +133,13 @@ std::string hostSearchPath() {
   return v ? v : "";
 }
 
-void restoreHostPathForChild() {
+void giveHostPath(run::Environment& env) {
   const char* host = std::getenv(kHostPathVar);
   if (host == nullptr) return;
   std::optional<std::string> dosPath = envLookup("PATH");
-  if (dosPath) setenv(kDosPathVar, dosPath->c_str(), 1);
-  else unsetenv(kDosPathVar);
-  setenv("PATH", host, 1);
+  if (dosPath) env.set(kDosPathVar, *dosPath);
+  else env.unset(kDosPathVar);
+  env.set("PATH", host);
 }
 
 void adoptDosPath() {

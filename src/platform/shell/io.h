@@ -9,6 +9,7 @@
 
 #include "platform/dos/names.h"
 #include "platform/thousands.h"
+#include "platform/run/run.h"
 
 namespace shell::detail {
 
@@ -45,8 +46,8 @@ std::optional<std::string> envLookup(std::string_view name);
 // (QORM_..._FD): SET does not list it and a batch line does not expand it;
 // QORM's own processes get it, other programs do not.
 bool isSessionVariable(std::string_view name);
-// In a forked child, before exec of a program that is not QORM's own.
-void dropSessionVariables();
+// Leaves them out of the environment of a program that is not QORM's own.
+void leaveOutSessionVariables(run::Environment& env);
 
 // PATH holds the DOS search path once the user sets one (PATH, SET PATH=); the
 // host's own search path is kept in QORM_HOST_PATH then, and host programs get
@@ -54,7 +55,7 @@ void dropSessionVariables();
 // started below them.
 void rememberHostPath();        // before PATH is given a DOS value
 std::string hostSearchPath();   // the host's PATH, whatever PATH holds now
-void restoreHostPathForChild(); // in a forked child, before exec
+void giveHostPath(run::Environment& env);  // in a host program's environment
 void adoptDosPath();            // at an interpreter's start
 
 }  // namespace shell::detail

@@ -78,6 +78,10 @@ struct ProgramFile {
 };
 std::optional<ProgramFile> findProgram(const std::string& word);
 
+// The command interpreter's binary: QORM_DOSSHELL (a test seam), else this
+// one when it is dosshell, else the dosshell next to it ("" when there is none).
+std::string interpreterBinary();
+
 // The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
 // $V; unknown codes print nothing). currentPath is "C:\QORM" (or "" when the
 // drive is not ready, which $P then shows as nothing).
@@ -160,7 +164,7 @@ class Interpreter {
   void runProgram(const Split& split, const std::string& commandLine, bool call);
   // Runs args (args[0] the host path); returns the child's wait status, or
   // nothing when it could not be started. qormsOwn: the program itself or the
-  // interpreter, which keep the session's variables.
+  // interpreter, which get the session's files and their variables.
   std::optional<int> runHost(const std::vector<std::string>& args, const std::string& commandLine,
                              const char* role, bool qormsOwn = false);
   void runSelf(const Split& split, const std::string& commandLine);
@@ -225,6 +229,38 @@ class Interpreter {
   LineHistory history_;
   std::optional<ProgramEnd> programEnd_;
 };
+
+// --- An interpreter started by a waiting program ------------------------------
+// The swap kernel runs a command line in an interpreter of its own process
+// (dosshell) while the program waits. It hands over the DOS current drive and
+// directories ("C:\QORM;D:\MODS", the current drive first) and the descriptor
+// that gets the outcome: kRunRan, or kRunStartFailed when a program of the line
+// could not be started (its reason is on the screen). An interpreter that
+// became the program by exec sends nothing: the descriptor closed as the
+// program started, and its exit status is the program's own.
+//
+// With them come the host paths of the line's absolute DOS path arguments as
+// the program found them: its listing has them at hand, where a new process
+// would read a whole directory again to number an alias (NAME~N) among a
+// million names.
+constexpr const char* kDosPlaceVar = "QORM_DOS_PLACE";
+constexpr const char* kRunReportVar = "QORM_RUN_REPORT_FD";
+constexpr const char* kHostPathsVar = "QORM_HOST_PATHS";
+// "DOS path\tHOST path\n" for each such argument of the line.
+std::string hostPathsOfLine(std::string_view line);
+// The host path handed over for an argument (nothing: resolve it as usual);
+// only one inside its drive's root that still exists counts.
+std::optional<std::string> handedHostPath(std::string_view dosPath);
+constexpr char kRunRan = 'r';
+constexpr char kRunStartFailed = 'f';
+std::string dosPlaceText();
+void adoptDosPlace(std::string_view text);
+
+// Whether this interpreter was started so (dosshell's main asks).
+bool startedForWaitingProgram();
+// Runs the command line (nothing: the interactive prompt) as asked and reports
+// the outcome; returns the exit status.
+int runForWaitingProgram(const std::string* command);
 
 // --- Inline template ---------------------------------------------------------
 

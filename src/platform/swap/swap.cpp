@@ -1,7 +1,7 @@
-// The swap kernel on the host: a run forks a child that runs the command
-// interpreter on the command line while this process waits. The child is a copy
-// of this process, so the program's memory, drive and directories are simply
-// there again when it ends; the terminal is handed over and taken back.
+// The swap kernel on the host: a run starts the command interpreter (dosshell)
+// on the command line while this process waits, without copying this
+// process's memory; the program's drive and directories are put back when it
+// ends, and the terminal is handed over and taken back.
 #include "platform/swap/swap.h"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
+#include "platform/run/run.h"
 #include "platform/shell/shell.h"
 #include "platform/terminal/console.h"
 
@@ -27,14 +28,6 @@ namespace {
 // The identifiers of the programs waiting for a child, ':'-separated; every
 // process started below a waiting program inherits it.
 constexpr const char* kActiveVar = "QORM_SWAP_ACTIVE";
-
-// What the interpreter child reports through its close-on-exec pipe as it
-// ends: its command ran, or a program of the command could not be started (its
-// reason is on the screen). A child that became the program by exec reports
-// nothing: the pipe closed as the program started, and its exit status is the
-// program's own.
-constexpr char kChildRan = 'r';
-constexpr char kChildStartFailed = 'f';
 
 struct Kernel {
   std::string programId;
@@ -64,61 +57,40 @@ std::vector<std::string> activeIds() {
   return ids;
 }
 
-void markActive(const std::string& id) {
-  if (id.empty()) return;
+// The identifiers the interpreter's environment gets: the waiting ones and id.
+std::string activeWith(const std::string& id) {
   const char* v = std::getenv(kActiveVar);
-  std::string ids = (v == nullptr || *v == '\0') ? id : std::string(v) + ":" + id;
-  setenv(kActiveVar, ids.c_str(), 1);
+  if (id.empty()) return v == nullptr ? "" : v;
+  return (v == nullptr || *v == '\0') ? id : std::string(v) + ":" + id;
 }
 
-void addEntries(const std::vector<std::string>& entries) {
-  for (const std::string& e : entries) {
+run::Start interpreterStart(const RunRequest& request, const std::string& programId, int reportFd) {
+  const std::string binary = shell::interpreterBinary();
+  run::Start start;
+  start.args.push_back(binary);
+  if (!request.command.empty()) start.args.insert(start.args.end(), {"/C", request.command});
+  start.sessionFiles = true;
+  start.keep.push_back(reportFd);
+  if (std::string active = activeWith(programId); !active.empty()) start.environment.set(kActiveVar, active);
+  for (const std::string& e : request.environment) {
     std::size_t eq = e.find('=');
-    setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    start.environment.set(e.substr(0, eq), e.substr(eq + 1));
   }
+  start.environment.set(shell::kDosPlaceVar, shell::dosPlaceText());
+  if (std::string paths = shell::hostPathsOfLine(request.command); !paths.empty())
+    start.environment.set(shell::kHostPathsVar, paths);
+  start.environment.set(shell::kRunReportVar, std::to_string(reportFd));
+  return start;
 }
 
-// The child's exit status is the command's error level, as a shell's is its
-// last program's: the waiting program tells a failed run by it.
-[[noreturn]] void endChild(int reportFd, char outcome, int status = 0) {
-  ssize_t ignored = write(reportFd, &outcome, 1);
-  (void)ignored;
-  _exit(status & 0xFF);  // no exit handlers: they belong to the waiting program
-}
-
-[[noreturn]] void runChild(const RunRequest& request, const std::string& programId, int reportFd) {
-  // The program's handlers restore its own terminal state; the interpreter child
-  // has none to restore, so every signal gets its default action back.
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGSEGV,
-                  SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    signal(sig, SIG_DFL);
-  // A stop nobody would continue is not taken here either (the programs this
-  // child starts get the default back).
-  if (!process::jobCanStop()) signal(SIGTSTP, SIG_IGN);
-  process::forgetParent();
-  markActive(programId);
-  addEntries(request.environment);
-  shell::Options options;
-  // A lone player needs no second fork; the prompt runs each program and
-  // comes back to it.
-  options.execLoneProgram = !request.command.empty();
-  shell::Interpreter interpreter(options);
-  if (request.command.empty()) {
-    interpreter.runInteractive();
-    endChild(reportFd, kChildRan);
-  }
-  const int errorLevel = interpreter.runLine(request.command);
-  endChild(reportFd, interpreter.programFailedToStart() ? kChildStartFailed : kChildRan, errorLevel);
-}
-
-// The child's report, read once it has ended; none when it became the program.
-// The pipe does not block: a process the child left running may hold it open.
+// The interpreter's report, read once it has ended; none when it became the
+// program. The pipe does not block: a process left running may hold it open.
 bool childReportedStartFailure(int reportFd) {
   char outcome = 0;
   ssize_t n;
   while ((n = read(reportFd, &outcome, 1)) < 0 && errno == EINTR) {
   }
-  return n == 1 && outcome == kChildStartFailed;
+  return n == 1 && outcome == shell::kRunStartFailed;
 }
 
 struct ChildEnd {
@@ -126,13 +98,15 @@ struct ChildEnd {
   bool startFailed = false;  // a program of the command could not be started
 };
 
-// Waits for the interpreter child, then reads its report (and closes it).
+// Waits for the interpreter, ends what it left running, then reads its report
+// (and closes it).
 ChildEnd waitForChild(pid_t pid, int reportFd) {
   ChildEnd end;
   {
     process::ChildRun running(pid);  // a signal that ends the program ends the run too
     end.waitStatus = process::waitFor(pid);
   }
+  process::endLeftovers();
   end.startFailed = childReportedStartFailure(reportFd);
   close(reportFd);
   return end;
@@ -226,21 +200,16 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
   int reportPipe[2];
   if (pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK) != 0) return report(9, errno);
   DosPlace place = saveDosPlace();
+  const run::Start start = interpreterStart(request, k.programId, reportPipe[1]);
   term::console().suspend();
   std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) {
-    int err = errno;
-    close(reportPipe[0]);
-    close(reportPipe[1]);
-    term::console().resume();
-    return report(9, err);
-  }
-  if (pid == 0) {
-    close(reportPipe[0]);
-    runChild(request, k.programId, reportPipe[1]);
-  }
+  const pid_t pid = run::spawn(start);
   close(reportPipe[1]);
+  if (pid < 0) {
+    close(reportPipe[0]);
+    term::console().resume();
+    return report(9, static_cast<int>(-pid));
+  }
   const ChildEnd end = waitForChild(pid, reportPipe[0]);
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();
