@@ -94,13 +94,15 @@ TEST_F(RealPlayer, XmpPlaysTheModuleAsSound) {
   EXPECT_GT(levels->rms, 300);
 }
 
-TEST_F(RealPlayer, XmpPlaysTheScreamTracker3ModuleAsSound) {
+TEST_F(RealPlayer, XmpPlaysTheScreamTracker3AndFastTracker2ModulesAsSound) {
   if (!e2e::Installed("xmp")) GTEST_SKIP() << "xmp is not installed (scripts/install-deps.sh installs it)";
-  std::optional<e2e::WavLevels> levels = render("TUNE.S3M", music::makeS3m(), "xmp -q --nocmd -t 5");
-  ASSERT_TRUE(levels);
-  EXPECT_GT(levels->samples, 44100u * 2 * 4) << "at least four seconds of stereo";
-  EXPECT_GT(levels->peak, 3000);
-  EXPECT_GT(levels->rms, 300);
+  for (const auto& [name, bytes] : {std::pair{"TUNE.S3M", music::makeS3m()}, std::pair{"TUNE.XM", music::makeXm()}}) {
+    std::optional<e2e::WavLevels> levels = render(name, bytes, "xmp -q --nocmd -t 5");
+    ASSERT_TRUE(levels) << name;
+    EXPECT_GT(levels->samples, 44100u * 2 * 4) << name << ": at least four seconds of stereo";
+    EXPECT_GT(levels->peak, 3000) << name;
+    EXPECT_GT(levels->rms, 300) << name;
+  }
 }
 
 TEST_F(RealPlayer, TimidityPlaysBothMidiFilesAsSound) {

@@ -62,6 +62,26 @@ TEST(TrackerModules, ScreamTracker3ModuleKeepsItsCp437Texts) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(m.instrumentNames[static_cast<size_t>(i)], music::kS3mSampleNames[i]);
 }
 
+TEST(TrackerModules, FastTracker2ModuleNamesInstrumentsApartFromSamples) {
+  const modinfo::Info info = Whole(music::makeXm());
+  ASSERT_EQ(info.kind, Kind::Module);
+  const modinfo::TrackerModule& m = *info.module;
+  EXPECT_EQ(m.format, "QORM mkmusic XM 1.04") << "libxmp names an XM by the tracker that wrote it";
+  EXPECT_EQ(m.title, music::kXmTitle);
+  EXPECT_EQ(m.channels, 4);
+  EXPECT_EQ(m.patterns, 3) << "libxmp adds an empty pattern of its own";
+  EXPECT_EQ(m.orders, 4);
+  EXPECT_EQ(m.instruments, 3);
+  EXPECT_EQ(m.samples, 3);
+  EXPECT_EQ(m.durationMs, 4 * 64 * 6 * 20);
+  ASSERT_EQ(m.instrumentNames.size(), 3u);
+  ASSERT_EQ(m.sampleNames.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(m.instrumentNames[i], music::kXmInstrumentNames[i]);
+    EXPECT_EQ(m.sampleNames[i], music::kXmSampleNames[i]);
+  }
+}
+
 TEST(TrackerModules, NamesThatReadAlikeInAsciiKeepTheirOwnBytes) {
   // Two samples whose CP437 names libxmp makes the same ASCII text.
   std::string mod = music::makeMod();
@@ -73,6 +93,40 @@ TEST(TrackerModules, NamesThatReadAlikeInAsciiKeepTheirOwnBytes) {
   EXPECT_EQ(info.module->instrumentNames[0], "\xDB\xDB same");
   EXPECT_EQ(info.module->instrumentNames[1], "\xB0\xB0 same");
   EXPECT_EQ(info.module->instrumentNames[2], music::kModSampleNames[2]);
+}
+
+// An XM of 128 patterns of 256 rows by 32 channels, each cell unpacked (five
+// zero bytes): 5 MB of pattern data that libxmp reads, whatever it skips.
+std::string XmOfLargePatterns() {
+  constexpr uint16_t kPatterns = 128, kRows = 256, kChannels = 32;
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  auto field = [](std::string text, size_t width) {
+    text.resize(width, '\0');
+    return text;
+  };
+  std::string xm = "Extended Module: " + field("Large patterns", 20) + "\x1A" + field("a test", 20);
+  xm += le(0x104, 2) + le(276, 4) + le(kPatterns, 2) + le(0, 2) + le(kChannels, 2) + le(kPatterns, 2) + le(1, 2) +
+        le(1, 2) + le(6, 2) + le(125, 2);
+  for (int i = 0; i < 256; ++i) xm += static_cast<char>(i < kPatterns ? i : 0);
+  const size_t cells = size_t{kRows} * kChannels * 5;
+  for (int p = 0; p < kPatterns; ++p) xm += le(9, 4) + '\0' + le(kRows, 2) + le(cells, 2) + std::string(cells, '\0');
+  return xm + le(29, 4) + std::string(22, '\0') + '\0' + le(0, 2);  // one instrument, no samples
+}
+
+TEST(TrackerModules, AModuleWhosePatternsAreLargerThanTheReadBudgetIsReadWhole) {
+  const std::string xm = XmOfLargePatterns();
+  ASSERT_GT(xm.size(), size_t{5} << 20);
+  const modinfo::Info info = Whole(xm);
+  ASSERT_EQ(info.kind, Kind::Module);
+  EXPECT_FALSE(info.damaged);
+  EXPECT_EQ(info.module->title, "Large patterns");
+  EXPECT_EQ(info.module->orders, 128);
+  EXPECT_EQ(info.module->channels, 32);
+  EXPECT_EQ(info.module->durationMs, int64_t{128} * 256 * 6 * 20);
 }
 
 TEST(TrackerModules, ALargeModuleReadForItsHeaderGivesFormatAndTitle) {
@@ -88,7 +142,7 @@ TEST(TrackerModules, ALargeModuleReadForItsHeaderGivesFormatAndTitle) {
 }
 
 TEST(TrackerModules, FilesThatAreNoModuleSayOnlyTheirSize) {
-  for (const std::string& bytes : {""s, "PK\x03\x04 an archive"s, std::string(5000, '\0'), "MThd"s}) {
+  for (const std::string& bytes : {""s, "PK\x03\x04 an archive"s, std::string(5000, '\0'), "MThd"s, "RIFF@"s}) {
     const modinfo::Info info = Whole(bytes);
     EXPECT_EQ(info.kind, Kind::NotAModule) << bytes.size();
     EXPECT_EQ(info.size, bytes.size());
@@ -284,13 +338,21 @@ TEST_F(ExaminedFiles, FilesOverTheirLimitAreReadForTheirHeaderOnly) {
   EXPECT_FALSE(big.midi->durationMs);
   EXPECT_EQ(big.midi->texts.size(), 5u);
 
-  // Under its limit a module is read whole, however far past the header it goes.
+  // Under its limit a module is read (where libxmp reads it), however far past the header it goes.
   const std::string mod = file("c/long.mod", music::makeMod());
   ASSERT_EQ(truncate(mod.c_str(), static_cast<off_t>(modinfo::kMidiReadLimit + 1)), 0);
   const modinfo::Info whole = modinfo::Examine("C:\\LONG.MOD");
   ASSERT_EQ(whole.kind, Kind::Module);
   EXPECT_FALSE(whole.headerOnly);
   EXPECT_EQ(whole.module->durationMs, 4 * 64 * 6 * 20);
+
+  // Over it, only the header's fields.
+  ASSERT_EQ(truncate(mod.c_str(), static_cast<off_t>(modinfo::kModuleReadLimit + 1)), 0);
+  const modinfo::Info header = modinfo::Examine("C:\\LONG.MOD");
+  ASSERT_EQ(header.kind, Kind::Module);
+  EXPECT_TRUE(header.headerOnly);
+  EXPECT_EQ(header.module->title, music::kModTitle);
+  EXPECT_EQ(header.module->channels, 0);
 }
 
 }  // namespace

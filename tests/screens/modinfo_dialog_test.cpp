@@ -96,6 +96,25 @@ TEST_F(ModinfoTest, Cp437TextsShowAsWritten) {
   });
 }
 
+TEST_F(ModinfoTest, InstrumentsAndTheirSamplesAreListedApart) {
+  StartWith({{"TUNE.XM", music::makeXm()}});
+  Highlight("TUNE.XM");
+  session.console.key(kKeyF3)
+      .then([&] {
+        EXPECT_EQ(Field("Title"), music::kXmTitle);
+        EXPECT_EQ(ListLine(0), "Instruments");
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ListLine(1 + i), "0" + std::to_string(i + 1) + " " + music::kXmInstrumentNames[i]);
+        EXPECT_EQ(ListLine(4), "Samples");
+      })
+      .key(term::kKeyEnd)
+      .then([&] {
+        for (int i = 0; i < 3; ++i)
+          EXPECT_EQ(ListLine(kListRows - 3 + i), "0" + std::to_string(i + 1) + " " + music::kXmSampleNames[i]);
+      })
+      .key(term::kKeyEscape);
+  session.runScript();
+}
+
 TEST_F(ModinfoTest, TheListScrollsThroughManyNames) {
   std::string mod = music::makeMod();
   for (int i = 0; i < 31; ++i) {

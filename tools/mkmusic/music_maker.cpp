@@ -258,11 +258,72 @@ std::string s3mPattern(int octaveUp) {
   return packed + data;
 }
 
+// --- The FastTracker 2 module ---------------------------------------------------------
+
+// XM notes count from C-0 = 1; its C-4 (49) is the module's C-2 (MIDI note 48 here).
+char xmNote(int midiNote) { return static_cast<char>(midiNote + 1); }
+
+// The pattern packed: a byte of flags per cell (note and instrument, or none).
+std::string xmPattern(int octaveUp) {
+  std::string data;
+  for (int row = 0; row < kRows; ++row) {
+    for (const Note& n : rowNotes(row, octaveUp)) {
+      if (n.sample == 0) {
+        data += '\x80';
+        continue;
+      }
+      data += '\x83';
+      data += xmNote(n.midiNote);
+      data += static_cast<char>(n.sample);
+    }
+    data += '\x80';  // the fourth channel
+  }
+  std::string p;
+  put32le(p, 9);  // header length
+  p += '\0';      // packing type
+  put16le(p, kRows);
+  put16le(p, data.size());
+  return p + data;
+}
+
+// An instrument of one sample: its header (263 bytes: name, key map of
+// sample 1, no envelopes), the sample's header and its delta-coded data.
+std::string xmInstrument(const std::string& name, const std::string& sampleName, const Sample& sample) {
+  std::string ins;
+  put32le(ins, 263);
+  ins += padded(name, 22);
+  ins += '\0';  // type
+  put16le(ins, 1);
+  put32le(ins, 40);  // sample header size
+  ins.resize(263, '\0');
+  std::string header;
+  put32le(header, sample.data.size());
+  put32le(header, 0);
+  put32le(header, sample.looped ? sample.data.size() : 0);
+  header += static_cast<char>(sample.volume);
+  header += '\0';                                  // finetune
+  header += static_cast<char>(sample.looped ? 1 : 0);  // forward loop
+  header += '\x80';                                // panning: centre
+  header += '\0';                                  // relative note
+  header += '\0';
+  header += padded(sampleName, 22);
+  std::string data;
+  char last = 0;
+  for (char c : sample.data) {
+    data += static_cast<char>(c - last);
+    last = c;
+  }
+  return ins + header + data;
+}
+
 }  // namespace
 
 const char kS3mTitle[] = "Wavernook \x84 QORM \x0E";
 const char* const kS3mSampleNames[3] = {"\xDB\xB2\xB1 square lead \xB1\xB2\xDB", "triangle bass \x10\x11",
                                         "noise drum \xAF\xAE"};
+const char kXmTitle[] = "QORM \xCD\xCD XM tune";
+const char* const kXmInstrumentNames[3] = {"Lead \x0E", "Bass \x0F", "Drum \xFE"};
+const char* const kXmSampleNames[3] = {"square \xDF\xDC wave", "triangle wave", "noise \xB0\xB1\xB2"};
 const char kMidiTitle[] = "QORM demo tune";  // as the module's
 const char kMidiCopyright[] = "(C) 2027 Wavernook";
 const char kMidiText[] = "Made by mkmusic \x03";
@@ -285,6 +346,40 @@ std::string makeMidiWithTexts() {
     midi += trackChunk(events);
   }
   return midi;
+}
+
+namespace {
+
+std::string xmOf(const std::vector<Sample>& all) {
+  constexpr std::size_t kOrders = 2 * kRepeats, kPatterns = 2, kChannels = 4;
+  std::string xm = "Extended Module: " + padded(kXmTitle, 20) + "\x1A" + padded("QORM mkmusic", 20);
+  put16le(xm, 0x0104);
+  put32le(xm, 276);  // header size, from this field on
+  put16le(xm, kOrders);
+  put16le(xm, 0);  // restart position
+  put16le(xm, kChannels);
+  put16le(xm, kPatterns);
+  put16le(xm, all.size());
+  put16le(xm, 1);  // linear frequencies
+  put16le(xm, 6);
+  put16le(xm, 125);
+  std::string orders(256, '\0');
+  for (std::size_t i = 0; i < kOrders; ++i) orders[i] = static_cast<char>(i % 2);
+  xm += orders;
+  for (std::size_t p = 0; p < kPatterns; ++p) xm += xmPattern(static_cast<int>(p));
+  for (std::size_t i = 0; i < all.size(); ++i) xm += xmInstrument(kXmInstrumentNames[i], kXmSampleNames[i], all[i]);
+  return xm;
+}
+
+}  // namespace
+
+std::string makeXm(std::size_t minimumSize) {
+  std::vector<Sample> all = samples();
+  const std::size_t size = xmOf(all).size();
+  if (minimumSize <= size) return xmOf(all);
+  // Silence after the drum's noise makes the file as large as asked.
+  all[2].data.resize(all[2].data.size() + minimumSize - size, '\0');
+  return xmOf(all);
 }
 
 std::string makeS3m() {

@@ -183,10 +183,6 @@ uint64_t wildcardSearches();
 // --- Files ------------------------------------------------------------------
 Status deleteFile(std::string_view dosPath);
 Status readFile(std::string_view dosPath, std::string& bytes);
-// The first maxBytes (at most) of an existing regular file, and the file's
-// whole size. Anything else (a device, a FIFO) is refused with kAccessDenied
-// without being waited on, so a reader of outside files never blocks.
-Status readFileStart(std::string_view dosPath, size_t maxBytes, std::string& bytes, uint64_t& fileSize);
 // Writes bytes to a temporary file in the target's directory (through any
 // symbolic link) with the target's owner, group and mode, and renames it over
 // the target, so the target is never torn. Where no such temporary file can be
@@ -270,6 +266,23 @@ class TextFile : platform::NonCopyable {
  private:
   int fd_ = -1;
   Status status_;
+};
+
+// An existing regular file open for reading at any offset. Anything else (a
+// device, a FIFO) is refused with kAccessDenied without being waited on, so
+// a reader of outside files never blocks.
+class FileReader : platform::NonCopyable {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  Status open(std::string_view dosPath);
+  uint64_t size() const { return size_; }
+  // Up to n bytes from offset: fewer at the end of the file, none past it or
+  // after a read error.
+  size_t readAt(uint64_t offset, char* out, size_t n) const;
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
 };
 
 // A random-access file of fixed-length records, numbered from 1.

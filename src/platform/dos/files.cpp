@@ -122,37 +122,36 @@ Status readFile(std::string_view dosPath, std::string& bytes) {
   return readHostFile(host, bytes);
 }
 
-Status readFileStart(std::string_view dosPath, size_t maxBytes, std::string& bytes, uint64_t& fileSize) {
-  bytes.clear();
-  fileSize = 0;
+FileReader::~FileReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Status FileReader::open(std::string_view dosPath) {
   std::string host;
   Status st = existingFile(dosPath, host);
   if (!st.ok()) return st;
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return hostStatus(errno);
   struct stat info{};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return dosStatus(kAccessDenied);
   }
-  fileSize = static_cast<uint64_t>(info.st_size);
-  bytes.resize(static_cast<size_t>(std::min<uint64_t>(fileSize, maxBytes)));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Status fail = hostStatus(errno);
-      close(fd);
-      bytes.clear();
-      return Status{kReadFault, fail.hostErrno};
-    }
-    if (n == 0) break;  // shorter now than it was a moment ago
-    got += static_cast<size_t>(n);
-  }
-  bytes.resize(got);
-  close(fd);
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(info.st_size);
   return {};
+}
+
+size_t FileReader::readAt(uint64_t offset, char* out, size_t n) const {
+  size_t got = 0;
+  while (fd_ >= 0 && got < n) {
+    const ssize_t r = pread(fd_, out + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
 }
 
 Status readHostFile(const std::string& host, std::string& bytes) {

@@ -220,7 +220,7 @@ std::string_view unwrapRiff(std::string_view bytes) {
 }  // namespace
 
 bool LooksLikeMidi(std::string_view bytes) {
-  return bytes.substr(0, 4) == "MThd" || (bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "RMID");
+  return bytes.starts_with("MThd") || (bytes.starts_with("RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "RMID");
 }
 
 std::optional<MidiFile> ReadMidi(std::string_view bytes) {

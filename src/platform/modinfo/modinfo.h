@@ -14,9 +14,10 @@
 
 namespace modinfo {
 
-// A module is read whole up to kModuleReadLimit bytes, a MIDI file (whose
-// every event is looked at) up to kMidiReadLimit; a larger file is read for
-// its first kHeaderBytes only, which give its header's fields.
+// A module is read where libxmp looks (its headers and patterns; not its
+// samples) up to kModuleReadLimit bytes, a MIDI file (whose every event is
+// looked at) whole up to kMidiReadLimit; a larger file is read for its first
+// kHeaderBytes only, which give its header's fields.
 inline constexpr uint64_t kModuleReadLimit = uint64_t{64} << 20;
 inline constexpr uint64_t kMidiReadLimit = uint64_t{8} << 20;
 inline constexpr size_t kHeaderBytes = size_t{64} << 10;
@@ -44,8 +45,8 @@ struct Info {
 
 // The file a DOS path names.
 Info Examine(std::string_view dosPath);
-// The same for bytes already read: the first bytes.size() of a file of
-// fileSize bytes (header only when the file is larger than its limit).
+// The same for bytes in memory: the first bytes.size() of a file of fileSize
+// bytes (header only when that is more).
 Info FromBytes(std::string_view bytes, uint64_t fileSize);
 
 }  // namespace modinfo

@@ -10,9 +10,10 @@
 namespace modinfo {
 namespace {
 
-// A stretch of the bytes libxmp asked for in one read.
+// A read libxmp made that may hold a text: where, and its bytes.
 struct Span {
-  size_t at, length;
+  uint64_t at;
+  std::string bytes;
 };
 
 // Reads of this many bytes are noted: a module's texts (titles and names of
@@ -21,40 +22,49 @@ struct Span {
 constexpr size_t kShortestTextRead = 8, kLongestTextRead = 128;
 constexpr size_t kMaxSpans = 4096;
 
-// The module's bytes as the stream libxmp reads through its callbacks: a
-// stream of the file's whole size, which reads as zeros past the bytes there
-// are (a file read for its header only has the size its header expects).
+// libxmp skips the sample data it is told not to load, then reads the whole
+// file once more for a checksum nothing here uses: at most this many bytes
+// are given to a reading, so a large module costs its headers and patterns
+// only. A module whose loading needs more is read again without the bound.
+constexpr uint64_t kReadBudget = uint64_t{4} << 20;
+
+// The source as the stream libxmp reads through its callbacks.
 struct Stream {
-  std::string_view bytes;
-  size_t size = 0;
-  size_t at = 0;
+  const ByteSource& source;
+  uint64_t budget;
+  uint64_t at = 0;
+  uint64_t given = 0;
+  bool overBudget = false;
   std::vector<Span> textReads = {};
 };
 
 unsigned long ReadStream(void* dest, unsigned long size, unsigned long count, void* priv) {
   Stream& s = *static_cast<Stream*>(priv);
   if (size == 0 || count == 0) return 0;
-  const size_t left = s.at < s.size ? s.size - s.at : 0;
+  const uint64_t left = s.at < s.source.size ? s.source.size - s.at : 0;
   // As fread does: whole items while there are bytes, and part of the next.
-  const unsigned long whole = std::min<unsigned long>(count, left / size);
-  const size_t copied = count > left / size ? left : size * count;
-  const size_t real = s.at < s.bytes.size() ? std::min(copied, s.bytes.size() - s.at) : 0;
-  if (real > 0) std::memcpy(dest, s.bytes.data() + s.at, real);
-  if (copied > real) std::memset(static_cast<char*>(dest) + real, 0, copied - real);
-  if (real >= kShortestTextRead && real <= kLongestTextRead && s.textReads.size() < kMaxSpans)
-    s.textReads.push_back({s.at, real});
-  s.at += copied;
-  return whole;
+  uint64_t wanted = count > left / size ? left : uint64_t{size} * count;
+  if (s.given + wanted > s.budget) {
+    s.overBudget = true;
+    wanted = s.budget - s.given;
+  }
+  const size_t got = wanted > 0 ? s.source.readAt(s.at, static_cast<char*>(dest), static_cast<size_t>(wanted)) : 0;
+  if (got >= kShortestTextRead && got <= kLongestTextRead && s.textReads.size() < kMaxSpans)
+    s.textReads.push_back({s.at, std::string(static_cast<const char*>(dest), got)});
+  s.at += got;
+  s.given += got;
+  return static_cast<unsigned long>(got / size);
 }
 
 int SeekStream(void* priv, long offset, int whence) {
   Stream& s = *static_cast<Stream*>(priv);
+  const auto size = static_cast<long>(std::min<uint64_t>(s.source.size, std::numeric_limits<long>::max()));
   long base = 0;
   if (whence == SEEK_CUR) base = static_cast<long>(s.at);
-  else if (whence == SEEK_END) base = static_cast<long>(s.size);
+  else if (whence == SEEK_END) base = size;
   else if (whence != SEEK_SET) return -1;
   if (offset < -base || (offset > 0 && base > std::numeric_limits<long>::max() - offset)) return -1;
-  s.at = static_cast<size_t>(base + offset);
+  s.at = static_cast<uint64_t>(base + offset);
   return 0;
 }
 
@@ -80,15 +90,16 @@ bool ReadsAs(std::string_view raw, std::string_view shown) {
 // The texts as the module has them, found among the spans libxmp read them
 // from: libxmp keeps only ASCII, and the box drawing, accents and symbols
 // composers put in their names are CP437. A text starts a span or follows a
-// NUL within one; each kind of text is looked for from just after the last
+// NUL or a blank within one (a signature such as "Extended Module: "); each kind of text is looked for from just after the last
 // one found, as loaders read them in order. The looking is bounded: past
 // kMaxLooks tries the texts stay as libxmp gives them.
 class WrittenTexts {
  public:
-  WrittenTexts(std::string_view bytes, const std::vector<Span>& spans) : bytes_(bytes) {
+  explicit WrittenTexts(const std::vector<Span>& spans) {
     for (const Span& span : spans)
-      for (size_t at = span.at; at < span.at + span.length; ++at)
-        if (at == span.at || bytes[at - 1] == '\0') starts_.push_back({at, span.at + span.length - at});
+      for (size_t at = 0; at < span.bytes.size(); ++at)
+        if (at == 0 || span.bytes[at - 1] == '\0' || span.bytes[at - 1] == ' ')
+          starts_.push_back(std::string_view(span.bytes).substr(at));
   }
 
   template <size_t N>
@@ -97,8 +108,7 @@ class WrittenTexts {
     if (text.empty()) return std::string(text);
     for (size_t step = 0; step < starts_.size() && looks_ < kMaxLooks; ++step, ++looks_) {
       const size_t i = (next + step) % starts_.size();
-      std::string_view raw = bytes_.substr(starts_[i].at, starts_[i].length);
-      raw = raw.substr(0, raw.find('\0'));
+      std::string_view raw = starts_[i].substr(0, starts_[i].find('\0'));
       if (!ReadsAs(raw, text)) continue;
       next = i + 1;
       while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
@@ -109,8 +119,7 @@ class WrittenTexts {
 
  private:
   static constexpr size_t kMaxLooks = size_t{1} << 20;
-  std::string_view bytes_;
-  std::vector<Span> starts_;
+  std::vector<std::string_view> starts_;  // into the spans' bytes
   size_t looks_ = 0;
 };
 
@@ -142,17 +151,17 @@ class Context {
   bool loaded_ = false;
 };
 
-}  // namespace
-
-std::optional<TrackerModule> ReadTrackerModule(std::string_view bytes) {
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<long>::max())) return std::nullopt;
-  Stream stream{bytes, bytes.size()};
+// One reading of the whole module within a budget of bytes.
+std::optional<TrackerModule> Read(const ByteSource& source, uint64_t budget, bool& overBudget) {
+  Stream stream{source, budget};
   Context ctx;
-  if (!ctx.load(stream)) return std::nullopt;
+  const bool loaded = ctx.load(stream);
+  overBudget = stream.overBudget;
+  if (!loaded) return std::nullopt;
   const xmp_module_info mi = ctx.info();
   if (mi.mod == nullptr) return std::nullopt;
   const xmp_module& mod = *mi.mod;
-  WrittenTexts written(bytes, stream.textReads);
+  WrittenTexts written(stream.textReads);
   size_t nextTitle = 0, nextInstrument = 0, nextSample = 0;
   TrackerModule m;
   m.format = FieldText(mod.type);
@@ -170,15 +179,32 @@ std::optional<TrackerModule> ReadTrackerModule(std::string_view bytes) {
   return m;
 }
 
-std::optional<TrackerModule> TestTrackerModule(std::string_view bytes, uint64_t fileSize) {
-  if (fileSize > static_cast<uint64_t>(std::numeric_limits<long>::max()) || fileSize < bytes.size()) return std::nullopt;
-  Stream stream{bytes, static_cast<size_t>(fileSize)};
+}  // namespace
+
+ByteSource MemorySource(std::string_view bytes, uint64_t fileSize) {
+  return {std::max<uint64_t>(fileSize, bytes.size()), [bytes](uint64_t offset, char* out, size_t n) {
+            const size_t real = offset < bytes.size() ? std::min<size_t>(n, bytes.size() - offset) : 0;
+            if (real > 0) std::memcpy(out, bytes.data() + offset, real);
+            std::memset(out + real, 0, n - real);
+            return n;
+          }};
+}
+
+std::optional<TrackerModule> ReadTrackerModule(const ByteSource& source) {
+  bool overBudget = false;
+  std::optional<TrackerModule> m = Read(source, kReadBudget, overBudget);
+  if (!m && overBudget) m = Read(source, std::numeric_limits<uint64_t>::max(), overBudget);
+  return m;
+}
+
+std::optional<TrackerModule> TestTrackerModule(const ByteSource& source) {
+  Stream stream{source, std::numeric_limits<uint64_t>::max()};
   xmp_test_info info{};
   if (xmp_test_module_from_callbacks(&stream, kCallbacks, &info) != 0) return std::nullopt;
   size_t next = 0;
   TrackerModule m;
   m.format = FieldText(info.type);
-  WrittenTexts written(bytes, stream.textReads);
+  WrittenTexts written(stream.textReads);
   m.title = written(info.name, next);
   return m;
 }

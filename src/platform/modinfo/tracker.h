@@ -3,6 +3,7 @@
 // more libxmp knows), read by libxmp from bytes in memory: libxmp opens no
 // file of its own.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,20 @@ struct TrackerModule {
   std::string comment;  // the module's message, where its format has one
 };
 
-// The whole module from its bytes; nothing when libxmp reads no module there.
-std::optional<TrackerModule> ReadTrackerModule(std::string_view bytes);
-// Only what the first bytes of a module of fileSize bytes say: its format
-// and title (the rest is empty); nothing when libxmp sees no module there.
-std::optional<TrackerModule> TestTrackerModule(std::string_view bytes, uint64_t fileSize);
+// Where libxmp reads a module from: a file of size bytes, read at any offset
+// (fewer bytes at its end, none past it).
+struct ByteSource {
+  uint64_t size = 0;
+  std::function<size_t(uint64_t offset, char* out, size_t n)> readAt;
+};
+// The first bytes of a file of fileSize bytes, the rest read as zeros (a
+// module read for its header only has the size its header expects).
+ByteSource MemorySource(std::string_view bytes, uint64_t fileSize);
+
+// The whole module; nothing when libxmp reads no module there.
+std::optional<TrackerModule> ReadTrackerModule(const ByteSource& source);
+// Only what the first part of a module says: its format and title (the rest
+// is empty); nothing when libxmp sees no module there.
+std::optional<TrackerModule> TestTrackerModule(const ByteSource& source);
 
 }  // namespace modinfo
