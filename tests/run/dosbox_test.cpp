@@ -2,6 +2,7 @@
 // what it was given: the argument vector, the configuration (drives, current
 // directories, the loader), the command tail handed over, that the private
 // files are gone afterwards, and every reason a run cannot happen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,9 +29,11 @@ using testing_drive::TempDrives;
 using e2e::Slurp;
 
 // The stand-in keeps its arguments, a copy of the last configuration and of
-// the loader's files, and where each drive link points; FAKE_MODE makes it fail
-// as DOSBox does when SDL cannot start, or as the loader does when DOS refuses
-// the program, or hang as a DOS program that never ends does.
+// the loader's files, and where each drive link points, and ends as the
+// loader does after the program (FAKE_CODE its return code); FAKE_MODE makes
+// it fail as DOSBox does when SDL cannot start, or as the loader does when DOS
+// refuses the program, end before running anything, or hang as a DOS program
+// that never ends does (also deaf to SIGTERM).
 constexpr const char* kFakeDosBox = R"SH(#!/bin/sh
 out=$FAKE_OUT
 for a in "$@"; do echo "$a"; done > "$out/args"
@@ -47,6 +50,9 @@ case "$FAKE_MODE" in
   sdl) echo "DOSBox version 0.74-3"; echo "Exit to error: Can't init SDL No available video device" ;;
   dos) printf '\013' > "$dir/RUN/QORMRUN.ERR" ;;
   hang) exec sleep 30 ;;
+  deaf) trap '' TERM; echo $$ > "$out/pid"; while :; do sleep 0.1; done ;;
+  none) ;;
+  *) printf "\\$(printf %03o "${FAKE_CODE:-0}")" > "$dir/RUN/QORMRUN.RET" ;;
 esac
 echo "ALSA lib noise" >&2
 )SH";
@@ -117,8 +123,41 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
   data[1 + tail.size()] = '\r';
   EXPECT_EQ(fake("data"), data + "C:\\GUS\\DMP.EXE" + '\0');
   const std::string loader = fake("loader");
-  EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0", 30)), std::string::npos)
+  EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0Y:\\QORMRUN.RET\0", 45)), std::string::npos)
       << "the loader reads and reports on its own drive";
+}
+
+// The DOS program's return code, as the loader notes it, is the error level.
+TEST_F(DosBoxRun, TheProgramsReturnCodeIsTheErrorLevel) {
+  for (int code : {0, 3, 255}) {
+    setenv("FAKE_CODE", std::to_string(code).c_str(), 1);
+    EXPECT_EQ(run("C:\\GUS\\DMP.EXE"), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n") << code;
+    EXPECT_FALSE(interpreter_.programFailedToStart()) << code;
+    EXPECT_EQ(interpreter_.errorLevel(), code);
+  }
+  unsetenv("FAKE_CODE");
+}
+
+// A standalone dosshell sent SIGTERM while a DOSBox that ignores it runs:
+// after the grace time DOSBox is killed, and dosshell ends by the signal.
+TEST_F(DosBoxRun, SigtermToDosshellEndsADosBoxThatIgnoresIt) {
+  setenv("FAKE_MODE", "deaf", 1);
+  const pid_t shell = fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    if (chdir(drives_.host('C').c_str()) != 0) _exit(126);
+    execl(DOSSHELL_BINARY, DOSSHELL_BINARY, "/C", "C:\\GUS\\DMP.EXE", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(e2e::WaitFor([&] { return fake("pid").find('\n') != std::string::npos; }, std::chrono::seconds(10)));
+  const pid_t dosbox = std::atoi(fake("pid").c_str());
+  ASSERT_GT(dosbox, 0);
+  ASSERT_EQ(kill(shell, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(shell, &status, 0), shell);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(e2e::WaitFor([&] { return kill(dosbox, 0) != 0; }, std::chrono::seconds(3)))
+      << "DOSBox outlived dosshell";
 }
 
 TEST_F(DosBoxRun, ATailLongerThanDosTakesIsCut) {
@@ -156,6 +195,13 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
        true},
       {"DOS refuses the program", [] { setenv("FAKE_MODE", "dos", 1); },
        program + " runs in DOSBox\r\nDOSBox could not start " + program + ": bad format\r\n", true},
+      {"DOSBox ends before its loader ran the program", [] { setenv("FAKE_MODE", "none", 1); },
+       program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
+           ") ended with exit status 0 before it ran " + program + "\r\n",
+       true},
+      {"a DOSBox that runs nothing", [] { setenv("QORM_DOSBOX", "/bin/false", 1); },
+       program + " runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran " + program + "\r\n",
+       false},
   };
   const std::string hostPath = std::getenv("PATH");
   const char* display = std::getenv("DISPLAY");
@@ -166,6 +212,7 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
     c.arrange();
     EXPECT_EQ(run(program + " C:\\MODS\\A.MOD"), c.out) << c.name;
     EXPECT_TRUE(interpreter_.programFailedToStart()) << c.name;
+    EXPECT_EQ(interpreter_.errorLevel(), 255) << c.name;
     EXPECT_EQ(fakeRan(), c.dosboxRuns) << c.name;
     setenv("PATH", hostPath.c_str(), 1);
     unsetenv("TMPDIR");
@@ -272,6 +319,42 @@ TEST(RealDosBox, ComAndExeProgramsGetTheirExactTailInTheCurrentDirectory) {
   }
   EXPECT_FALSE(interpreter.programFailedToStart());
   EXPECT_EQ(drives.read('D', "MODS/TAIL.TXT"), " /x  50%");
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// A DOS program's return code comes back: ERRORLEVEL in a batch file, and
+// the exit status of dosshell /C.
+TEST(RealDosBox, ADosProgramsReturnCodeIsTheErrorLevelAndDosshellsStatus) {
+  if (!e2e::Installed("dosbox"))
+    GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+  TempDrives drives;
+  drives.write('C', "EXIT3.COM", std::string("\xb8\x03\x4c\xcd\x21", 5));  // mov ax,4C03h / int 21h
+  drives.write('C', "LEVEL.BAT",
+               "@ECHO OFF\r\nC:\\EXIT3.COM\r\nIF ERRORLEVEL 3 ECHO at least 3>> C:\\LEVEL.TXT\r\n"
+               "IF ERRORLEVEL 4 ECHO at least 4>> C:\\LEVEL.TXT\r\n");
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("QORM_DOSBOX");
+  unsetenv("QORM_DOSBOX_CONF");
+  {
+    shell::Interpreter interpreter;
+    CaptureStdout capture;
+    interpreter.runLine("C:\\LEVEL.BAT");
+  }
+  EXPECT_EQ(drives.read('C', "LEVEL.TXT"), "at least 3\r\n");
+  const pid_t shell = fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    if (chdir(drives.host('C').c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    execl(DOSSHELL_BINARY, DOSSHELL_BINARY, "/C", "C:\\EXIT3.COM", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(shell, &status, 0), shell);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("SDL_AUDIODRIVER");
 }

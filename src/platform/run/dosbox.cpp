@@ -24,44 +24,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The loader, a .COM of 176 bytes. It shrinks its memory block to 1 KiB, reads
+// The loader, a .COM of 204 bytes. It shrinks its memory block to 1 KiB, reads
 // X:\QORMRUN.DAT (128 bytes of command tail as it stands in a PSP: count,
 // characters, CR; then the program's ASCIIZ path) to offset 200h, parses the
 // tail's first two words into the FCBs at 5Ch and 6Ch (int 21h/29h), runs the
-// program with int 21h/4B00h and ends with its return code. When the file
-// cannot be read or the program cannot be started it writes the DOS error code
-// as one byte to X:\QORMRUN.ERR and ends with 255. X is patched to the letter
-// the loader's directory is mounted at.
+// program with int 21h/4B00h and ends with its return code, which it also
+// writes as one byte to X:\QORMRUN.RET (so that a run that never got that far
+// is told from one that did). When the file cannot be read or the program
+// cannot be started it writes the DOS error code as one byte to
+// X:\QORMRUN.ERR and ends with 255. X is patched to the letter the loader's
+// directory is mounted at.
 //
 //   100 mov sp,400h / mov bx,40h / mov ah,4Ah / int 21h       shrink
-//   10A mov ax,3D00h / mov dx,192h / int 21h / jc 160h         open the data
+//   10A mov ax,3D00h / mov dx,19Fh / int 21h / jc 166h         open the data
 //   114 mov bx,ax / mov ah,3Fh / mov cx,100h / mov dx,200h / int 21h
 //   120 mov ah,3Eh / int 21h                                   close
 //   124 mov si,201h / mov di,5Ch / mov ax,2901h / int 21h      FCB 1
 //   12F mov di,6Ch / mov ax,2901h / int 21h                    FCB 2
-//   137 mov bx,183h / mov [bx+4],cs / mov [bx+8],cs / mov [bx+12],cs
+//   137 mov bx,190h / mov [bx+4],cs / mov [bx+8],cs / mov [bx+12],cs
 //   143 mov dx,280h / mov ax,4B00h / int 21h                   run it
-//   14B mov bx,cs / mov ds,bx / mov es,bx / mov ss,bx / mov sp,400h / jc 160h
-//   158 mov ah,4Dh / int 21h / mov ah,4Ch / int 21h            its return code
-//   160 mov [191h],al / mov ah,3Ch / xor cx,cx / mov dx,1A1h / int 21h / jc 17Eh
-//   16E mov bx,ax / mov ah,40h / mov cx,1 / mov dx,191h / int 21h / mov ah,3Eh / int 21h
-//   17E mov ax,4CFFh / int 21h
-//   183 parameter block: environment 0, tail 200h, FCBs 5Ch and 6Ch (segments filled in)
-//   191 the error byte; 192 "X:\QORMRUN.DAT",0; 1A1 "X:\QORMRUN.ERR",0
+//   14B mov bx,cs / mov ds,bx / mov es,bx / mov ss,bx / mov sp,400h / jc 166h
+//   158 mov ah,4Dh / int 21h / mov dx,1BDh / call 171h        its return code, noted
+//   162 mov ah,4Ch / int 21h                                   and ended with
+//   166 mov dx,1AEh / call 171h / mov ax,4CFFh / int 21h       the error, noted
+//   171 note AL in the file named at DX: mov [19Eh],al / mov ah,3Ch / xor cx,cx /
+//       int 21h / jc 18Ch / mov bx,ax / mov ah,40h / mov cx,1 / mov dx,19Eh /
+//       int 21h / mov ah,3Eh / int 21h / 18C mov al,[19Eh] / ret
+//   190 parameter block: environment 0, tail 200h, FCBs 5Ch and 6Ch (segments filled in)
+//   19E the byte noted; 19F "X:\QORMRUN.DAT",0; 1AE "X:\QORMRUN.ERR",0; 1BD "X:\QORMRUN.RET",0
 constexpr unsigned char kLoader[] = {
-    0xbc, 0x00, 0x04, 0xbb, 0x40, 0x00, 0xb4, 0x4a, 0xcd, 0x21, 0xb8, 0x00, 0x3d, 0xba, 0x92,
-    0x01, 0xcd, 0x21, 0x72, 0x4c, 0x89, 0xc3, 0xb4, 0x3f, 0xb9, 0x00, 0x01, 0xba, 0x00, 0x02,
+    0xbc, 0x00, 0x04, 0xbb, 0x40, 0x00, 0xb4, 0x4a, 0xcd, 0x21, 0xb8, 0x00, 0x3d, 0xba, 0x9f,
+    0x01, 0xcd, 0x21, 0x72, 0x52, 0x89, 0xc3, 0xb4, 0x3f, 0xb9, 0x00, 0x01, 0xba, 0x00, 0x02,
     0xcd, 0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xbe, 0x01, 0x02, 0xbf, 0x5c, 0x00, 0xb8, 0x01, 0x29,
-    0xcd, 0x21, 0xbf, 0x6c, 0x00, 0xb8, 0x01, 0x29, 0xcd, 0x21, 0xbb, 0x83, 0x01, 0x8c, 0x4f,
+    0xcd, 0x21, 0xbf, 0x6c, 0x00, 0xb8, 0x01, 0x29, 0xcd, 0x21, 0xbb, 0x90, 0x01, 0x8c, 0x4f,
     0x04, 0x8c, 0x4f, 0x08, 0x8c, 0x4f, 0x0c, 0xba, 0x80, 0x02, 0xb8, 0x00, 0x4b, 0xcd, 0x21,
-    0x8c, 0xcb, 0x8e, 0xdb, 0x8e, 0xc3, 0x8e, 0xd3, 0xbc, 0x00, 0x04, 0x72, 0x08, 0xb4, 0x4d,
-    0xcd, 0x21, 0xb4, 0x4c, 0xcd, 0x21, 0xa2, 0x91, 0x01, 0xb4, 0x3c, 0x31, 0xc9, 0xba, 0xa1,
-    0x01, 0xcd, 0x21, 0x72, 0x10, 0x89, 0xc3, 0xb4, 0x40, 0xb9, 0x01, 0x00, 0xba, 0x91, 0x01,
-    0xcd, 0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xb8, 0xff, 0x4c, 0xcd, 0x21, 0x00, 0x00, 0x00, 0x02,
-    0x00, 0x00, 0x5c, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00, 0x00, 'X', ':', '\\', 'Q',
-    'O', 'R', 'M', 'R', 'U', 'N', '.', 'D', 'A', 'T', 0x00, 'X', ':', '\\', 'Q', 'O', 'R',
-    'M', 'R', 'U', 'N', '.', 'E', 'R', 'R', 0x00};
-constexpr std::size_t kLoaderLetterAt[] = {0x92, 0xa1};
+    0x8c, 0xcb, 0x8e, 0xdb, 0x8e, 0xc3, 0x8e, 0xd3, 0xbc, 0x00, 0x04, 0x72, 0x0e, 0xb4, 0x4d,
+    0xcd, 0x21, 0xba, 0xbd, 0x01, 0xe8, 0x0f, 0x00, 0xb4, 0x4c, 0xcd, 0x21, 0xba, 0xae, 0x01,
+    0xe8, 0x05, 0x00, 0xb8, 0xff, 0x4c, 0xcd, 0x21, 0xa2, 0x9e, 0x01, 0xb4, 0x3c, 0x31, 0xc9,
+    0xcd, 0x21, 0x72, 0x10, 0x89, 0xc3, 0xb4, 0x40, 0xb9, 0x01, 0x00, 0xba, 0x9e, 0x01, 0xcd,
+    0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xa0, 0x9e, 0x01, 0xc3, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
+    0x5c, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00, 0x00, 'X',  ':',  '\\', 'Q',  'O',  'R',
+    'M',  'R',  'U',  'N',  '.',  'D',  'A',  'T',  0x00, 'X',  ':',  '\\', 'Q',  'O',  'R',
+    'M',  'R',  'U',  'N',  '.',  'E',  'R',  'R',  0x00, 'X',  ':',  '\\', 'Q',  'O',  'R',
+    'M',  'R',  'U',  'N',  '.',  'R',  'E',  'T',  0x00};
+constexpr std::size_t kLoaderLetterAt[] = {0x9f, 0xae, 0xbd};
 constexpr std::size_t kTailBlock = 128;    // the data file's tail part
 constexpr std::size_t kMaxProgramPath = 127;
 
@@ -192,7 +198,8 @@ class RemovedOnASignal : platform::NonCopyable {
   RemovedOnASignal(const fs::path& dir, const std::vector<fs::path>& made) {
     std::vector<fs::path> entries{dir};
     entries.insert(entries.end(), made.begin(), made.end());
-    for (const char* name : {"dosbox.conf", "dosbox.log", "RUN/QORMRUN.ERR"}) entries.push_back(dir / name);
+    for (const char* name : {"dosbox.conf", "dosbox.log", "RUN/QORMRUN.ERR", "RUN/QORMRUN.RET"})
+      entries.push_back(dir / name);
     for (const fs::path& e : entries) bytes_.append(e.native()).push_back('\0');
     g_runEntries.bytes = bytes_.data();
     g_runEntries.size = bytes_.size();
@@ -307,21 +314,36 @@ void closeOutput(const Output& o) {
   if (o.out >= 0) close(o.out);
 }
 
+// How the run went, from what DOSBox and the loader left: DOSBox's own
+// reason, the loader's start error, the program's return code, or none of
+// them (DOSBox ended before the loader ran the program).
+DosBoxRun outcome(const std::string& program, const std::string& dosbox, int waitStatus, const fs::path& dir) {
+  if (std::optional<std::string> reason = dosboxError(readAll(dir / "dosbox.log")))
+    return {"DOSBox could not run " + program + ": " + *reason};
+  const std::string err = readAll(dir / "RUN" / "QORMRUN.ERR");
+  if (!err.empty())
+    return {"DOSBox could not start " + program + ": " + dosErrorText(static_cast<unsigned char>(err[0]))};
+  const std::string ret = readAll(dir / "RUN" / "QORMRUN.RET");
+  if (!ret.empty()) return {std::nullopt, static_cast<unsigned char>(ret[0])};
+  if (WIFSIGNALED(waitStatus)) return {"DOSBox ended abnormally while running " + program};
+  return {"DOSBox (" + dosbox + ") ended with exit status " + std::to_string(process::shellStatus(waitStatus)) +
+          " before it ran " + program};
+}
+
 }  // namespace
 
-std::optional<std::string> runInDosBox(const std::string& programDosPath, std::string_view tail,
-                                       const DosBoxStart& start) {
+DosBoxRun runInDosBox(const std::string& programDosPath, std::string_view tail, const DosBoxStart& start) {
   Binary binary = dosboxBinary(programDosPath, start.hostSearchPath);
-  if (binary.problem) return binary.problem;
+  if (binary.problem) return {binary.problem};
   if (!hasDisplay())
-    return programDosPath + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)";
+    return {programDosPath + " is a DOS program; DOSBox needs a display (DISPLAY, or SDL_VIDEODRIVER)"};
   std::string userConf = nonEmptyEnv("QORM_DOSBOX_CONF");
   if (!userConf.empty() && access(userConf.c_str(), R_OK) != 0)
-    return "QORM_DOSBOX_CONF names " + userConf + ", which cannot be read";
+    return {"QORM_DOSBOX_CONF names " + userConf + ", which cannot be read"};
   if (programDosPath.size() > kMaxProgramPath)
-    return "Cannot run " + programDosPath + " in DOSBox: the path is too long for DOS";
+    return {"Cannot run " + programDosPath + " in DOSBox: the path is too long for DOS"};
   const char spare = spareLetter();
-  if (spare == 0) return "Cannot run " + programDosPath + " in DOSBox: no drive letter is left for its loader";
+  if (spare == 0) return {"Cannot run " + programDosPath + " in DOSBox: no drive letter is left for its loader"};
 
   const std::vector<char> drives = drivesToMount();
   std::vector<std::string> aliased = aliasedPaths(programDosPath, tail);
@@ -346,8 +368,8 @@ std::optional<std::string> runInDosBox(const std::string& programDosPath, std::s
              writeAll(conf, configText(dir.path(), drives, spare));
   made.insert(made.end(), {dir.path() / "RUN" / "QORMRUN.COM", dir.path() / "RUN" / "QORMRUN.DAT"});
   if (!prepared)
-    return "Cannot run " + programDosPath + " in DOSBox: its temporary files cannot be written (" +
-           std::strerror(errno) + ")";
+    return {"Cannot run " + programDosPath + " in DOSBox: its temporary files cannot be written (" +
+            std::strerror(errno) + ")"};
 
   Start dosbox;
   dosbox.args.push_back(binary.path);
@@ -361,15 +383,8 @@ std::optional<std::string> runInDosBox(const std::string& programDosPath, std::s
   SpawnResult r = spawnAndWait(dosbox);
   closeOutput(output);
   views.returnNewFiles();
-  if (!r.started) return "Cannot run DOSBox (" + binary.path + "): " + std::strerror(r.error);
-  if (std::optional<std::string> reason = dosboxError(readAll(log)))
-    return "DOSBox could not run " + programDosPath + ": " + *reason;
-  const std::string err = readAll(dir.path() / "RUN" / "QORMRUN.ERR");
-  if (!err.empty())
-    return "DOSBox could not start " + programDosPath + ": " +
-           dosErrorText(static_cast<unsigned char>(err[0]));
-  if (WIFSIGNALED(r.waitStatus)) return "DOSBox ended abnormally while running " + programDosPath;
-  return std::nullopt;
+  if (!r.started) return {"Cannot run DOSBox (" + binary.path + "): " + std::strerror(r.error)};
+  return outcome(programDosPath, binary.path, r.waitStatus, dir.path());
 }
 
 }  // namespace run

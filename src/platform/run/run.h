@@ -111,11 +111,16 @@ struct DosBoxStart {
   std::function<void(const std::string&)> starting;
 };
 
+struct DosBoxRun {
+  // Why the program could not be run, in one line; nothing when it ran (a
+  // DOSBox that ended before the program started did not run it).
+  std::optional<std::string> failure;
+  int exitCode = 0;  // the DOS program's return code, when it ran
+};
+
 // Runs the DOS program (its full DOS path) with the command tail as DOS passes
-// it (leading blank kept). Nothing when it ran; otherwise the one line that
-// says why it could not.
-std::optional<std::string> runInDosBox(const std::string& programDosPath, std::string_view tail,
-                                       const DosBoxStart& start);
+// it (leading blank kept).
+DosBoxRun runInDosBox(const std::string& programDosPath, std::string_view tail, const DosBoxStart& start);
 
 // The longest command tail DOS can hand a program; longer ones are cut.
 constexpr std::size_t kMaxDosTail = 126;

@@ -83,6 +83,8 @@ struct Text {
   unsigned looks = 0;                 // lines read from this version
   int fileWatch = -1, dirWatch = -1;  // change notification, once the file has been read long
   bool changed = false;               // an event for either came since
+  uint64_t askedAt = 0;               // the change count and the time the host was last asked
+  int64_t askedNanos = 0;
 };
 
 std::unordered_map<std::string, Text> gTexts;  // by full DOS path
@@ -155,7 +157,28 @@ void watch(Text& t) {
   t.changed = t.dir.settledEntry(t.name) != t.fileStamp || t.dir.settledSelf() != t.dirStamp;
 }
 
+// --- When to ask ------------------------------------------------------------
+// Lines that change no file cannot change the batch file; only another
+// process can, and a change it makes is seen within this long.
+constexpr int64_t kAskAtLeastEveryNanos = 10'000'000;
+uint64_t gChanges = 1;  // counts noteFilesMayHaveChanged
+
+int64_t coarseNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return nanos(now);
+}
+
+// True when the host need not be asked: nothing that changes files ran
+// since the last time, and that was just now.
+bool askedJustNow(const Text& t) {
+  return t.askedAt == gChanges && coarseNanos() - t.askedNanos < kAskAtLeastEveryNanos;
+}
+
 bool stillCurrent(Text& t) {
+  if (!t.changed && askedJustNow(t)) return true;
+  t.askedAt = gChanges;
+  t.askedNanos = coarseNanos();
   if (t.fileWatch >= 0) {
     drainEvents();
     if (t.fileWatch >= 0) return !t.changed;  // (a forked copy has forgotten the watches)
@@ -187,6 +210,8 @@ bool load(const std::string& dosPath, Text& t) {
     t.bytes.resize(end);
     t.ctrlZ = true;
   }
+  t.askedAt = gChanges;
+  t.askedNanos = coarseNanos();
   return true;
 }
 
@@ -239,6 +264,8 @@ std::unordered_map<std::string, std::size_t> indexLabels(std::string_view bytes)
 }
 
 }  // namespace
+
+void noteFilesMayHaveChanged() { ++gChanges; }
 
 bool readBatchLineAt(const std::string& dosPath, std::size_t offset, std::size_t maxLine, BatchLine& line) {
   const Text* t = textOf(dosPath);

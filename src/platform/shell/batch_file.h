@@ -20,6 +20,12 @@ struct BatchLine {
 // when the file is missing.
 bool readBatchLineAt(const std::string& dosPath, std::size_t offset, std::size_t maxLine, BatchLine& line);
 
+// Something that can change files ran (a program, a file command, an output
+// redirection): the next line read asks the host whether the batch file
+// changed. Between such lines the host is asked only now and then, for
+// changes made by others.
+void noteFilesMayHaveChanged();
+
 enum class LabelSearch { kFound, kNotFound, kFileMissing };
 // The offset of the line after the first label line ":LABEL" (compared in
 // upper case on its first eight characters) from the top of the file.

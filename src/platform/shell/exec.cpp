@@ -335,11 +335,13 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
                          }};
   giveHostPath(start.environment);
   leaveOutSessionVariables(start.environment);
-  if (std::optional<std::string> failure = run::runInDosBox(dosPath, tail, start)) {
-    reportStartFailure(*failure);
+  const run::DosBoxRun ran = run::runInDosBox(dosPath, tail, start);
+  if (ran.failure) {
+    reportStartFailure(*ran.failure);
+    errorLevel_ = 255;
     return;
   }
-  errorLevel_ = 0;  // DOSBox does not hand the program's return code back
+  errorLevel_ = ran.exitCode;
 }
 
 }  // namespace shell

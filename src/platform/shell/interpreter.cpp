@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -280,6 +281,7 @@ void Interpreter::execute(std::string_view line) {
 }
 
 void Interpreter::executeRedirected(const Redirect& r) {
+  if (!r.output.empty()) noteFilesMayHaveChanged();
   int in = -1, outFd = -1;
   if (!r.input.empty() && (in = openRedirectTarget(r.input, false, false)) < 0) {
     outLine("File not found");
@@ -298,6 +300,7 @@ void Interpreter::executeRedirected(const Redirect& r) {
 // A pipe as DOS makes one: each part runs to its end with its output in a
 // temporary file, which is the next part's input.
 void Interpreter::runPipeline(const std::vector<std::string>& segments) {
+  noteFilesMayHaveChanged();
   int carried = -1;
   for (std::size_t k = 0; k < segments.size() && !interrupted(); ++k) {
     Redirect r = parseRedirections(segments[k]);
@@ -335,6 +338,19 @@ void Interpreter::runPipeline(const std::vector<std::string>& segments) {
   if (carried >= 0) close(carried);
 }
 
+namespace {
+
+// Internal commands that change no file (their output redirected aside):
+// lines of only these need not make the batch reader ask the host.
+bool changesNoFile(const Internal& internal) {
+  static constexpr std::string_view kQuiet[] = {"CD",   "CHDIR", "CLS",   "ECHO",  "REM",  "CALL", "EXIT",
+                                                "SET",  "IF",    "GOTO",  "DIR",   "TYPE", "VER",  "SHIFT",
+                                                "PROMPT", "FOR", "PATH",  "PAUSE", "VOL",  "TRUENAME", "CHOICE"};
+  return std::find(std::begin(kQuiet), std::end(kQuiet), internal.name) != std::end(kQuiet);
+}
+
+}  // namespace
+
 void Interpreter::dispatch(std::string_view command, bool call) {
   Split split = splitCommandWord(command);
   if (split.word.empty()) {
@@ -346,11 +362,13 @@ void Interpreter::dispatch(std::string_view command, bool call) {
     return;
   }
   if (std::optional<Internal> internal = findInternal(split)) {
+    if (!changesNoFile(*internal)) noteFilesMayHaveChanged();
     runInternal(*internal);
     return;
   }
   // CMDLINE keeps the line's trailing blanks: a player handed a blank-padded
   // module name sees the line exactly as it was built.
+  noteFilesMayHaveChanged();
   runProgram(split, trimLeadingBlanks(command), call);
 }
 
