@@ -32,6 +32,17 @@ const std::vector<LayoutRow> kLayout = {
      {.cancel = true, .click = &Modinfo::Command1_Click}},
 };
 
+// F1's help: this dialog's own keys (the engine adds those of its list and button).
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Esc, Enter", "close the module information"},
+};
+
+forms::FormDesign Design() {
+  forms::FormDesign design = SettingsDialogDesign("Modinfo", kWidth, kHeight);
+  design.keyHelp = kKeyHelp;
+  return design;
+}
+
 std::string Bytes(uint64_t size) { return platform::withThousands(size) + (size == 1 ? " byte" : " bytes"); }
 
 // "0:31", "12:05", "1:02:03".
@@ -164,7 +175,7 @@ std::string NameOf(const std::string& dosPath) {
 
 }  // namespace
 
-Modinfo::Modinfo() : Form(SettingsDialogDesign("Modinfo", kWidth, kHeight), kLayout) {}
+Modinfo::Modinfo() : Form(Design(), kLayout) {}
 
 void Modinfo::ShowFor(const std::string& dosPath) {
   fileName_ = NameOf(dosPath);

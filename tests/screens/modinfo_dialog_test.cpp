@@ -205,6 +205,19 @@ TEST_F(ModinfoTest, TheFileMenuShowsTheHighlightedModule) {
   EXPECT_FALSE(forms::Get<screens::Modinfo>().loaded());
 }
 
+TEST_F(ModinfoTest, F1InTheDialogNamesItsKeys) {
+  StartWith({{"DEMO.MOD", music::makeMod()}});
+  Highlight("DEMO.MOD");
+  session.console.key(kKeyF3)
+      .key(term::kKeyF1)
+      .then([&] { EXPECT_TRUE(session.contains("close the module information")) << session.dump(); })
+      .key(term::kKeyEscape)
+      .then([&] { EXPECT_TRUE(forms::Get<screens::Modinfo>().shown()) << "the help closed, the dialog stays"; })
+      .key(term::kKeyEscape);
+  session.runScript();
+  EXPECT_FALSE(forms::Get<screens::Modinfo>().loaded());
+}
+
 TEST_F(ModinfoTest, NothingHighlightedShowsNothing) {
   StartWith({});
   session.console.key(kKeyF3).then([&] { players.List2().SetFocus(); }).key(kKeyF3);
