@@ -236,13 +236,14 @@ PtyChild SpawnInPty(const std::vector<std::string>& argv, const std::vector<std:
 // Takes what the program in the terminal has written within timeoutMs,
 // answering the primary attributes query as a terminal would; false when
 // nothing came.
-bool Pump(int master, int timeoutMs, std::string& tail) {
+bool Pump(int master, int timeoutMs, std::string& tail, std::string* all = nullptr) {
   pollfd p{master, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;
   char buf[65536];
   ssize_t n = read(master, buf, sizeof buf);
   if (n <= 0) return false;
   tail.append(buf, static_cast<size_t>(n));
+  if (all) all->append(buf, static_cast<size_t>(n));
   for (size_t at; (at = tail.find("\x1b[c")) != std::string::npos;) {
     tail.erase(0, at + 3);
     [[maybe_unused]] ssize_t w = write(master, "\x1b[?62;22c", 9);
@@ -258,6 +259,21 @@ double UntilQuiet(int master, Clock::time_point start, int quietMs) {
   std::string tail;
   while (Pump(master, quietMs, tail)) last = MsSince(start);
   return last;
+}
+
+// The same, once marker has been written (a program may be quiet for long
+// while it works, before its frame is whole); nothing comes within a minute:
+// the time then.
+double UntilShown(int master, Clock::time_point start, std::string_view marker, int quietMs) {
+  std::string tail, seen;
+  double last = 0;
+  while (MsSince(start) < 60000) {
+    if (!Pump(master, 100, tail, &seen)) continue;
+    last = MsSince(start);
+    if (seen.find(marker) != std::string::npos) break;
+    if (seen.size() > 4096) seen.erase(0, seen.size() - marker.size());
+  }
+  return std::max(last, UntilQuiet(master, start, quietMs));
 }
 
 // The peak resident memory of a process, in KiB.
@@ -296,7 +312,7 @@ StartUp QormStartUp(const Fixture& f, bool leaveRunning, PtyChild* running) {
                            "BENCH_STAMP=" + f.stamp.string()},
                           f.root / "QORM");
   StartUp s;
-  s.ms = UntilQuiet(c.master, start, 400);
+  s.ms = UntilShown(c.master, start, " Files", 400);  // the count below the file list
   s.peakKib = TreePeakKib(c.pid);
   s.topPeakKib = PeakKib(c.pid);
   if (leaveRunning)

@@ -305,6 +305,22 @@ TEST_F(Playing, KillOfTheSessionEndsEveryProcessBelowItAndPutsTheTerminalBack) {
   expectTerminalSane();
 }
 
+// The session's private files (the keyboard page, the prompt history, the
+// end reasons) are QORM's own: a player started by Alt+P has none of them.
+TEST_F(Playing, APlayerGetsNoneOfTheSessionsPrivateFiles) {
+  startMainScreen("ls -l /proc/$$/fd/ >" + e2e::ShellWord(file("fds")) + "\necho done >" +
+                  e2e::ShellWord(file("played")) + "\n");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("M-p");
+  ASSERT_TRUE(exists(file("played")));
+  const std::string fds = Slurp(file("fds"));
+  EXPECT_NE(fds.find(" 0 -> "), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("memfd:"), std::string::npos) << fds;
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+}
+
 // What a player leaves running when it ends (a child in the background, one
 // that even ignores SIGTERM) is ended after a short grace; QORM carries on.
 TEST_F(Playing, WhatAPlayerLeftRunningIsEndedAfterItEnds) {

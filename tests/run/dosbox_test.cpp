@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "platform/run/dosbox_view.h"
+#include "platform/process/process.h"
 #include "platform/shell/shell.h"
 #include "shell/temp_drive.h"
 #include "support/dos_programs.h"
@@ -45,6 +46,7 @@ cp "$dir/RUN/QORMRUN.DAT" "$out/data"
 cp "$dir/RUN/QORMRUN.COM" "$out/loader"
 for l in "$dir"/?; do echo "$(basename "$l") $(readlink "$l")"; done > "$out/links"
 echo "$dir" > "$out/dir"
+ls -l /proc/$$/fd/ > "$out/fds"
 (cd "$dir" && find ? -printf '%p %l\n' | LC_ALL=C sort) > "$out/tree"
 case "$FAKE_MODE" in
   sdl) echo "DOSBox version 0.74-3"; echo "Exit to error: Can't init SDL No available video device" ;;
@@ -102,6 +104,10 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
   setenv("QORM_DRIVES", map.c_str(), 1);
   dos::configureFromEnvironment();
 
+  unsetenv("QORM_DOSBOX_TEST_FD");
+  process::keepSessionFile("QORM_DOSBOX_TEST_FD", "qorm-dosbox-test");  // none of it reaches DOSBox
+  ASSERT_GE(process::sessionFile("QORM_DOSBOX_TEST_FD"), 0);
+
   EXPECT_EQ(run("C:\\GUS\\DMP.EXE -L  C:\\MODS\\A.MOD       "), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n");
   EXPECT_FALSE(interpreter_.programFailedToStart());
 
@@ -115,6 +121,7 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
                           "mount Y \"" + (dir / "RUN").string() + "\"\n"
                           "D:\ncd \\MODS\nC:\ncd \\QORM\ncls\nY:\\QORMRUN.COM\nexit\n");
   EXPECT_EQ(fake("links"), "C " + dos::driveRoot('C') + "\nD " + dos::driveRoot('D') + "\n");
+  EXPECT_EQ(fake("fds").find("memfd:"), std::string::npos) << "DOSBox got a session file:\n" << fake("fds");
 
   const std::string tail = " -L  C:\\MODS\\A.MOD       ";
   std::string data(128, '\0');
@@ -125,6 +132,22 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
   const std::string loader = fake("loader");
   EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0Y:\\QORMRUN.RET\0", 45)), std::string::npos)
       << "the loader reads and reports on its own drive";
+}
+
+// DOSBox drawing in the terminal (the caca and aalib SDL drivers) takes its
+// keys as characters and keeps the terminal; elsewhere it reads nothing there.
+TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeys) {
+  struct Case {
+    const char* driver;
+    bool inTerminal;
+  };
+  for (const Case& c : {Case{"dummy", false}, Case{"x11", false}, Case{"caca", true}, Case{"aalib", true}}) {
+    setenv("SDL_VIDEODRIVER", c.driver, 1);
+    run("C:\\GUS\\DMP.EXE");
+    const std::string conf = fake("conf");
+    EXPECT_EQ(conf.find("[sdl]\nusescancodes=false\n") != std::string::npos, c.inTerminal) << c.driver << conf;
+    EXPECT_EQ(conf.find("[autoexec]") != std::string::npos, true) << c.driver;
+  }
 }
 
 // The DOS program's return code, as the loader notes it, is the error level.

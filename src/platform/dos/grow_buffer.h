@@ -31,8 +31,14 @@ class GrowBuffer {
     }
     return *this;
   }
-  GrowBuffer(const GrowBuffer&) = delete;
-  GrowBuffer& operator=(const GrowBuffer&) = delete;
+  GrowBuffer(const GrowBuffer& o) { append(o.data_, o.size_); }
+  GrowBuffer& operator=(const GrowBuffer& o) {
+    if (this != &o) {
+      release();
+      append(o.data_, o.size_);
+    }
+    return *this;
+  }
 
   T* data() { return data_; }
   const T* data() const { return data_; }
@@ -49,6 +55,11 @@ class GrowBuffer {
     reserve(size_ + 1);
     data_[size_++] = v;
   }
+  // Keeps the first n values (n at most size()).
+  void truncate(size_t n) { size_ = n; }
+  // Drops every value and gives the memory back.
+  void clear() { release(); }
+
   // Appends n values and returns where they start.
   T* append(const T* values, size_t n) {
     reserve(size_ + n);

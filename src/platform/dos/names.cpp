@@ -266,7 +266,7 @@ void radixSort(T* a, size_t n, int depth, int width, ByteAt byteAt, Less less) {
   }
 }
 
-void radixSort(std::vector<Keyed>& keys) {
+void radixSort(GrowBuffer<Keyed>& keys) {
   radixSort(keys.data(), keys.size(), 0, kKeyBytes, byteOf, [](const Keyed& a, const Keyed& b) {
     return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
   });
@@ -296,9 +296,13 @@ void NameTable::sortByDosName(Record* first, Record* last) {
 // at a time: the keys sort the names by their first eight bytes, and each
 // run of equal keys is sorted again by the next eight. The records stay
 // where they are.
-std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) const {
+GrowBuffer<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) const {
   const size_t n = size_t(last - first);
-  if (n < 2) return std::vector<uint32_t>(n, 0);
+  GrowBuffer<uint32_t> order;
+  if (n < 2) {
+    if (n == 1) order.push_back(0);
+    return order;
+  }
   // The keys begin after the prefix all the names share ("Track ", "Long
   // module name "), where they start to differ.
   char s[13], t[13];
@@ -310,8 +314,7 @@ std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) cons
     while (i < shared && i < h.size() && h[i] == head[i]) ++i;
     shared = i;
   }
-  std::vector<Keyed> keys;
-  keys.reserve(n);
+  GrowBuffer<Keyed> keys;  // its own memory, given back at once when done
   for (Record* r = first; r < last; ++r) {
     std::string_view h = hostName(*r, s).substr(shared);
     keys.push_back(keyOf(h.data(), h.size(), uint32_t(r - first)));
@@ -330,22 +333,21 @@ std::vector<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) cons
     }
   };
   queueRuns(0, n, shared + kKeyBytes);
-  std::vector<Keyed> part;
+  GrowBuffer<Keyed> part;
   while (!runs.empty()) {
     const Run run = runs.back();
     runs.pop_back();
-    part.clear();
+    part.truncate(0);
     for (size_t i = run.begin; i < run.end; ++i) {
       std::string_view h = hostName(first[keys[i].index], s);
       h.remove_prefix(std::min(run.depth, h.size()));
       part.push_back(keyOf(h.data(), h.size(), keys[i].index));
     }
     radixSort(part);
-    std::copy(part.begin(), part.end(), keys.begin() + ptrdiff_t(run.begin));
+    std::copy(part.begin(), part.end(), keys.begin() + run.begin);
     queueRuns(run.begin, run.end, run.depth + kKeyBytes);
   }
-  std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+  for (size_t i = 0; i < n; ++i) order.push_back(keys[i].index);
   return order;
 }
 
@@ -510,7 +512,7 @@ void NameTable::keepHostInArena(Record& r) {
 // again, where no plain name has taken it and no other entry got it first;
 // the aliases given, sorted.
 template <class Taken>
-std::vector<ShortName> NameTable::keepAliases(Record* first, const std::vector<uint32_t>& order,
+std::vector<ShortName> NameTable::keepAliases(Record* first, const GrowBuffer<uint32_t>& order,
                                               const AliasMemory* before, Taken plainTaken) {
   std::vector<ShortName> kept;
   if (before == nullptr || before->empty()) return kept;
@@ -569,7 +571,7 @@ void NameTable::finish(const AliasMemory* before) {
   char scratch[13];
   for (Record* r = plainEnd; r < records_.end(); ++r) r->dos = packStem(aliasStem(hostName(*r, scratch)));
   // Aliases in host name order, so the numbers are stable.
-  const std::vector<uint32_t> order = hostNameOrder(plainEnd, records_.end());
+  const GrowBuffer<uint32_t> order = hostNameOrder(plainEnd, records_.end());
   const Record* plainBegin = records_.begin();
   auto plainTaken = [plainBegin, plainEnd](const ShortName& candidate) {
     Record probe{};

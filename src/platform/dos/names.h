@@ -131,9 +131,9 @@ class NameTable {
  private:
   void keepHostInArena(Record& r);
   void sortByDosName(Record* first, Record* last);
-  std::vector<uint32_t> hostNameOrder(Record* first, Record* last) const;
+  GrowBuffer<uint32_t> hostNameOrder(Record* first, Record* last) const;
   template <class Taken>
-  std::vector<ShortName> keepAliases(Record* first, const std::vector<uint32_t>& order, const AliasMemory* before,
+  std::vector<ShortName> keepAliases(Record* first, const GrowBuffer<uint32_t>& order, const AliasMemory* before,
                                      Taken plainTaken);
   GrowBuffer<Record> records_;
   GrowBuffer<char> arena_;

@@ -8,6 +8,7 @@
 
 #include "platform/dos/dir_cache.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/grow_buffer.h"
 #include "platform/dos/host_status.h"
 #include "platform/dos/paths.h"
 
@@ -96,7 +97,8 @@ Status search(std::string_view dosDir, std::span<const std::string_view> pattern
   }
   // One pass notes which patterns each entry matches (a bit each, up to 32
   // patterns at a time), then the entries are visited pattern by pattern.
-  std::vector<uint32_t> matched(table.size());
+  GrowBuffer<uint32_t> matched;  // its own memory, given back at once when done
+  for (size_t i = 0; i < table.size(); ++i) matched.push_back(0);
   for (size_t first = 0; first < matchers.size(); first += 32) {
     const size_t count = std::min<size_t>(32, matchers.size() - first);
     for (size_t i = 0; i < table.size(); ++i) {

@@ -246,11 +246,16 @@ std::string loaderData(const std::string& programDosPath, std::string_view tail)
   return data + programDosPath + '\0';
 }
 
-// QORM's settings: the card emulated, the drives mounted through the run
+// QORM's settings: the card emulated (and the keys of a terminal taken when
+// DOSBox draws there), the drives mounted through the run
 // directory's links, every drive's current directory set (the current drive's
 // last), the loader run, and DOSBox ended.
 std::string configText(const fs::path& dir, const std::vector<char>& drives, char spare) {
-  std::string text = "[gus]\ngus=true\n\n[autoexec]\n@echo off\n";
+  std::string text = "[gus]\ngus=true\n\n";
+  // Keys typed in a terminal come as characters, not as the scan codes of a
+  // keyboard: DOSBox must map them itself or the DOS program gets none.
+  if (drawsInTerminal()) text += "[sdl]\nusescancodes=false\n\n";
+  text += "[autoexec]\n@echo off\n";
   for (char d : drives)
     text += std::string("mount ") + d + " \"" + (dir / std::string(1, d)).string() + "\"\n";
   text += std::string("mount ") + spare + " \"" + (dir / "RUN").string() + "\"\n";

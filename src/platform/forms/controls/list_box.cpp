@@ -1,6 +1,7 @@
 #include "platform/forms/controls/list_box.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/forms/internal.h"
 
@@ -9,15 +10,16 @@ namespace forms {
 using namespace detail;
 
 void ListLines::push_back(std::string_view line) {
-  text_.append(line);
+  text_.append(line.data(), line.size());
   ends_.push_back(static_cast<uint32_t>(text_.size()));
 }
 
 void ListLines::erase(size_t i) {
   const uint32_t begin = i == 0 ? 0 : ends_[i - 1], length = ends_[i] - begin;
-  text_.erase(begin, length);
-  ends_.erase(ends_.begin() + static_cast<ptrdiff_t>(i));
-  for (size_t k = i; k < ends_.size(); ++k) ends_[k] -= length;
+  std::memmove(text_.data() + begin, text_.data() + begin + length, text_.size() - begin - length);
+  text_.truncate(text_.size() - length);
+  for (size_t k = i + 1; k < ends_.size(); ++k) ends_[k - 1] = ends_[k] - length;
+  ends_.truncate(ends_.size() - 1);
 }
 
 void ListLines::clear() {

@@ -8,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/grow_buffer.h"
 #include "platform/forms/controls/scrolling_list.h"
 
 namespace forms {
 
 // The lines of a list, back to back in one block of text: a file list of
-// 100,000 names takes their bytes and four more a line, not a string object each.
+// 100,000 names takes their bytes and four more a line, not a string object
+// each, in memory of its own that grows without copying and is given back
+// when the list is emptied.
 class ListLines {
  public:
   size_t size() const { return ends_.size(); }
@@ -27,8 +30,8 @@ class ListLines {
   std::vector<std::string> strings() const;
 
  private:
-  std::string text_;
-  std::vector<uint32_t> ends_;  // where each line ends in text_
+  dos::GrowBuffer<char> text_;
+  dos::GrowBuffer<uint32_t> ends_;  // where each line ends in text_
 };
 
 class ListBox : public ScrollingList {
