@@ -109,6 +109,29 @@ TEST_F(SwapKernel, ChildrenSeeTheWaitingProgramsIdentifier) {
   EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\r\n"), std::string::npos);
 }
 
+// A line that is one host program starts it with no interpreter between, yet
+// as the interpreter would: CMDLINE, DOS paths given as host paths, the run's
+// environment entries, the program's current directory, and nothing of the
+// interpreter's own hand-over.
+TEST_F(SwapKernel, ALonePlayerIsStartedAsTheInterpreterWouldStartIt) {
+  drives_.mkdir('C', "MODS");
+  drives_.write('C', "MODS/A.MOD", "module");
+  drives_.write('C', "GUS/PLAYER.EXE",
+                "#!/bin/sh\n{ echo \"parent=$PPID\"; echo \"cwd=$(pwd)\"; printf 'arg=%s\\n' \"$@\";"
+                " env | grep -E '^(CMDLINE|QORM_SWAP_ACTIVE|PROMPT|QORM_DOS_PLACE|QORM_RUN_REPORT_FD|QORM_HOST_PATHS)=' | sort; }"
+                " > " + drives_.host('C', "OUT.TXT").string() + "\n",
+                true);
+  ASSERT_TRUE(dos::changeDir("C:\\MODS").ok());
+  swap::SwapSetProgramId("QORM");
+  swap::SwapAddEnvironment("PROMPT=$p$g");
+  EXPECT_EQ(swap::SwapRunCommand("C:\\GUS\\PLAYER.EXE -q C:\\MODS\\A.MOD  ", 0, "", "C:\\MODS"), 0);
+  EXPECT_EQ(drives_.read('C', "OUT.TXT"),
+            "parent=" + std::to_string(getpid()) + "\ncwd=" + drives_.host('C', "MODS").string() +
+                "\narg=-q\narg=" + drives_.host('C', "MODS/A.MOD").string() +
+                "\nCMDLINE=C:\\GUS\\PLAYER.EXE -q C:\\MODS\\A.MOD  \nPROMPT=$p$g\nQORM_SWAP_ACTIVE=QORM\n");
+  swap::SwapSetProgramId("");
+}
+
 TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {
   console_.events = {term::MouseEvent{}, term::ResizeEvent{80, 25}, term::KeyEvent{13, 0, 13},
                      term::KeyEvent{65, 0, 'A'}};

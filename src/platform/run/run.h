@@ -80,8 +80,10 @@ struct SpawnResult {
 };
 
 // Starts the program; its pid, or minus the errno that kept it from starting
-// (exec's own failure included: no child is left then).
-pid_t spawn(const Start& start);
+// (exec's own failure included: no child is left then). execFailed, when
+// given, tells the two failures apart: true when the child was made and its
+// exec failed (the program cannot be run), false when no child could be made.
+pid_t spawn(const Start& start, bool* execFailed = nullptr);
 
 // Starts the program and waits for it as one process of the session's tree
 // (platform/process: ChildRun and waitFor).

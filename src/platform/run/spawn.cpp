@@ -119,7 +119,8 @@ void Environment::unset(std::string_view name) {
   std::erase_if(entries_, [&](const std::string& e) { return nameIs(e, name); });
 }
 
-pid_t spawn(const Start& start) {
+pid_t spawn(const Start& start, bool* execFailed) {
+  if (execFailed != nullptr) *execFailed = false;
   if (start.args.empty()) return -EINVAL;
   Prepared p;
   prepare(start, p);
@@ -139,6 +140,7 @@ pid_t spawn(const Start& start) {
   munmap(stack, kChildStack);
   if (pid < 0) return -cloneError;
   if (p.execError != 0) {
+    if (execFailed != nullptr) *execFailed = true;
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -214,6 +214,35 @@ std::vector<std::string> hostArguments(const std::string& hostPath, std::string_
 
 }  // namespace
 
+run::Start hostStart(const std::vector<std::string>& args, const std::string& commandLine, const char* role,
+                     bool qormsOwn) {
+  run::Start start;
+  start.args = args;
+  giveHostPath(start.environment);
+  start.environment.set("CMDLINE", commandLine);
+  if (role != nullptr) {
+    std::string_view entry(role);
+    start.environment.set(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
+  }
+  start.sessionFiles = qormsOwn;
+  if (!qormsOwn) leaveOutSessionVariables(start.environment);
+  return start;
+}
+
+std::string cannotStartText(const std::string& hostPath, int error) {
+  return "Cannot run " + hostPath + ": " + std::strerror(error);
+}
+
+std::optional<run::Start> loneHostProgramStart(std::string_view line) {
+  if (!isLoneProgram(line)) return std::nullopt;
+  std::string_view command = skipBlanks(line);
+  while (!command.empty() && command.front() == '@') command = skipBlanks(command.substr(1));
+  Split split = splitCommandWord(command);
+  std::optional<Program> p = resolve(split.word, false);
+  if (!p || p->self || p->interpreter || p->kind != ProgramKind::kHost) return std::nullopt;
+  return hostStart(hostArguments(p->hostPath, split.tail), trimLeadingBlanks(command), nullptr);
+}
+
 std::optional<ProgramFile> findProgram(const std::string& word) {
   std::optional<Program> p = findProgramFile(word);
   if (!p) return std::nullopt;
@@ -294,16 +323,7 @@ std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, co
     return 0;
   }
   const std::string& hostPath = args.front();
-  run::Start start;
-  start.args = args;
-  giveHostPath(start.environment);
-  start.environment.set("CMDLINE", commandLine);
-  if (role != nullptr) {
-    std::string_view entry(role);
-    start.environment.set(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
-  }
-  start.sessionFiles = qormsOwn;  // the program itself and an interpreter are QORM's own
-  if (!qormsOwn) leaveOutSessionVariables(start.environment);
+  run::Start start = hostStart(args, commandLine, role, qormsOwn);
   run::SpawnResult r;
   if (std::exchange(execInPlace_, false) && role == nullptr) {
     r.error = run::execInPlace(start);  // returns only when exec failed
@@ -312,7 +332,7 @@ std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, co
     r = run::spawnAndWait(start);
   }
   if (!r.started) {
-    std::string why = "Cannot run " + hostPath + ": " + std::strerror(r.error);
+    std::string why = cannotStartText(hostPath, r.error);
     reportStartFailure(why, role == nullptr);
     if (role != nullptr) process::sayWhyItEnds(("QORM: " + why).c_str());
     errorLevel_ = 255;

@@ -140,15 +140,6 @@ bool isRemark(std::string_view line) {
   return internal && internal->name == "REM";
 }
 
-// One command that names no internal command, with no pipe or redirection:
-// when it is a host program, nothing runs after it.
-bool isLoneProgram(std::string_view line) {
-  line = skipBlanks(line);
-  while (!line.empty() && line.front() == '@') line = skipBlanks(line.substr(1));
-  if (line.find_first_of("|<>") != std::string_view::npos) return false;
-  Split split = splitCommandWord(line);
-  return !split.word.empty() && !isDriveChange(split) && !findInternal(split);
-}
 
 // COMSPEC names the interpreter, as on DOS, so that a batch file's
 // "%COMSPEC% /C" runs a line in a second one: C:\COMMAND.COM (on the current
@@ -161,6 +152,14 @@ void publishComspec() {
 }
 
 }  // namespace
+
+bool isLoneProgram(std::string_view line) {
+  line = skipBlanks(line);
+  while (!line.empty() && line.front() == '@') line = skipBlanks(line.substr(1));
+  if (line.find_first_of("|<>") != std::string_view::npos) return false;
+  Split split = splitCommandWord(line);
+  return !split.word.empty() && !isDriveChange(split) && !findInternal(split);
+}
 
 Interpreter::Interpreter(Options options) : options_(options) {
   adoptDosPath();

@@ -82,6 +82,25 @@ std::optional<ProgramFile> findProgram(const std::string& word);
 // one when it is dosshell, else the dosshell next to it ("" when there is none).
 std::string interpreterBinary();
 
+// One command that names no internal command, with no pipe or redirection:
+// when it is a host program, nothing runs after it.
+bool isLoneProgram(std::string_view line);
+
+// How a host program is started for a command line: its arguments (its host
+// path first), the host's PATH, CMDLINE holding the line; role ("NAME=value")
+// is set for the program itself. One of QORM's own processes (qormsOwn: the
+// program, an interpreter) gets the session's files and their variables; any
+// other program gets neither.
+run::Start hostStart(const std::vector<std::string>& args, const std::string& commandLine,
+                     const char* role = nullptr, bool qormsOwn = false);
+// The one line that says why a host program could not be started.
+std::string cannotStartText(const std::string& hostPath, int error);
+// The start of a line that is one host program, found and given its
+// arguments as the interpreter would run it; nothing for any other line (a
+// batch file, an internal command, a DOS program, QORM itself, a redirection,
+// a name that finds nothing). Lets a waiting program start its player itself.
+std::optional<run::Start> loneHostProgramStart(std::string_view line);
+
 // The prompt text for a PROMPT value ($P $N $G $L $B $Q $$ $_ $E $H $S $D $T
 // $V; unknown codes print nothing). currentPath is "C:\QORM" (or "" when the
 // drive is not ready, which $P then shows as nothing).

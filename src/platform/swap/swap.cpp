@@ -1,7 +1,8 @@
 // The swap kernel on the host: a run starts the command interpreter (dosshell)
-// on the command line while this process waits, without copying this
-// process's memory; the program's drive and directories are put back when it
-// ends, and the terminal is handed over and taken back.
+// on the command line, or for a line that is one host program that program
+// itself, while this process waits; neither copies this process's memory. The
+// program's drive and directories are put back when it ends, and the terminal
+// is handed over and taken back.
 #include "platform/swap/swap.h"
 
 #include <fcntl.h>
@@ -64,6 +65,19 @@ std::string activeWith(const std::string& id) {
   return (v == nullptr || *v == '\0') ? id : std::string(v) + ":" + id;
 }
 
+// What every process a run starts gets: the waiting programs' identifiers
+// and the entries added for this run.
+void addRunEnvironment(run::Start& start, const RunRequest& request, const std::string& programId) {
+  if (std::string active = activeWith(programId); !active.empty()) start.environment.set(kActiveVar, active);
+  for (const std::string& e : request.environment) {
+    std::size_t eq = e.find('=');
+    start.environment.set(e.substr(0, eq), e.substr(eq + 1));
+  }
+}
+
+// A line that is one host program (a player, a utility) is started here, as
+// the interpreter would start it, with no interpreter between: the player's
+// start is then as quick as a shell's. Anything else runs in the interpreter.
 run::Start interpreterStart(const RunRequest& request, const std::string& programId, int reportFd) {
   const std::string binary = shell::interpreterBinary();
   run::Start start;
@@ -71,16 +85,34 @@ run::Start interpreterStart(const RunRequest& request, const std::string& progra
   if (!request.command.empty()) start.args.insert(start.args.end(), {"/C", request.command});
   start.sessionFiles = true;
   start.keep.push_back(reportFd);
-  if (std::string active = activeWith(programId); !active.empty()) start.environment.set(kActiveVar, active);
-  for (const std::string& e : request.environment) {
-    std::size_t eq = e.find('=');
-    start.environment.set(e.substr(0, eq), e.substr(eq + 1));
-  }
+  addRunEnvironment(start, request, programId);
   start.environment.set(shell::kDosPlaceVar, shell::dosPlaceText());
   if (std::string paths = shell::hostPathsOfLine(request.command); !paths.empty())
     start.environment.set(shell::kHostPathsVar, paths);
   start.environment.set(shell::kRunReportVar, std::to_string(reportFd));
   return start;
+}
+
+// The start of the run: the player itself for a line that is one host
+// program (the report pipe's writing end is then closed and set to -1: a
+// player reports nothing but its status), else the interpreter.
+run::Start runStart(const RunRequest& request, const std::string& programId, int reportPipe[2]) {
+  if (!request.command.empty()) {
+    if (std::optional<run::Start> player = shell::loneHostProgramStart(request.command)) {
+      addRunEnvironment(*player, request, programId);
+      close(reportPipe[1]);
+      reportPipe[1] = -1;
+      return *player;
+    }
+  }
+  return interpreterStart(request, programId, reportPipe[1]);
+}
+
+// A line on the terminal the interpreter has while the program waits.
+void say(const std::string& line) {
+  const std::string text = line + "\r\n";
+  ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
+  (void)ignored;
 }
 
 // The interpreter's report, read once it has ended; none when it became the
@@ -200,17 +232,26 @@ int SwapRunCommand(const std::string& command, int /*memory*/, const std::string
   int reportPipe[2];
   if (pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK) != 0) return report(9, errno);
   DosPlace place = saveDosPlace();
-  const run::Start start = interpreterStart(request, k.programId, reportPipe[1]);
+  const run::Start start = runStart(request, k.programId, reportPipe);
+  const bool direct = reportPipe[1] < 0;
   term::console().suspend();
   std::fflush(nullptr);
-  const pid_t pid = run::spawn(start);
-  close(reportPipe[1]);
-  if (pid < 0) {
+  bool execFailed = false;
+  const pid_t pid = run::spawn(start, &execFailed);
+  if (!direct) close(reportPipe[1]);
+  if (pid < 0 && !(direct && execFailed)) {
     close(reportPipe[0]);
     term::console().resume();
     return report(9, static_cast<int>(-pid));
   }
-  const ChildEnd end = waitForChild(pid, reportPipe[0]);
+  ChildEnd end;
+  if (pid > 0) {
+    end = waitForChild(pid, reportPipe[0]);
+  } else {  // the player cannot be run: said as the interpreter says it
+    say(shell::cannotStartText(start.args.front(), static_cast<int>(-pid)));
+    end.startFailed = true;
+    close(reportPipe[0]);
+  }
   if (k.restoreDirectory) restoreDosPlace(place);
   term::console().resume();
   // A program that could not start leaves one line saying why, and one that

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/screen/text_lines.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/sequences.h"
 
@@ -20,31 +21,6 @@ constexpr int kMaxBridge = 3;
 
 // Around the screen on a larger terminal: black, as a PC monitor's border.
 constexpr uint8_t kBorderAttr = 0x00;
-
-// Text in lines of at most width characters, broken at blanks where it can be.
-std::vector<std::string> wrapWords(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  const size_t w = width > 0 ? static_cast<size_t>(width) : text.size();
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    if (!line.empty() && line.size() + 1 + word.size() > w) {
-      lines.push_back(line);
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-    while (line.size() > w) {  // a word longer than the terminal is wide
-      lines.push_back(line.substr(0, w));
-      line.erase(0, w);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 struct SgrColours {
   int fg;
@@ -330,10 +306,10 @@ void Renderer::tooSmallNotice(std::string& out) {
                      std::to_string(termCols_) + " x " + std::to_string(termRows_) + ".";
   out += seq::cursorShown(false) + seq::resetColours() + seq::home() + seq::eraseScreen();
   int row = 0;
-  for (const std::string& line : wrapWords(text, termCols_)) {
+  for (const screen::LineSpan& line : screen::breakLines(text, static_cast<size_t>(std::max(termCols_, 0)))) {
     if (termRows_ > 0 && row >= termRows_) break;
     seq::appendCursorTo(out, 0, row++);
-    out += line;
+    out.append(text, line.start, line.length);
   }
   showingNotice_ = true;
   needFull_ = true;
