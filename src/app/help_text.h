@@ -34,8 +34,9 @@ inline shell::HostCommand QormHostCommand() {
           "  QORM_DATADIR   where the screen images QORM1.DAT and QORM4.DAT are found when\n"
           "                 the start directory has none\n"
           "\n"
-          "Keys: Tab moves, Alt with a highlighted letter presses, F10 opens the menus,\n"
-          "space queues a module, Alt+P plays, Esc leaves. See qorm(1).\n",
+          "Keys: F1 shows the keys of each screen; Tab moves, Alt with a highlighted\n"
+          "letter presses, F10 opens the menus, space queues a module, Alt+P plays, Esc\n"
+          "leaves. See qorm(1).\n",
           "qorm (QORM) " QORM_VERSION " - Wavernook\n",
           false,
           {kHereFlag}};

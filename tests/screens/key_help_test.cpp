@@ -112,6 +112,16 @@ TEST_F(KeyHelpTest, HelpKeysBesideAboutOpensTheSameBox) {
   EXPECT_TRUE(players.shown());
 }
 
+TEST_F(KeyHelpTest, F1InAnOpenMenuClosesItAndShowsTheHelp) {
+  ASSERT_NO_FATAL_FAILURE(StartInMods());
+  std::string shown;
+  session.console.alt('O').key(kKeyF1).then([&] { shown = session.dump(); }).key(kKeyEscape);
+  session.runScript();
+  ExpectKeys(shown, {{"Alt+P", "play the queue"}});
+  ExpectNone(shown, {"Check UltraSound DRAM"});  // the Other menu is closed
+  EXPECT_EQ(session.engine().activeForm(), &players);
+}
+
 TEST_F(KeyHelpTest, TheDmpDialogsHelpSaysItsOwnKeysAndTheDialogStaysOpen) {
   ASSERT_NO_FATAL_FAILURE(StartInMods());
   screens::Dmppl& dmp = forms::Get<screens::Dmppl>();

@@ -33,6 +33,7 @@ struct MenuLoop {
   MenuView& view;
   const MenuItem* chosen = nullptr;
   bool done = false;
+  bool help = false;  // F1: the menu closes and the form's key help opens
 
   void open(int title, bool dropped) {
     view.title = (title + static_cast<int>(titles.size())) % static_cast<int>(titles.size());
@@ -64,6 +65,7 @@ struct MenuLoop {
       case term::kKeyRight: open(view.title + 1, view.dropped); return;
       case kKeyF10:
       case kKeyAlt: done = true; return;
+      case term::kKeyF1: help = done = true; return;
       case term::kKeyReturn:
       case term::kKeyDown:
       case term::kKeyUp:
@@ -151,6 +153,7 @@ void runMenu(Form& f, int title, bool dropped) {
   // drop-down below it.
   Engine::instance().refresh();
   if (loop.chosen) fire(f, loop.chosen->Click);
+  if (loop.help) ShowKeyHelp(f);
 }
 
 }  // namespace detail
