@@ -21,14 +21,14 @@ constexpr int kRows = kNativePlayerCount;
 // One player per two rows: its check box (name and what it plays), then its
 // DOS path and switches, or its host path and why it cannot be used.
 const std::vector<LayoutRow> kLayout = {
-    // kind               name        index         container col row  w   h  caption           tab fg  bg  align          options
-    {Kind::Label,         "Label1",   -1,           nullptr,    0,  0, 76,  1, "Native Players",   0, 15, 4, Align::Center},
-    {Kind::Label,         "Label2",   -1,           nullptr,    2,  2, 72,  1, "",                 0, 15, 8},
-    {Kind::CheckBox,      "Check1",   Array(kRows, 2), nullptr, 2,  4, 72,  1, "",                 1, 15, 8, Align::Left, {.click = &Nativepl::Check1_Click}},
-    {Kind::Label,         "Label3",   Array(kRows, 2), nullptr, 6,  5, 68,  1, "",                 0,  7, 8},
-    {Kind::Label,         "Label4",   -1,           nullptr,    2, 17, 72,  1, "",                 0, 15, 8},
-    {Kind::CommandButton, "Command1", -1,           nullptr,   24, 19, 12,  3, "&Accept",         10,  0, 8, Align::Left, {.click = &Nativepl::Command1_Click}},
-    {Kind::CommandButton, "Command2", -1,           nullptr,   40, 19, 12,  3, "&Cancel",         11,  0, 8, Align::Left, {.cancel = true, .click = &Nativepl::Command2_Click}},
+    // kind               name        index            container col row  w   h  caption           tab fg  bg  align        options
+    {Kind::Label,         "Label1",   -1,              nullptr,    0,  0, 76,  1, "Native Players",   0, 15, 4, Align::Center},
+    {Kind::Label,         "Label2",   -1,              nullptr,    2,  2, 72,  1, "",                 0, 15, 8},
+    {Kind::CheckBox,      "Check1",   Array(kRows, 2), nullptr,    2,  4, 72,  1, "",                 1, 15, 8, Align::Left, {.click = &Nativepl::Check1_Click}},
+    {Kind::Label,         "Label3",   Array(kRows, 2), nullptr,    6,  5, 68,  1, "",                 0,  7, 8},
+    {Kind::Label,         "Label4",   -1,              nullptr,    2, 17, 72,  1, "",                 0, 15, 8},
+    {Kind::CommandButton, "Command1", -1,              nullptr,   24, 19, 12,  3, "&Accept",         10,  0, 8, Align::Left, {.click = &Nativepl::Command1_Click}},
+    {Kind::CommandButton, "Command2", -1,              nullptr,   40, 19, 12,  3, "&Cancel",         11,  0, 8, Align::Left, {.cancel = true, .click = &Nativepl::Command2_Click}},
 };
 
 // The status dialog: borderless like the settings dialogs, a title line,
