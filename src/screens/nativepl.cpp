@@ -31,6 +31,13 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command2", -1,              nullptr,   40, 19, 12,  3, "&Cancel",         11,  0, 8, Align::Left, {.cancel = true, .click = &Nativepl::Command2_Click}},
 };
 
+// F1's help: what Accept does with the ticks (the engine adds the keys of the
+// check boxes and buttons).
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Alt+A", "Accept: the ticked players become the free custom players"},
+    {nullptr, "No more players can be ticked than custom players are free."},
+};
+
 // The status dialog: borderless like the settings dialogs, a title line,
 // what it does, and the directory being read.
 const std::vector<LayoutRow> kSearchLayout = {
@@ -109,7 +116,7 @@ void OfferNativePlayers(const NativeFinds& finds, bool firstStart) {
   dialog.firstStart = false;
 }
 
-Nativepl::Nativepl() : SettingsDialog("Nativepl", kWidth, kHeight, kLayout) {}
+Nativepl::Nativepl() : SettingsDialog("Nativepl", kWidth, kHeight, kLayout, kKeyHelp) {}
 
 void Nativepl::Form_Load() {
   core::CentreForm(*this);

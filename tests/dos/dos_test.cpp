@@ -361,6 +361,52 @@ TEST_F(DosDrives, StartFromEnvironmentSaysWhatIsWrong) {
   unsetenv("QORM_DRIVES");
 }
 
+// The start directory lies on the drive whose root is its longest prefix,
+// counted in whole path parts: with nested roots the inner drive wins (in
+// whichever letter order), and a neighbour whose name only begins like a root
+// ("musicbox" beside "music") belongs to the outer drive, or to none. Each
+// row checks the DOS path and the way back to the host directory.
+TEST_F(DosDrives, TheStartDirectoryIsOnTheDriveWithTheLongestRoot) {
+  const std::string t = top.string();
+  // music/box and home/r are where a root taken by characters would lead musicbox and homer.
+  for (const char* rel : {"home/ann/music/jazz", "home/ann/music/box", "home/ann/musicbox", "homer", "home/r"})
+    dir(rel);
+  struct Case {
+    std::string map, start, dos;  // dos "": outside every drive
+  };
+  const Case cases[] = {
+      {"C=" + t + ";D=" + t + "/home/ann/music", "home/ann/music", "D:\\"},
+      {"C=" + t + ";D=" + t + "/home/ann/music", "home/ann/music/jazz", "D:\\JAZZ"},
+      {"C=" + t + ";D=" + t + "/home/ann/music", "home/ann/musicbox", "C:\\HOME\\ANN\\MUSICBOX"},
+      {"C=" + t + ";D=" + t + "/home/ann/music", "home/ann", "C:\\HOME\\ANN"},
+      {"C=" + t + "/home/ann/music;D=" + t, "home/ann/music", "C:\\"},
+      {"C=" + t + "/home/ann/music;D=" + t, "home/ann/musicbox", "D:\\HOME\\ANN\\MUSICBOX"},
+      {"C=" + t + ";D=" + t + "/home;E=" + t + "/home/ann/music", "home/ann", "D:\\ANN"},
+      {"C=" + t + ";D=" + t + "/home;E=" + t + "/home/ann/music", "home/ann/music/jazz", "E:\\JAZZ"},
+      {"C=" + t + ";D=" + t + "/home;E=" + t + "/home/ann/music", "homer", "C:\\HOMER"},
+      {"E=" + t + "/home/ann/music/;D=" + t + "/home/", "home/ann/music", "E:\\"},
+      {"D=" + t + "/home/ann/music", "home/ann/musicbox", ""},
+      {"D=" + t + "/home", "homer", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.map + " from " + k.start);
+    mapDrives(k.map);
+    const fs::path host = top / k.start;
+    fs::current_path(host);
+    if (k.dos.empty()) {
+      EXPECT_EQ(dos::startAtHostCwd().code, dos::kPathNotFound);
+      EXPECT_EQ(dos::fromHost(host.string()), std::nullopt);
+      continue;
+    }
+    EXPECT_TRUE(dos::startAtHostCwd().ok());
+    EXPECT_EQ(dos::currentPath(), k.dos);
+    EXPECT_EQ(dos::fromHost(host.string()), k.dos);
+    EXPECT_EQ(dos::toHost(k.dos), host.string());
+    // Relative host paths land where the DOS directory is.
+    EXPECT_EQ(fs::current_path(), host);
+  }
+}
+
 TEST_F(DosDrives, SymlinksAreFollowedAndFlagged) {
   file("c/real/x.mod");
   fs::create_directory_symlink(top / "c/real", top / "c/linked");

@@ -1,6 +1,7 @@
 // Arbitrary host names and patterns: every DOS name given out must be a
 // unique valid 8.3 name free of command-line syntax, and nothing may crash.
-// (The first line of an input is a pattern, the rest host names between slashes.)
+// (The first line of an input is a pattern, the rest host names between slashes;
+// a name longer than Linux allows is left out, as no directory can hold it.)
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -9,6 +10,8 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
+
+constexpr size_t kMaxHostName = 255;  // NAME_MAX: longer names cannot exist on Linux
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
@@ -22,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t end = rest.find('/', start);
       if (end == std::string::npos) end = rest.size();
       std::string name = rest.substr(start, end - start);
-      if (!name.empty() && name != "." && name != ".." && name.find('\0') == std::string::npos)
+      // A Linux directory entry's name: 1 to 255 bytes, no NUL, not "." or "..".
+      if (!name.empty() && name.size() <= kMaxHostName && name != "." && name != ".." &&
+          name.find('\0') == std::string::npos)
         hostNames.push_back(name);
       start = end + 1;
     }

@@ -1,6 +1,9 @@
 // List boxes, text boxes, and the drive and directory lists (on a small fake
 // drive tree, so the tests do not depend on the host's directories).
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "test_forms.h"
 
@@ -109,6 +112,46 @@ TEST_F(Lists, RemoveItemKeepsTheHighlightOnTheSameEntry) {
   list().RemoveItem(99);  // out of range: ignored
   EXPECT_EQ(list().ListCount(), 8);
   EXPECT_EQ(list().List(99), "");
+}
+
+// The lines are kept back to back, by their number alone while they are all
+// as long as the first: adding one of another length, and removing lines
+// from the front, the middle and the end, keep every line as it was given.
+TEST(ListLines, KeepEveryLineAsGivenWhateverTheLengths) {
+  forms::ListLines lines;
+  std::vector<std::string> want;
+  auto add = [&](const std::string& l) {
+    lines.push_back(l);
+    want.push_back(l);
+  };
+  auto remove = [&](size_t i) {
+    lines.erase(i);
+    want.erase(want.begin() + static_cast<ptrdiff_t>(i));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"same lengths", [&] { add("A.MOD       "), add("B.MOD       "), add("C.MOD       "); }},
+      {"the middle goes", [&] { remove(1); }},
+      {"a shorter one", [&] { add("D.MOD"); }},
+      {"an empty one and a longer one", [&] { add(""), add("LONGER LINE THAN THE REST"); }},
+      {"the front goes", [&] { remove(0); }},
+      {"the end goes", [&] { remove(want.size() - 1); }},
+      {"all go, then one of a new length", [&] {
+         while (!want.empty()) remove(0);
+         add("XY");
+         add("ZW");
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(lines.strings(), want);
+  }
+  lines.clear();
+  EXPECT_EQ(lines.size(), 0u);
 }
 
 // A double click is two presses on the same entry within the interval (the

@@ -180,6 +180,18 @@ TEST_F(ModinfoTest, LongTextsWrapUnderTheirStart) {
   });
 }
 
+TEST_F(ModinfoTest, AModuleOverTheBoundSaysItsHeaderOnlyWasRead) {
+  StartWith({{"HUGE.MOD", music::makeMod()}});
+  fs::resize_file(C("MODS/HUGE.MOD"), modinfo::kModuleReadLimit + 1);  // sparse
+  Highlight("HUGE.MOD");
+  WithDialog([&] {
+    EXPECT_EQ(Field("File"), "HUGE.MOD (" + platform::withThousands(modinfo::kModuleReadLimit + 1) + " bytes)");
+    EXPECT_EQ(Field("Title"), music::kModTitle);
+    EXPECT_EQ(Field("Note"), "Larger than 64 MB: its header only was read");
+    EXPECT_FALSE(session.contains("Playing time:"));
+  });
+}
+
 TEST_F(ModinfoTest, OtherFilesGetOneLineWithTheirSize) {
   StartWith({{"ARCHIVE.ZIP", "PK\x03\x04 not much"}});
   Highlight("ARCHIVE.ZIP");

@@ -3,6 +3,7 @@
 // drive tree mapped as C: (and D:), files written into it, and stdout captured
 // at the descriptor level (where the interpreter and its children write).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,28 +60,33 @@ class TempDrives {
   fs::path root_;
 };
 
-// Everything written to fd 1 between start and the call to text().
+// Everything written to fd 1 between start and the call to text(), kept in a
+// file in memory: nothing is left behind, also by a forked child that ends by
+// _exit or by a signal while it captures.
 class CaptureStdout {
  public:
-  CaptureStdout() {
-    char tmpl[] = "/tmp/qorm-out-XXXXXX";
-    int fd = mkstemp(tmpl);
-    path_ = tmpl;
+  CaptureStdout() : fd_(memfd_create("qorm-test-out", MFD_CLOEXEC)) {
     saved_ = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
+    dup2(fd_, STDOUT_FILENO);
   }
   ~CaptureStdout() {
     restore();
-    unlink(path_.c_str());
+    close(fd_);
   }
   CaptureStdout(const CaptureStdout&) = delete;
   CaptureStdout& operator=(const CaptureStdout&) = delete;
 
   std::string text() {
     restore();
-    std::ifstream in(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(fd_, buf, sizeof buf, at)) > 0) {
+      s.append(buf, static_cast<std::size_t>(n));
+      at += n;
+    }
+    return s;
   }
 
  private:
@@ -90,7 +96,7 @@ class CaptureStdout {
     close(saved_);
     saved_ = -1;
   }
-  std::string path_;
+  int fd_;
   int saved_ = -1;
 };
 

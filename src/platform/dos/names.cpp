@@ -398,7 +398,7 @@ void splitForAlias(std::string_view hostName, char (&out)[256], std::string_view
   ext = dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1, 3);
   // The base without its dots, moved down in place.
   std::string_view rawBase = dot == std::string_view::npos ? v : v.substr(0, dot);
-  char* to = out + (rawBase.data() - out);
+  char* to = rawBase.empty() ? out : out + (rawBase.data() - out);  // an empty view may hold no pointer
   size_t kept = 0;
   for (char c : rawBase) if (c != '.') to[kept++] = c;
   base = std::string_view(to, kept);
@@ -450,7 +450,7 @@ AliasStem aliasStem(std::string_view hostName) {
   stem.baseSize = uint8_t(std::min<size_t>(b.size(), stem.baseBytes.size()));
   stem.extSize = uint8_t(e.size());
   std::memcpy(stem.baseBytes.data(), b.data(), stem.baseSize);
-  std::memcpy(stem.extBytes.data(), e.data(), stem.extSize);
+  if (stem.extSize > 0) std::memcpy(stem.extBytes.data(), e.data(), stem.extSize);  // e may hold no pointer
   return stem;
 }
 

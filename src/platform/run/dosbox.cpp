@@ -17,6 +17,7 @@
 #include "platform/dos/dos.h"
 #include "platform/process/process.h"
 #include "platform/non_copyable.h"
+#include "platform/run/dosbox_config.h"
 #include "platform/run/dosbox_view.h"
 
 namespace run {
@@ -236,6 +237,8 @@ std::string loaderBytes(char letter) {
   return bytes;
 }
 
+}  // namespace
+
 // The data the loader reads: the tail as DOS puts it in a PSP, then the path.
 std::string loaderData(const std::string& programDosPath, std::string_view tail) {
   std::string_view cut = tail.substr(0, std::min(tail.size(), kMaxDosTail));
@@ -270,6 +273,8 @@ std::string configText(const fs::path& dir, const std::vector<char>& drives, cha
   text += std::string("cls\n") + spare + ":\\QORMRUN.COM\nexit\n";
   return text;
 }
+
+namespace {
 
 // The reason DOSBox gave for stopping before it ran anything.
 std::optional<std::string> dosboxError(const std::string& log) {

@@ -65,6 +65,8 @@ void LineHistory::load() {
     first = false;
     pos = nl + 1;
   }
+  // A file written elsewhere may hold more: the newest are kept.
+  if (lines.size() > kMaxLines) lines.erase(lines.begin(), lines.end() - kMaxLines);
 }
 
 namespace detail {

@@ -10,21 +10,33 @@ namespace forms {
 using namespace detail;
 
 void ListLines::push_back(std::string_view line) {
+  if (count_ == 0) width_ = line.size();
+  if (fixed() && line.size() != width_) unfix();
   text_.append(line.data(), line.size());
-  ends_.push_back(static_cast<uint32_t>(text_.size()));
+  if (!fixed()) ends_.push_back(static_cast<uint32_t>(text_.size()));
+  ++count_;
+}
+
+void ListLines::unfix() {
+  for (size_t i = 1; i <= count_; ++i) ends_.push_back(static_cast<uint32_t>(i * width_));
 }
 
 void ListLines::erase(size_t i) {
-  const uint32_t begin = i == 0 ? 0 : ends_[i - 1], length = ends_[i] - begin;
+  const std::string_view line = (*this)[i];
+  const size_t begin = size_t(line.data() - text_.data()), length = line.size();
   std::memmove(text_.data() + begin, text_.data() + begin + length, text_.size() - begin - length);
   text_.truncate(text_.size() - length);
-  for (size_t k = i + 1; k < ends_.size(); ++k) ends_[k - 1] = ends_[k] - length;
-  ends_.truncate(ends_.size() - 1);
+  if (!fixed()) {
+    for (size_t k = i + 1; k < ends_.size(); ++k) ends_[k - 1] = ends_[k] - uint32_t(length);
+    ends_.truncate(ends_.size() - 1);
+  }
+  --count_;
 }
 
 void ListLines::clear() {
   text_.clear();
   ends_.clear();
+  width_ = count_ = 0;
 }
 
 std::vector<std::string> ListLines::strings() const {

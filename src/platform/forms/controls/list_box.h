@@ -19,8 +19,9 @@ namespace forms {
 // when the list is emptied.
 class ListLines {
  public:
-  size_t size() const { return ends_.size(); }
+  size_t size() const { return count_; }
   std::string_view operator[](size_t i) const {
+    if (fixed()) return {text_.data() + i * width_, width_};
     const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
     return {text_.data() + begin, ends_[i] - begin};
   }
@@ -30,8 +31,14 @@ class ListLines {
   std::vector<std::string> strings() const;
 
  private:
+  // While every line is as long as the first (a file list's blank-padded
+  // names), where a line starts follows from its number alone.
+  bool fixed() const { return ends_.empty(); }
+  void unfix();
+
   dos::GrowBuffer<char> text_;
-  dos::GrowBuffer<uint32_t> ends_;  // where each line ends in text_
+  dos::GrowBuffer<uint32_t> ends_;  // where each line ends in text_, once the lines differ in length
+  size_t width_ = 0, count_ = 0;
 };
 
 class ListBox : public ScrollingList {
