@@ -303,6 +303,7 @@ TEST_F(Playing, KillOfTheSessionEndsEveryProcessBelowItAndPutsTheTerminalBack) {
   }, std::chrono::seconds(2))) << "a process of the session or the player's child is left";
   EXPECT_FALSE(fs::exists(file("played")));
   expectTerminalSane();
+  EXPECT_EQ(paneFormat("#{alternate_on}"), "0") << "the session's screen is left on";
 }
 
 // The session's private files (the keyboard page, the prompt history, the
@@ -319,6 +320,27 @@ TEST_F(Playing, APlayerGetsNoneOfTheSessionsPrivateFiles) {
   ASSERT_TRUE(shows(kMainScreenMark));
   keys("Escape");
   ASSERT_TRUE(sessionEnded());
+}
+
+// kill -9 of the session while the program shows its main screen: the
+// program ends too and puts the terminal back.
+TEST_F(Playing, KillOfTheSessionAtTheMainScreenEndsTheProgramAndPutsTheTerminalBack) {
+  startMainScreen("exit 0\n");
+  ASSERT_TRUE(shows(kMainScreenMark));
+  const pid_t session = std::atoi(tmux("display-message -p -t e2e '#{pane_pid}'").c_str());
+  ASSERT_GT(session, 1);
+  const pid_t qorm = FirstChildOf(session);  // the pane's shell runs qorm
+  ASSERT_GT(qorm, 1);
+  const pid_t program = FirstChildOf(qorm);
+  ASSERT_GT(program, 1);
+  const unsigned long long programStarted = StateOf(program).started;
+  ASSERT_EQ(::kill(qorm, SIGKILL), 0);
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 128 + SIGKILL);
+  EXPECT_TRUE(e2e::WaitFor([&] { return Gone(program, programStarted) && ::kill(-qorm, 0) != 0; },
+                           std::chrono::seconds(2)));
+  expectTerminalSane();
+  EXPECT_EQ(paneFormat("#{alternate_on}"), "0") << "the session's screen is left on";
 }
 
 // What a player leaves running when it ends (a child in the background, one

@@ -36,6 +36,7 @@ constexpr const char* kJobControlVar = "QORM_JOB_CONTROL";
 
 void (*volatile g_cleanup)() noexcept = nullptr;
 void (*volatile g_runCleanup)() noexcept = nullptr;  // setRunCleanup
+void (*volatile g_sessionGoneCleanup)() noexcept = nullptr;  // setSessionGoneCleanup
 volatile pid_t g_child = 0;          // the child a ChildRun waits for
 volatile sig_atomic_t g_leadsTree = 0;
 pid_t g_startGroup = 0;              // the group leadTree took the foreground from
@@ -287,6 +288,12 @@ void onFatalSignal(int sig, siginfo_t* info, void*) {
     errno = savedErrno;
     return;
   }
+  // With the session gone (killed outright) its shell has the terminal back at
+  // once: the terminal is put back before the rest of the session is ended.
+  if (parentGone()) {
+    if (g_sessionGoneCleanup != nullptr) g_sessionGoneCleanup();
+    else if (g_cleanup != nullptr) g_cleanup();
+  }
   passOn(sig);
   if (g_child > 0 && g_runCleanup != nullptr) g_runCleanup();
   if (g_cleanup != nullptr) g_cleanup();
@@ -414,6 +421,8 @@ ChildRun::~ChildRun() {
 
 void setRunCleanup(void (*cleanup)() noexcept) { g_runCleanup = cleanup; }
 
+void setSessionGoneCleanup(void (*cleanup)() noexcept) { g_sessionGoneCleanup = cleanup; }
+
 void endLeftovers() {
   long end = nowMs() + kLeftoverGraceMs;
   while (!reapEnded() && nowMs() < end) napMs(10);
@@ -447,6 +456,7 @@ int waitFor(pid_t pid) {
 
 void forgetParent() {
   g_cleanup = nullptr;
+  g_sessionGoneCleanup = nullptr;
   g_runCleanup = nullptr;
   g_child = 0;
   g_leadsTree = 0;

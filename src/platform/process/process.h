@@ -62,6 +62,12 @@ void endLeftovers();
 // Async-signal-safe.
 void setRunCleanup(void (*cleanup)() noexcept);
 
+// What a fatal signal must do first when the session above this process has
+// gone (killed outright, so its shell has the terminal back at once): put the
+// terminal back as the session would have, screen included. Without it the
+// cleanup given to installFatalHandlers runs first. Async-signal-safe.
+void setSessionGoneCleanup(void (*cleanup)() noexcept);
+
 // Whether a stop of the session's job can be undone: its parent started it as a
 // job of its own (an interactive shell with job control), which `fg` resumes.
 // Otherwise (a shell script, tmux or xterm starting it) nothing would continue

@@ -1,6 +1,8 @@
 #include "platform/terminal/tty_restore.h"
 
 #include "platform/process/process.h"
+#include "platform/terminal/modes.h"
+#include "platform/terminal/session_screen.h"
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/tty_device.h"
 
@@ -40,6 +42,17 @@ struct Slot {
 
 Slot g_slots[kOwners];
 bool g_installed = false;
+
+// In a program of a session: what leaves the session's screen when the session
+// itself was killed outright (only a process below it is left to do it).
+char g_sessionGoneBytes[kMaxBytes];
+size_t g_sessionGoneLength = 0;
+int g_sessionGoneFd = -1;
+
+void restoreForGoneSession() noexcept {
+  restoreAll();
+  if (g_sessionGoneFd >= 0) writeAllTo(g_sessionGoneFd, g_sessionGoneBytes, g_sessionGoneLength);
+}
 bool g_jobCanStop = true;  // read once, before the handler can run
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
@@ -141,6 +154,7 @@ void installOnce() {
   std::atexit(onExit);
   // The signal passes on to the processes below first, then the terminal is put back.
   process::installFatalHandlers(&restoreAll);
+  process::setSessionGoneCleanup(&restoreForGoneSession);
   struct sigaction oldStop {};
   ::sigaction(SIGTSTP, nullptr, &oldStop);
   if (oldStop.sa_handler != SIG_IGN) installStopHandler();
@@ -173,6 +187,12 @@ void arm(Owner owner, int fd, std::string_view resetBytes, const termios& saved)
   slot.saved = saved;
   slot.resumeArmed = 0;
   slot.armed = 1;
+  if (owner == Owner::kConsole && insideSession()) {
+    const std::string leave = endControlString() + screenModesOff() + altScreen(false);
+    g_sessionGoneLength = leave.size() < kMaxBytes ? leave.size() : kMaxBytes;
+    std::memcpy(g_sessionGoneBytes, leave.data(), g_sessionGoneLength);
+    g_sessionGoneFd = fd;
+  }
 }
 
 void armResume(Owner owner, std::string_view resumeBytes, const termios* active, int wakeFd) {
