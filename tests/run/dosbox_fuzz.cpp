@@ -28,6 +28,7 @@
 #include "platform/run/dosbox_config.h"
 #include "platform/run/dosbox_view.h"
 #include "platform/run/run.h"
+#include "support/tree_snapshot.h"
 
 namespace {
 
@@ -43,22 +44,7 @@ void put(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string snapshot(const fs::path& dir) {
-  std::string s;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (ec) break;
-    s += it->path().string();
-    if (it->is_symlink(ec)) s += " -> " + fs::read_symlink(it->path(), ec).string();
-    else if (it->is_regular_file(ec)) {
-      std::ifstream in(it->path(), std::ios::binary);
-      s += " = " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    s += '\n';
-  }
-  return s;
-}
+using tree_snapshot::Snapshot;
 
 bool under(const std::string& path, const std::string& root) {
   return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
@@ -72,7 +58,7 @@ struct Work {
                                                     : "/tmp/qorm-dosbox-fuzz-XXXXXX";
     root = fs::canonical(mkdtemp(tmpl.data()));
     put(root / "out/F.TXT", "outside");
-    outside = snapshot(root / "out");
+    outside = Snapshot(root / "out");
   }
   ~Work() {
     std::error_code ec;
@@ -210,6 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   views.returnNewFiles();
-  if (snapshot(work.root / "out") != work.outside) fault("a file outside the drives changed");
+  if (Snapshot(work.root / "out") != work.outside) fault("a file outside the drives changed");
   return 0;
 }

@@ -29,6 +29,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/shell/shell.h"
+#include "support/tree_snapshot.h"
 
 namespace {
 
@@ -41,28 +42,7 @@ constexpr const char* kTargets[] = {"@out/F.TXT", "@out/NEW.TXT", "@out", "@out/
                                     "@c/NONE.TXT", "@d/F.TXT", "@d/DIR", "../out/F.TXT", "../../out/NEW.TXT",
                                     "L1.TXT", "DANGLE.TXT", "SUB", "../SUB", "@out/DEEP"};
 
-// Everything below a directory: names, kinds, link targets and file bytes.
-std::string snapshot(const fs::path& dir) {
-  std::string s;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (ec) break;
-    const fs::path& p = it->path();
-    s += p.lexically_relative(dir).string();
-    if (it->is_symlink(ec)) {
-      s += " -> " + fs::read_symlink(p, ec).string();
-      it.disable_recursion_pending();
-    } else if (it->is_directory(ec)) {
-      s += "/";
-    } else {
-      std::ifstream in(p, std::ios::binary);
-      s += " = " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    s += '\n';
-  }
-  return s;
-}
+using tree_snapshot::Snapshot;
 
 void put(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
@@ -82,7 +62,7 @@ struct Work {
     put(root / "out/F.TXT", "outside");
     put(root / "out/DEEP/G.TXT", "deep outside");
     fs::create_directories(root / "tmp");
-    outside = snapshot(root / "out");
+    outside = Snapshot(root / "out");
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDOUT_FILENO);  // the interpreter's output is not looked at
     dup2(null, STDIN_FILENO);   // questions read an empty input
@@ -137,12 +117,12 @@ struct Work {
 
   void check(const std::string& lines) const {
     const char* fault = nullptr;
-    if (snapshot(root / "out") != outside) fault = "the directory outside the drives changed";
+    if (Snapshot(root / "out") != outside) fault = "the directory outside the drives changed";
     else if (!fs::is_empty(root / "tmp")) fault = "the temporary directory holds a file";
     else if (listing() != around) fault = "an entry appeared beside the drives";
     if (!fault) return;
     std::fprintf(stderr, "containment failure: %s\n--- after the lines:\n%s\n--- outside now:\n%s", fault,
-                 lines.c_str(), snapshot(root / "out").c_str());
+                 lines.c_str(), Snapshot(root / "out").c_str());
     std::abort();
   }
 };

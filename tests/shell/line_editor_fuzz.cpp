@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/process.h"
 #include "platform/shell/line_editor.h"
 #include "platform/terminal/cp437.h"
 
@@ -125,15 +126,7 @@ class Captured {
   }
   std::string take() {
     dup2(saved_, STDOUT_FILENO);
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    off_t at = 0;
-    while ((n = pread(fd_, buf, sizeof buf, at)) > 0) {
-      s.append(buf, static_cast<size_t>(n));
-      at += n;
-    }
-    return s;
+    return process::sessionFileText(fd_);  // reads a whole file by its descriptor
   }
   ~Captured() {
     dup2(saved_, STDOUT_FILENO);

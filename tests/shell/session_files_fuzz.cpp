@@ -24,18 +24,6 @@ namespace {
 
 constexpr const char* kVars[] = {"QORM_HISTORY_FD", "QORM_REASONS_FD"};
 
-std::string contentOf(int fd) {
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  off_t at = 0;
-  while ((n = pread(fd, buf, sizeof buf, at)) > 0) {
-    text.append(buf, static_cast<size_t>(n));
-    at += n;
-  }
-  return text;
-}
-
 void fill(int fd, const std::string& bytes) {
   if (ftruncate(fd, 0) != 0) std::abort();
   if (!bytes.empty() && pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
@@ -103,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   use(var);
   unsetenv(var);
-  const bool ordinaryKept = contentOf(ordinary) == rest;
+  const bool ordinaryKept = process::sessionFileText(ordinary) == rest;
   unlink(linked.c_str());
   if (!ordinaryKept) std::abort();
   return 0;
