@@ -127,8 +127,12 @@ void giveHostPath(run::Environment& env) {
   const char* host = std::getenv(kHostPathVar);
   if (host == nullptr) return;
   std::optional<std::string> dosPath = envLookup("PATH");
-  if (dosPath) env.set(kDosPathVar, *dosPath);
-  else env.unset(kDosPathVar);
+  // A process holding the host's PATH itself (the program, which starts its
+  // player directly) hands on the DOS one it was given, as it was given.
+  if (!dosPath || *dosPath != host) {
+    if (dosPath) env.set(kDosPathVar, *dosPath);
+    else env.unset(kDosPathVar);
+  }
   env.set("PATH", host);
 }
 
