@@ -22,7 +22,8 @@ command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)    # cpack's Debian dep
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/xmp.h ] || need+=(libxmp-dev)
 optional=()
-for program in dosbox xmp timidity; do
+# sakura: a VTE terminal for the test of Alt in the shell after QORM.
+for program in dosbox xmp timidity sakura; do
   command -v "$program" >/dev/null || optional+=("$program")
 done
 [ ${#need[@]} -gt 0 ] || [ ${#optional[@]} -gt 0 ] || exit 0

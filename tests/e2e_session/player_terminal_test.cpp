@@ -52,6 +52,20 @@ TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
   expectTerminalSane();
 }
 
+// A player that leaves the terminal raw and without echo: QORM's screen comes
+// back and takes keys, and after QORM ends the shell has line input and echo.
+TEST_F(PlayerTerminal, LeftRawWithoutEchoTheShellGetsItsModesBack) {
+  startWithDmp("stty raw -echo\necho ran >" + e2e::ShellWord(file("ran")) + "\n");
+  ASSERT_TRUE(shows("Choose Player"));
+  keys("M-p");
+  ASSERT_TRUE(exists(file("ran")));
+  ASSERT_TRUE(shows("Choose Player"));
+  keys("Escape");
+  ASSERT_TRUE(sessionEnded());
+  EXPECT_EQ(exitStatus(), 0);
+  expectTerminalSane();
+}
+
 // Ctrl+O shows the normal screen with what the last run printed, as
 // Midnight Commander does, until a key or Ctrl+O again; QORM's screen then
 // comes back as it was.

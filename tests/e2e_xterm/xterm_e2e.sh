@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end in a real terminal emulator: build/qorm in Debian's xterm (its
-# default settings) under a virtual X server, keys typed with xdotool. Alt+P
-# plays the highlighted module, Ctrl+I runs ULTRINIT (not a Tab), Tab moves the
-# focus, Ctrl+C runs GUSDRAM, Alt+X ends QORM, and the terminal's modes and
-# tty settings afterwards are those it had before.
+# default settings and its default size, 80 x 24) under a virtual X server,
+# keys typed with xdotool. Alt+P plays the highlighted module (the player
+# finds the terminal's colours reset), Ctrl+I runs ULTRINIT (not a Tab), Tab
+# moves the focus, Ctrl+C runs GUSDRAM, Alt+X ends QORM, and the terminal's
+# modes and tty settings afterwards are those it had before.
 #
 #   xterm_e2e.sh <path of build/qorm>
 #
@@ -13,6 +14,7 @@ set -uo pipefail
 
 qorm=$1
 source "$(dirname "$0")/../support/poll.sh"
+source "$(dirname "$0")/../support/xvfb.sh"
 build=$(dirname "$qorm")
 for tool in Xvfb xterm xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (packages xvfb, xterm, xdotool)"; exit 77; }
@@ -20,13 +22,8 @@ done
 
 T=$(mktemp -d)
 xvfb_pid=
-xterm_pid=
-cleanup() {
-  [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$T"
-}
-trap cleanup EXIT
+terminal_pid=
+trap end_x_test EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -48,6 +45,20 @@ standin() {
   chmod +x "$C/$1"
 }
 standin GUS/DMP.EXE DMP
+# The player also prints a line and asks the terminal for its graphic
+# rendition (DECRQSS): default colours, as the screen was cleared in, so its
+# text does not stand in strips of another colour on it.
+{
+  printf 'sgr_out=%q\n' "$T/sgr"
+  cat <<'PLAYER'
+echo PLAYER-OUTPUT
+old=$(stty -g); stty raw -echo
+printf '\033P$qm\033\\'
+reply=$(bash -c 'IFS= read -r -d "\\" -t 3 r; printf "%q" "$r"')
+stty "$old"
+printf '%s\n' "$reply" >"$sgr_out"
+PLAYER
+} >>"$C/GUS/DMP.EXE"
 standin ULTRASND/ULTRINIT.EXE ULTRINIT
 standin ULTRASND/GUSDRAM.COM GUSDRAM
 {
@@ -90,42 +101,11 @@ EOF
 chmod +x "$T/session.sh"
 
 # --- the X server and the xterm ------------------------------------------------
-# A display of the test's own: one no server holds (no lock file, no socket,
-# none in the abstract namespace, where clients look first, so a server whose
-# lock file was removed still counts). Servers started at once by other runs
-# may pick the same number; Xvfb then fails on the lock or the socket and the
-# next number is tried. A server that never answers is ended, not left behind.
-display_taken() {
-  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
-    grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix
-}
-display=
-candidate=$((200 + (RANDOM % 700)))
-for attempt in $(seq 20); do
-  candidate=$((candidate + 1))
-  display_taken "$candidate" && continue
-  Xvfb ":$candidate" -screen 0 1024x768x24 -nolisten tcp -noreset >"$T/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for ((i = 0; i < 300; i++)); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    if DISPLAY=":$candidate" xdotool getdisplaygeometry >/dev/null 2>&1 &&
-      [ "$(tr -d ' ' <"/tmp/.X$candidate-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
-      display=$candidate
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
-[ -n "$display" ] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
-export DISPLAY=:$display
+start_xvfb "$T/xvfb.log" || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
 
 # xterm logs what it is sent, so the test can tell when the main screen is up.
-xterm -geometry 80x25 -l -lf "$T/xterm.log" -e "$T/session.sh" &
-xterm_pid=$!
+xterm -geometry 80x24 -l -lf "$T/xterm.log" -e "$T/session.sh" &
+terminal_pid=$!
 window=
 window_up() {
   window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1)
@@ -164,6 +144,12 @@ case "$(last_run)" in
   *) fail "Alt+P ran: $(last_run)" ;;
 esac
 wait_taken_back
+poll 50 test -s "$T/sgr" || fail "the player got no rendition reply"
+[ "$(cat "$T/sgr")" = "\$'\\EP1\$r0m\\E'" ] || fail "the player found the rendition $(cat "$T/sgr"), not the default"
+# The last erase before the player's text went out in the default colours.
+perl -0777 -e '$_ = <STDIN>; s/PLAYER-OUTPUT.*//s or exit 2; my $at = rindex($_, "\e[2J");
+  exit 3 if $at < 0; my @sgr = substr($_, 0, $at) =~ /\e\[([0-9;]*)m/g; exit($sgr[-1] =~ /^0?$/ ? 0 : 1)' \
+  <"$T/xterm.log" || fail "the screen was not cleared in the default colours before the player"
 
 key ctrl+i
 wait_runs 2 "Ctrl+I did not run ULTRINIT"

@@ -3,6 +3,7 @@
 // directories, the program in C:\QORM with a splash image, a configuration
 // record written as QORM.DAT, and the launcher's runs recorded instead of run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +62,7 @@ class PlayersTest : public ::testing::Test {
       root = inherited;
     } else {
       root = fs::temp_directory_path() /
-             ("qorm-players-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ("qorm-players-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
       fs::remove_all(root);
       ownsRoot = true;

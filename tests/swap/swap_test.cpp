@@ -118,18 +118,25 @@ TEST_F(SwapKernel, ALonePlayerIsStartedAsTheInterpreterWouldStartIt) {
   drives_.write('C', "MODS/A.MOD", "module");
   drives_.write('C', "GUS/PLAYER.EXE",
                 "#!/bin/sh\n{ echo \"parent=$PPID\"; echo \"cwd=$(pwd)\"; printf 'arg=%s\\n' \"$@\";"
-                " env | grep -E '^(CMDLINE|QORM_SWAP_ACTIVE|PROMPT|QORM_DOS_PLACE|QORM_RUN_REPORT_FD|QORM_HOST_PATHS)=' | sort; }"
+                " env | grep -E '^(CMDLINE|QORM_SWAP_ACTIVE|PROMPT|QORM_DOS_PATH|QORM_DOS_PLACE|QORM_RUN_REPORT_FD|QORM_HOST_PATHS)=' | sort; }"
                 " > " + drives_.host('C', "OUT.TXT").string() + "\n",
                 true);
   ASSERT_TRUE(dos::changeDir("C:\\MODS").ok());
   swap::SwapSetProgramId("QORM");
   swap::SwapAddEnvironment("PROMPT=$p$g");
+  // The program holds the host's PATH; the DOS one it was handed goes on as it is.
+  const std::string hostPath = std::getenv("PATH");
+  setenv("QORM_HOST_PATH", hostPath.c_str(), 1);
+  setenv("QORM_DOS_PATH", "C:\\GUS", 1);
   EXPECT_EQ(swap::SwapRunCommand("C:\\GUS\\PLAYER.EXE -q C:\\MODS\\A.MOD  ", 0, "", "C:\\MODS"), 0);
   EXPECT_EQ(drives_.read('C', "OUT.TXT"),
             "parent=" + std::to_string(getpid()) + "\ncwd=" + drives_.host('C', "MODS").string() +
                 "\narg=-q\narg=" + drives_.host('C', "MODS/A.MOD").string() +
-                "\nCMDLINE=C:\\GUS\\PLAYER.EXE -q C:\\MODS\\A.MOD  \nPROMPT=$p$g\nQORM_SWAP_ACTIVE=QORM\n");
+                "\nCMDLINE=C:\\GUS\\PLAYER.EXE -q C:\\MODS\\A.MOD  \nPROMPT=$p$g\nQORM_DOS_PATH=C:\\GUS\n"
+                "QORM_SWAP_ACTIVE=QORM\n");
   swap::SwapSetProgramId("");
+  unsetenv("QORM_HOST_PATH");
+  unsetenv("QORM_DOS_PATH");
 }
 
 TEST_F(SwapKernel, RunHandsTheTerminalOverAndPausesForAKeyWhenAsked) {

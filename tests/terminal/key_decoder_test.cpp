@@ -149,6 +149,9 @@ const std::vector<Case>& cases() {
       {"f4", "\x1bOS", {key(kF(4))}},
       {"shift+f1", "\x1b[1;2P", {key(kF(1), kShift)}},
       {"ctrl+f3 xterm", "\x1b[1;5R", {key(kF(3), kCtrl)}},
+      // The top of the modifier range (1 + Shift 1, Alt 2, Ctrl 4, Meta 8):
+      // still F3, not a cursor position reply.
+      {"shift+alt+ctrl+meta+f3", "\x1b[1;16R", {key(kF(3), kShift | kAlt | kCtrl)}},
       {"alt+f4", "\x1b[1;3S", {key(kF(4), kAlt)}},
       {"f5", "\x1b[15~", {key(kF(5))}},
       {"f6", "\x1b[17~", {key(kF(6))}},

@@ -1,4 +1,4 @@
-// Arbitrary cells, cursor positions, terminal sizes and charsets through the
+// Arbitrary cells, cursor positions, wanted rows, terminal sizes and charsets through the
 // renderer, frame after frame: whatever a cell holds, what reaches the
 // terminal is the renderer's own control sequences (CSI ... and the charset
 // switches) and printable text: no escape, control or C1 character from a
@@ -24,7 +24,7 @@ void checkOutput(const std::string& out, bool asciiOnly) {
       if (i + 1 >= out.size() || out[i + 1] != '[') std::abort();
       size_t j = i + 2;
       while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';' || out[j] == '?')) ++j;
-      if (j >= out.size() || std::string("HJKmhl").find(out[j]) == std::string::npos) std::abort();
+      if (j >= out.size() || std::string("HJKXmhl").find(out[j]) == std::string::npos) std::abort();
       i = j + 1;
       continue;
     }
@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   term::Renderer::Options options;
   options.synchronizedOutput = data[0] & 1;
   options.eightColours = data[0] & 2;
-  options.charset = static_cast<term::Charset>((data[0] >> 2) % 3);
+  options.charset = static_cast<term::Charset>((data[0] >> 2) % 4);
   term::Renderer renderer(options);
   renderer.setTerminalSize(60 + data[1] % 40, 15 + data[2] % 20);
-  const bool asciiOnly = options.charset != term::Charset::kUtf8;
+  const bool asciiOnly = !term::sendsUtf8(options.charset);
 
   term::Frame frame;
   for (size_t i = 3; i + 4 <= size; i += 4) {
@@ -56,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       renderer.invalidate();
     } else if (op == 0xFE) {
       renderer.setTerminalSize(data[i + 1] % 120, data[i + 2] % 40);
+    } else if (op == 0xFC) {  // the rows that must be seen on a short terminal
+      frame.wantedTop = static_cast<int8_t>(data[i + 1]);
+      frame.wantedBottom = static_cast<int8_t>(data[i + 2]);
     } else if (op == 0xFD) {
       frame.cursorCol = static_cast<int8_t>(data[i + 1]);
       frame.cursorRow = static_cast<int8_t>(data[i + 2]);

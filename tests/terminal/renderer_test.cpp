@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -480,6 +484,93 @@ TEST(Renderer, CursorAndSynchronizedOutput) {
   EXPECT_TRUE(out.ends_with("\x1b[4;13H\x1b[?25h\x1b[?2026l"));
   f.cursorVisible = false;
   EXPECT_EQ(r.render(f), "\x1b[?2026h\x1b[?25l\x1b[?2026l");
+}
+
+}  // namespace
+}  // namespace term
+
+namespace term {
+namespace {
+
+// The code points Debian's console fonts hold (a fixture read from the fonts).
+std::set<char32_t> ConsoleFontGlyphs() {
+  std::set<char32_t> glyphs;
+  std::ifstream in(CONSOLE_FONT_GLYPHS);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') glyphs.insert(static_cast<char32_t>(std::stoul(line, nullptr, 16)));
+  return glyphs;
+}
+
+// On the Linux console every cell is one glyph its fonts hold: a frame of all
+// 256 bytes comes out as one code point a cell, each one the fonts have.
+TEST(Renderer, LinuxConsoleSendsOnlyGlyphsItsFontsHoldCellForCell) {
+  const std::set<char32_t> fonts = ConsoleFontGlyphs();
+  ASSERT_GT(fonts.size(), 200u);
+  Frame f;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) f.cells[r][c] = {static_cast<uint8_t>(r * kCols + c), 0x07};
+  Renderer::Options options;
+  options.charset = Charset::kLinuxConsole;
+  const std::string out = Renderer(options).render(f);
+  int cells = 0;
+  for (size_t i = 0; i < out.size();) {
+    if (out[i] == '\x1b') {  // CSI ... final
+      ASSERT_EQ(out[i + 1], '[');
+      i += 2;
+      while (i < out.size() && (out[i] < 0x40 || out[i] > 0x7E)) ++i;
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const int n = decodeUtf8(std::string_view(out).substr(i), cp);
+    ASSERT_GT(n, 0);
+    EXPECT_TRUE(fonts.count(cp)) << "U+" << std::hex << static_cast<uint32_t>(cp) << " is not in the fonts";
+    ++cells;
+    i += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(cells, kRows * kCols);
+
+  const struct {
+    uint8_t cp437;
+    const char* shown;
+  } glyphs[] = {
+      {0x10, "\xE2\x96\xB6"}, {0x11, "\xE2\x97\x80"},  // the focus pointers and closed folders as triangles
+      {0xDF, "-"},            {0x0E, "d"},             // half block, notes: ASCII look-alikes
+      {0xC4, "\xE2\x94\x80"}, {'A', "A"},              // lines and letters as they are
+  };
+  for (const auto& g : glyphs) {
+    EXPECT_EQ(utf8Glyph(g.cp437, Charset::kLinuxConsole), g.shown) << int(g.cp437);
+    EXPECT_EQ(utf8Glyph(g.cp437, Charset::kUtf8), cp437ToUtf8(g.cp437));
+  }
+}
+
+// Which set the environment picks.
+TEST(Charset, ChosenByQormCharsetElseTermAndLocale) {
+  const struct {
+    const char* qormCharset;
+    const char* term;
+    const char* lang;
+    Charset expected;
+  } cases[] = {
+      {nullptr, "xterm-256color", "C.UTF-8", Charset::kUtf8},
+      {nullptr, "linux", "C.UTF-8", Charset::kLinuxConsole},
+      {nullptr, "linux", nullptr, Charset::kLinuxConsole},
+      {nullptr, "linux", "C", Charset::kLineDrawing},
+      {nullptr, "dumb", "C.UTF-8", Charset::kAscii},
+      {"linux", "xterm", "C.UTF-8", Charset::kLinuxConsole},
+      {"utf8", "linux", "C.UTF-8", Charset::kUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + (c.lang ? c.lang : "-") + " " + (c.qormCharset ? c.qormCharset : "-"));
+    auto set = [](const char* name, const char* v) { v ? ::setenv(name, v, 1) : ::unsetenv(name); };
+    set("QORM_CHARSET", c.qormCharset);
+    set("TERM", c.term);
+    set("LANG", c.lang);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_CTYPE");
+    EXPECT_EQ(charsetFromEnvironment(), c.expected);
+  }
+  ::unsetenv("QORM_CHARSET");
 }
 
 }  // namespace

@@ -293,10 +293,13 @@ class Search {
     if (!cut()) return TreeSearchEnd::Stopped;
     mounts_ = mountPoints();
     startThreads();
-    const TreeSearchEnd end = merge();
+    return merge();
+  }
+
+  // However the search ends, its threads end with it.
+  ~Search() {
     quit_ = true;
     for (std::thread& t : threads_) t.join();
-    return end;
   }
 
  private:

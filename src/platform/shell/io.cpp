@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 extern char** environ;
 
@@ -106,6 +107,15 @@ bool isSessionVariable(std::string_view name) {
   return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
 }
 
+void leaveOutSessionVariables(run::Environment& env) {
+  std::vector<std::string> names;
+  for (std::string_view entry : env.entries()) {
+    std::string_view name = entry.substr(0, entry.find('='));
+    if (isSessionVariable(name)) names.emplace_back(name);
+  }
+  for (const std::string& name : names) env.unset(name);
+}
+
 namespace {
 constexpr const char* kHostPathVar = "QORM_HOST_PATH";
 constexpr const char* kDosPathVar = "QORM_DOS_PATH";
@@ -127,8 +137,12 @@ void giveHostPath(run::Environment& env) {
   const char* host = std::getenv(kHostPathVar);
   if (host == nullptr) return;
   std::optional<std::string> dosPath = envLookup("PATH");
-  if (dosPath) env.set(kDosPathVar, *dosPath);
-  else env.unset(kDosPathVar);
+  // A process holding the host's PATH itself (the program, which starts its
+  // player directly) hands on the DOS one it was given, as it was given.
+  if (!dosPath || *dosPath != host) {
+    if (dosPath) env.set(kDosPathVar, *dosPath);
+    else env.unset(kDosPathVar);
+  }
   env.set("PATH", host);
 }
 

@@ -1,9 +1,12 @@
 #include "platform/terminal/charset.h"
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+
+#include "platform/terminal/cp437.h"
 
 namespace term {
 namespace {
@@ -54,6 +57,38 @@ char lineDrawing(uint8_t c) {
   }
 }
 
+// What the Linux console shows for a byte whose glyph its fonts lack: a like
+// glyph they hold, or 0 for the ASCII look-alike. Bytes not listed show as
+// the page's own.
+constexpr std::string_view kNoConsoleGlyph =
+    "\x01\x02\x03\x05\x06\x09\x0A\x0B\x0C\x0D\x0E\x0F\x12\x17\x1D\x7F\x9E\xA9\xDC\xDD\xDE\xDF"
+    "\xE0\xE2\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF0\xF4\xF5\xFB\xFC";
+
+char32_t consoleLikeGlyph(uint8_t c) {
+  switch (c) {
+    case 0x10: return 0x25B6;  // pointers as triangles
+    case 0x11: return 0x25C0;
+    case 0x08: return 0x2588;  // inverse bullet as a full block
+    case 0x16: return 0x25A0;  // thick bar as a square
+    case 0x1C: return 0x2514;  // right angle as a corner
+    case 0xB2: return 0x2592;  // dark shade as the medium one
+    case 0xF9: return 0x00B7;  // bullet operator as a middle dot
+    default: return 0;
+  }
+}
+
+std::string consoleGlyph(uint8_t c) {
+  std::string out;
+  if (char32_t like = consoleLikeGlyph(c)) {
+    appendUtf8(out, like);
+  } else if (kNoConsoleGlyph.find(static_cast<char>(c)) != std::string_view::npos) {
+    out = asciiLookAlike(c);
+  } else {
+    out = cp437ToUtf8(c);
+  }
+  return out;
+}
+
 bool namesUtf8(std::string locale) {
   for (char& ch : locale) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos;
@@ -73,14 +108,25 @@ Charset charsetFromEnvironment() {
   if (const char* forced = std::getenv("QORM_CHARSET")) {
     std::string f = forced;
     if (f == "utf8") return Charset::kUtf8;
+    if (f == "linux") return Charset::kLinuxConsole;
     if (f == "line") return Charset::kLineDrawing;
     if (f == "ascii") return Charset::kAscii;
   }
   const char* t = std::getenv("TERM");
   if (t != nullptr && std::string(t) == "dumb") return Charset::kAscii;
   const char* locale = firstSet({"LC_ALL", "LC_CTYPE", "LANG"});
-  if (locale == nullptr || namesUtf8(locale)) return Charset::kUtf8;
-  return Charset::kLineDrawing;
+  if (locale != nullptr && !namesUtf8(locale)) return Charset::kLineDrawing;
+  return t != nullptr && std::string(t) == "linux" ? Charset::kLinuxConsole : Charset::kUtf8;
+}
+
+std::string_view utf8Glyph(uint8_t cp437, Charset c) {
+  if (c != Charset::kLinuxConsole) return cp437ToUtf8(cp437);
+  static const std::array<std::string, 256> console = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = consoleGlyph(static_cast<uint8_t>(b));
+    return t;
+  }();
+  return console[cp437];
 }
 
 NarrowGlyph narrowGlyph(uint8_t cp437, bool useLineDrawing) {

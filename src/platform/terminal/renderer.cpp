@@ -238,8 +238,8 @@ void Renderer::diffRow(const Frame& frame, int row, std::string& out) {
 
 void Renderer::writeCell(int col, int row, screen::Cell cell, std::string& out) {
   setAttr(cell.attr, out);
-  if (options_.charset == Charset::kUtf8)
-    out += cp437ToUtf8(cell.ch);
+  if (sendsUtf8(options_.charset))
+    out += utf8Glyph(cell.ch, options_.charset);
   else
     writeNarrow(cell.ch, out);
   curRow_ = row;

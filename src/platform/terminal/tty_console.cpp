@@ -431,8 +431,8 @@ void TtyConsole::writeThrough(std::string_view text) {
       out += "\r\n";
     } else if (c == '\r' || c == '\a' || c == '\b' || c == '\t') {
       out += c;  // carriage control, as DOS's teletype output treats it
-    } else if (renderer_.options().charset == Charset::kUtf8) {
-      out += cp437ToUtf8(static_cast<uint8_t>(c));
+    } else if (sendsUtf8(renderer_.options().charset)) {
+      out += utf8Glyph(static_cast<uint8_t>(c), renderer_.options().charset);
     } else {
       out += narrowGlyph(static_cast<uint8_t>(c), false).ch;
     }
