@@ -56,9 +56,6 @@ std::string WhyNot(const std::optional<std::string>& dosPath) {
   return "";
 }
 
-// The player number of custom player n.
-int PlayerOf(int customPlayer) { return core::kFirstCustomPlayer + customPlayer - 1; }
-
 }  // namespace
 
 std::span<const NativePlayer> NativePlayerTable() { return kNativePlayers; }
@@ -145,7 +142,7 @@ void NativeFinds::Take(const NativePlayer& player, std::string hostPath, std::st
 std::vector<int> FreeCustomPlayers(const config::ConfigRecord& record) {
   std::vector<int> free;
   for (int n = 1; n <= core::kCustomPlayerCount; ++n) {
-    const std::optional<CustomPlayer> p = CustomPlayerFor(PlayerOf(n));
+    const std::optional<CustomPlayer> p = CustomPlayerFor(core::CustomPlayerIndex(n));
     if (core::Clean(record.read(p->name)).empty() && core::Clean(record.read(p->path)).empty()) free.push_back(n);
   }
   return free;
@@ -153,7 +150,7 @@ std::vector<int> FreeCustomPlayers(const config::ConfigRecord& record) {
 
 bool AllCustomPlayersNamed(const config::ConfigRecord& record) {
   for (int n = 1; n <= core::kCustomPlayerCount; ++n)
-    if (core::Clean(record.read(CustomPlayerFor(PlayerOf(n))->name)).empty()) return false;
+    if (core::Clean(record.read(CustomPlayerFor(core::CustomPlayerIndex(n))->name)).empty()) return false;
   return true;
 }
 
@@ -161,7 +158,7 @@ std::vector<int> FillCustomPlayers(config::ConfigRecord& record, std::span<const
   const std::vector<int> free = FreeCustomPlayers(record);
   std::vector<int> filled;
   for (size_t i = 0; i < picked.size() && i < free.size(); ++i) {
-    const CustomPlayer p = *CustomPlayerFor(PlayerOf(free[i]));
+    const CustomPlayer p = *CustomPlayerFor(core::CustomPlayerIndex(free[i]));
     record.store(p.path, picked[i]->dosPath);
     record.store(p.name, picked[i]->player->name);
     record.store(p.switches, picked[i]->switches);
