@@ -94,8 +94,8 @@ TEST_F(BatchFiles, ChoiceMenus) {
       {"CHOICE /S /C:Aa", "Aa", "[A,a]?A\r\n", {}, 1},
       {"CHOICE /S /C:Aa", "a", "[A,a]?a\r\n", {}, 2},
       {"CHOICE \"Pick /a or /b\" /C:AB", "b", "Pick /a or /b [A,B]?B\r\n", {}, 2},
-      // The time-out's default when no key comes (the input has ended).
-      {"CHOICE /T:N,1 Format drive", "", "Format drive [Y,N]?N\r\n", {}, 2},
+      // The time-out's default at once when the input has ended (no key can come).
+      {"CHOICE /T:N,99 Format drive", "", "Format drive [Y,N]?N\r\n", {}, 2},
       {"CHOICE /C:abc /TC,0", "", "[A,B,C]?C\r\n", {}, 3},
       {"CHOICE /T:Y,2", "n", "[Y,N]?N\r\n", {}, 2},
       {"CHOICE", "", "[Y,N]?\r\n", {}, 0},
@@ -223,14 +223,22 @@ TEST_F(BatchFiles, RemAndLabelLinesOpenNoRedirection) {
   });
 }
 
-// SET and a batch line see the user's variables, not the descriptor numbers
-// of QORM's session files.
-TEST_F(BatchFiles, SetLeavesOutQormsSessionVariables) {
-  RunRows({{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%qorm_history_fd%][%MYVAR%]\r\n"}}, {
+// SET, a batch line and the programs run see the user's variables, not the
+// descriptor numbers of QORM's session files; QORM's own program gets them.
+TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
+  // (dosshell makes its own keyboard page: QORM_KBD_FD's number is its own.)
+  const std::string envShown = "#!/bin/sh\nenv | grep -e _HISTORY_FD= -e _REASONS_FD= -e _FILES= -e MYVAR= | sort\n";
+  const Tree files = {{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%qorm_history_fd%][%MYVAR%]\r\n"},
+                      {"ENVFD.EXE", envShown}, {"QORM/STANDIN", envShown}};
+  RunRows(files, {
       {"SET | FIND \"_FD=\"", "", ""},
+      {"SET | FIND \"QORM_SESSION_FILES\"", "", ""},
       {"SET | FIND \"MYVAR\"", "", "MYVAR=mine\r\n"},
       {"SHOWENV", "", "[][][mine]\r\n"},
-  }, {"QORM_KBD_FD=7", "QORM_HISTORY_FD=8", "QORM_REASONS_FD=9", "MYVAR=mine"});
+      {"ENVFD", "", "MYVAR=mine\n"},
+      {"QORM.EXE", "", "MYVAR=mine\nQORM_HISTORY_FD=8\nQORM_REASONS_FD=9\n"
+                       "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD:QORM_KBD_FD\n"},
+  }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD", "MYVAR=mine", "QORM_PROGRAM_STANDIN=" + (root_ / "c/QORM/STANDIN").string()});
 }
 
 }  // namespace

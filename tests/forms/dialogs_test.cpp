@@ -368,5 +368,37 @@ TEST_F(FormsTest, MessageBoxWhileAllHiddenShowsOverTheBareScreenAndLeavesIt) {
   EXPECT_TRUE(session.engine().allHidden());
 }
 
+// On a terminal that shows 24 rows a message box centres on those rows, and
+// the frame names its rows as the ones to be seen.
+TEST_F(FormsTest, OnA24RowTerminalTheMessageBoxCentresOnTheRowsShown) {
+  script().setShownRows(24);
+  script()
+      .then([&] {
+        const screen::TextScreen& shown = script().frame();
+        EXPECT_EQ(shown.wantedTop(), 8) << session.dump();  // (24 - 7) / 2: one line, 7 rows tall
+        EXPECT_EQ(shown.wantedBottom(), 14);
+        EXPECT_NE(shown.rowText(10).find("Disk error"), std::string::npos) << session.dump();
+      })
+      .key(kKeyReturn);
+  forms::MsgBox("Disk error");
+}
+
+// A 25-row form does not fit 24 rows: only its focused control is wanted, so a
+// control on the bottom row brings that row into view.
+TEST_F(FormsTest, OnA24RowTerminalTheFocusedControlsRowsAreWanted) {
+  script().setShownRows(24);
+  TestForm f("Tall", {{Kind::CommandButton, "Top", -1, nullptr, 1, 0, 10, 1, "&Top", 1},
+                      {Kind::CommandButton, "Bottom", -1, nullptr, 1, 24, 10, 1, "&Bottom", 2}},
+             screen::kCols, screen::kRows, forms::Border::None);
+  f.Show();
+  forms::Engine::instance().refresh();
+  EXPECT_EQ(script().frame().wantedTop(), 0);
+  EXPECT_EQ(script().frame().wantedBottom(), 0);
+  f.find("Bottom")->SetFocus();
+  forms::Engine::instance().refresh();
+  EXPECT_EQ(script().frame().wantedTop(), 24);
+  EXPECT_EQ(script().frame().wantedBottom(), 24);
+}
+
 }  // namespace
 }  // namespace formtest

@@ -161,6 +161,33 @@ TEST_F(DosBoxRun, TheProgramsReturnCodeIsTheErrorLevel) {
   unsetenv("FAKE_CODE");
 }
 
+// dosshell /C with a DOSBox that runs nothing (QORM_DOSBOX=/bin/false): the
+// reason on its output and a failing status, not success.
+TEST_F(DosBoxRun, DosshellWithADosBoxThatRunsNothingFails) {
+  setenv("QORM_DOSBOX", "/bin/false", 1);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t shell = fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    if (chdir(drives_.host('C').c_str()) != 0) _exit(126);
+    execl(DOSSHELL_BINARY, DOSSHELL_BINARY, "/C", "C:\\GUS\\DMP.EXE", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(shell, &status, 0), shell);
+  EXPECT_EQ(text, "C:\\GUS\\DMP.EXE runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran "
+                  "C:\\GUS\\DMP.EXE\r\n");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+}
+
 // A standalone dosshell sent SIGTERM while a DOSBox that ignores it runs:
 // after the grace time DOSBox is killed, and dosshell ends by the signal.
 TEST_F(DosBoxRun, SigtermToDosshellEndsADosBoxThatIgnoresIt) {

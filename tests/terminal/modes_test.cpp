@@ -1,8 +1,11 @@
 #include "platform/terminal/modes.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
+
+#include "platform/terminal/tty_restore.h"
 
 namespace term {
 namespace {
@@ -33,6 +36,30 @@ TEST(TerminalModes, OnAndOffAreMadeFromOneTable) {
     lastReset = reset;
   }
   EXPECT_EQ(off.substr(off.size() - 10), "\x1b[?25h\x1b[0m") << "the cursor shown and the colours reset last";
+}
+
+// What ends a control string a program left open: CAN, which every terminal
+// that follows the VT rules takes and none logs; the string terminator too
+// only under tmux or screen, which end a device control string on nothing else.
+TEST(EndControlString, CancelAlwaysTheTerminatorOnlyUnderAMultiplexer) {
+  const struct {
+    const char* tmux;
+    const char* term;
+    std::string expected;
+  } cases[] = {
+      {"/tmp/tmux-1000/default,42,0", "tmux-256color", "\x18\x1b\\"},
+      {nullptr, "screen.xterm-256color", "\x18\x1b\\"},
+      {nullptr, "tmux-256color", "\x18\x1b\\"},
+      {nullptr, "xterm-kitty", "\x18"},
+      {"", "xterm-256color", "\x18"},
+      {nullptr, nullptr, "\x18"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(no TERM)");
+    c.tmux ? ::setenv("TMUX", c.tmux, 1) : ::unsetenv("TMUX");
+    c.term ? ::setenv("TERM", c.term, 1) : ::unsetenv("TERM");
+    EXPECT_EQ(restore::endControlString(), c.expected);
+  }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class KeyHelpBox : public Form {
     shown_ = shown;
     SetShadow(true);
     SetLeft((screen::kCols - Width()) / 2);
-    SetTop((screen::kRows - Height()) / 2);
+    SetTop((Engine::instance().ScreenHeight() - Height()) / 2);
     showFrom(0);
   }
 

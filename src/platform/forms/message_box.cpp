@@ -39,7 +39,7 @@ class MessageBox : public Form {
     size_t longest = title.size() + 2;
     for (const std::string& l : lines) longest = std::max(longest, l.size());
     SetWidth(std::max(static_cast<int>(longest) + 6, 16));
-    SetHeight(std::min(static_cast<int>(lines.size()) + 6, screen::kRows));
+    SetHeight(std::min(static_cast<int>(lines.size()) + 6, Engine::instance().ScreenHeight()));
     const int rows = Height() - 6;
     // The lines are plain text: an `&` in a message is printed, not a hot key.
     std::vector<std::string> captions;
@@ -52,7 +52,7 @@ class MessageBox : public Form {
     declare(layout);
     SetShadow(true);
     SetLeft((screen::kCols - Width()) / 2);
-    SetTop((screen::kRows - Height()) / 2);
+    SetTop((Engine::instance().ScreenHeight() - Height()) / 2);
   }
 };
 

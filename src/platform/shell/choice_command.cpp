@@ -1,11 +1,11 @@
 // CHOICE [/C[:]keys] [/N] [/S] [/T[:]c,nn] [text]: the batch file's menu key.
 // The error level is the position of the key pressed in the list (1 for the
-// first), 0 after Ctrl+C or when the input ends without a key, 255 for a
-// command line it cannot use. A key not in the list beeps and is ignored.
+// first), 0 after Ctrl+C or when the input ends without a key (with /T the
+// default is taken then), 255 for a command line it cannot use. A key not in
+// the list beeps and is ignored.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <thread>
 
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
@@ -133,19 +133,15 @@ int positionOf(const ChoiceLine& line, unsigned char key) {
 
 using Clock = std::chrono::steady_clock;
 
-// The next key; with /T the default key once the time is up, also when the
-// input has ended before (no key can come then); nothing when the input
-// ended and there is no time-out.
+// The next key; with /T the default key once the time is up, or at once when
+// the input has ended (no key can come then); nothing when the input ended
+// and there is no time-out.
 std::optional<unsigned char> nextKey(const ChoiceLine& line, Clock::time_point deadline) {
   if (!line.timeoutKey) return readKey();
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   bool timedOut = false;
-  if (std::optional<unsigned char> key = readKeyWithin(static_cast<int>(std::max<int64_t>(0, left.count())), timedOut))
-    return key;
-  while (!timedOut && Clock::now() < deadline && !interrupted())
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (interrupted()) return kCtrlC;
-  return static_cast<unsigned char>(*line.timeoutKey);
+  std::optional<unsigned char> key = readKeyWithin(static_cast<int>(std::max<int64_t>(0, left.count())), timedOut);
+  return key ? key : static_cast<unsigned char>(*line.timeoutKey);
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ std::vector<std::string> hostArguments(const std::string& hostPath, std::string_
 
 }  // namespace
 
-run::Start hostStart(const std::vector<std::string>& args, const std::string& commandLine, const char* role) {
+run::Start hostStart(const std::vector<std::string>& args, const std::string& commandLine, const char* role,
+                     bool qormsOwn) {
   run::Start start;
   start.args = args;
   giveHostPath(start.environment);
@@ -222,8 +223,9 @@ run::Start hostStart(const std::vector<std::string>& args, const std::string& co
   if (role != nullptr) {
     std::string_view entry(role);
     start.environment.set(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
-    start.sessionFiles = true;  // the program itself is QORM's own
   }
+  start.sessionFiles = qormsOwn;
+  if (!qormsOwn) leaveOutSessionVariables(start.environment);
   return start;
 }
 
@@ -262,7 +264,7 @@ void Interpreter::runProgram(const Split& split, const std::string& commandLine,
   if (p->interpreter) {
     std::string binary = interpreterBinary();
     if (binary.empty()) reportStartFailure("Bad command or file name");
-    else runHost(interpreterArguments(binary, split.tail), commandLine, nullptr);
+    else runHost(interpreterArguments(binary, split.tail), commandLine, nullptr, true);
     return;
   }
   switch (p->kind) {
@@ -302,7 +304,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
     reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
-    status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program");
+    status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program", true);
   }
   if (status) {
     end.status = process::shellStatus(*status);
@@ -315,13 +317,13 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
 }
 
 std::optional<int> Interpreter::runHost(const std::vector<std::string>& args, const std::string& commandLine,
-                                        const char* role) {
+                                        const char* role, bool qormsOwn) {
   if (!options_.runPrograms) {
     errorLevel_ = 0;
     return 0;
   }
   const std::string& hostPath = args.front();
-  run::Start start = hostStart(args, commandLine, role);
+  run::Start start = hostStart(args, commandLine, role, qormsOwn);
   run::SpawnResult r;
   if (std::exchange(execInPlace_, false) && role == nullptr) {
     r.error = run::execInPlace(start);  // returns only when exec failed
@@ -352,6 +354,7 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
                            interruptsToChild.emplace();
                          }};
   giveHostPath(start.environment);
+  leaveOutSessionVariables(start.environment);
   const run::DosBoxRun ran = run::runInDosBox(dosPath, tail, start);
   if (ran.failure) {
     reportStartFailure(*ran.failure);

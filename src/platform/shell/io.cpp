@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "platform/process/process.h"
 
 extern char** environ;
 
@@ -103,7 +106,17 @@ std::optional<std::string> envLookup(std::string_view name) {
 
 bool isSessionVariable(std::string_view name) {
   std::string u = upper(name);
+  if (u == process::kSessionFilesVar) return true;
   return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
+}
+
+void leaveOutSessionVariables(run::Environment& env) {
+  std::vector<std::string> names;
+  for (std::string_view entry : env.entries()) {
+    std::string_view name = entry.substr(0, entry.find('='));
+    if (isSessionVariable(name)) names.emplace_back(name);
+  }
+  for (const std::string& name : names) env.unset(name);
 }
 
 namespace {

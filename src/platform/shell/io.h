@@ -43,9 +43,12 @@ std::tm localNow();
 std::optional<std::string> envLookup(std::string_view name);
 
 // A variable holding the descriptor number of one of QORM's session files
-// (QORM_..._FD): SET does not list it and a batch line does not expand it;
-// the environment keeps it for QORM's own processes.
+// (QORM_..._FD), or their list (QORM_SESSION_FILES): SET does not list it
+// and a batch line does not expand it; QORM's own processes get it, other
+// programs do not.
 bool isSessionVariable(std::string_view name);
+// Leaves them out of the environment of a program that is not QORM's own.
+void leaveOutSessionVariables(run::Environment& env);
 
 // PATH holds the DOS search path once the user sets one (PATH, SET PATH=); the
 // host's own search path is kept in QORM_HOST_PATH then, and host programs get

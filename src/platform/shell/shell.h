@@ -88,9 +88,11 @@ bool isLoneProgram(std::string_view line);
 
 // How a host program is started for a command line: its arguments (its host
 // path first), the host's PATH, CMDLINE holding the line; role ("NAME=value")
-// marks one of QORM's own processes.
+// is set for the program itself. One of QORM's own processes (qormsOwn: the
+// program, an interpreter) gets the session's files and their variables; any
+// other program gets neither.
 run::Start hostStart(const std::vector<std::string>& args, const std::string& commandLine,
-                     const char* role = nullptr);
+                     const char* role = nullptr, bool qormsOwn = false);
 // The one line that says why a host program could not be started.
 std::string cannotStartText(const std::string& hostPath, int error);
 // The start of a line that is one host program, found and given its
@@ -180,9 +182,10 @@ class Interpreter {
   void runInternal(const Internal& cmd);
   void runProgram(const Split& split, const std::string& commandLine, bool call);
   // Runs args (args[0] the host path); returns the child's wait status, or
-  // nothing when it could not be started.
+  // nothing when it could not be started. qormsOwn: the program itself or the
+  // interpreter, which get the session's files and their variables.
   std::optional<int> runHost(const std::vector<std::string>& args, const std::string& commandLine,
-                             const char* role);
+                             const char* role, bool qormsOwn = false);
   void runSelf(const Split& split, const std::string& commandLine);
   void runDos(const std::string& dosPath, std::string_view tail);
   // pause: false for the program itself, whose reason the session keeps.
