@@ -27,12 +27,6 @@ template <class T> bool holds(const Form& f) {
                      [](const auto& c) { return dynamic_cast<const T*>(c.get()) != nullptr; });
 }
 
-bool holdsList(const Form& f) {
-  return std::any_of(f.controls().begin(), f.controls().end(), [](const auto& c) {
-    return dynamic_cast<const ListBox*>(c.get()) != nullptr || dynamic_cast<const DirList*>(c.get()) != nullptr;
-  });
-}
-
 // The keys every form with these kinds of control has.
 std::vector<Line> commonLines(const Form& f) {
   std::vector<Line> lines = {{"Tab, Shift+Tab", "move to the next or the previous control"}};
@@ -45,7 +39,7 @@ std::vector<Line> commonLines(const Form& f) {
   if (holds<CommandButton>(f)) lines.push_back({"Enter, Space", "press the focused button"});
   if (holds<OptionButton>(f)) lines.push_back({"Arrows", "choose the next or the previous option of a group"});
   if (holds<CheckBox>(f)) lines.push_back({"Space", "tick or clear the focused check box"});
-  if (holdsList(f)) {
+  if (holds<ListBox>(f) || holds<DirList>(f)) {
     lines.push_back({"Arrows, PgUp, PgDn", "move in a list; Home and End go to its first and last line"});
     lines.push_back({"A letter", "in a list: the next line beginning with it, round and round"});
   }
