@@ -132,7 +132,7 @@ TEST_F(TerminalSize, On80x24EveryControlAndDialogIsSeenAndUsable) {
 
 TEST_F(TerminalSize, SmallerThan80x24GetsTheNoticeUntilResized) {
   startAt(79, 24);
-  ASSERT_TRUE(shows("QORM needs 80 x 25 or more; this terminal is 79 x 24.")) << pane();
+  ASSERT_TRUE(shows("QORM needs 80 x 24 or more; this terminal is 79 x 24.")) << pane();
   EXPECT_EQ(pane().find("Choose Player"), std::string::npos);
   tmux("resize-window -t e2e -x 80 -y 24");
   ASSERT_TRUE(shows("Choose Player")) << pane();

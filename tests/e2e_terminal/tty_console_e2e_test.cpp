@@ -212,7 +212,7 @@ TEST(TtyConsoleInTmux, ResizeRepaintsAndTooSmallSaysSo) {
   EXPECT_TRUE(t.shows("RESIZE 100x30")) << t.screen();
   EXPECT_TRUE(t.shows("TERMDEMO READY"));
   t.tmux("resize-window -x 60 -y 20");
-  EXPECT_TRUE(t.shows("QORM needs 80 x 25 or more; this terminal is 60 x 20.")) << t.screen();
+  EXPECT_TRUE(t.shows("QORM needs 80 x 24 or more; this terminal is 60 x 20.")) << t.screen();
   EXPECT_EQ(t.screen().find("TERMDEMO READY"), std::string::npos);
   // Keys typed while nothing can be seen must not act unseen.
   t.keys("x");

@@ -302,7 +302,8 @@ void Renderer::placeCursor(const Frame& frame, std::string& out) {
 }
 
 void Renderer::tooSmallNotice(std::string& out) {
-  std::string text = "QORM needs 80 x 25 or more; this terminal is " +
+  std::string text = "QORM needs " + std::to_string(kCols) + " x " + std::to_string(kMinRows) +
+                     " or more; this terminal is " +
                      std::to_string(termCols_) + " x " + std::to_string(termRows_) + ".";
   out += seq::cursorShown(false) + seq::resetColours() + seq::home() + seq::eraseScreen();
   int row = 0;
