@@ -33,9 +33,14 @@ inline shell::HostCommand QormHostCommand() {
           "  QORM_HOME      the directory for QORM's files (see above)\n"
           "  QORM_DATADIR   where the screen images QORM1.DAT and QORM4.DAT are found when\n"
           "                 the start directory has none\n"
+          "  QORM_CHARSET   utf8, linux, line or ascii: how the screen's glyphs are sent\n"
+          "  QORM_DOSBOX    the DOSBox that runs DOS programs (default 'dosbox' on PATH);\n"
+          "                 QORM_DOSBOX_CONF a DOSBox configuration read before QORM's own\n"
           "\n"
+          "The terminal must be 80 x 24 or larger (80 x 24 leaves out the bottom frame).\n"
           "Keys: F1 shows the keys of each screen; Tab moves, Alt with a highlighted\n"
-          "letter presses, F10 opens the menus, space queues a module, Alt+P plays, Esc\n"
+          "letter presses, F10 opens the menus, space queues a module, Alt+P plays, F3\n"
+          "shows what is inside a module, Ctrl+O what the last program printed, Esc\n"
           "leaves. See qorm(1).\n",
           "qorm (QORM) " QORM_VERSION " - Wavernook\n",
           false,

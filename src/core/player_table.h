@@ -17,6 +17,8 @@ static_assert(kFirstCustomPlayer + kCustomPlayerCount == kPlayerCount);
 constexpr bool IsCustomPlayer(int player) { return player >= kFirstCustomPlayer && player < kPlayerCount; }
 // Player k's custom player number (1 to 3), for a custom player.
 constexpr int CustomPlayerNumber(int player) { return player - kFirstCustomPlayer + 1; }
+// Custom player n's (1 to 3) player number.
+constexpr int CustomPlayerIndex(int number) { return kFirstCustomPlayer + number - 1; }
 
 struct PlayerInfo {
   const char* optionCaption;  // its Option1 caption, "DMP (MOD Player)"

@@ -96,15 +96,14 @@ struct Level {
 
 class Walk {
  public:
-  Walk(SearchTables& t, SearchObserver& o)
-      : tables_(t), observer_(o), pending_(t), everything_(o.WalksEverything()) {}
+  Walk(SearchTables& t, SearchObserver& o) : tables_(t), observer_(o), pending_(t) {}
 
   WalkEnd Run(const std::string& top) {
     std::vector<Level> path;
     WalkEnd end = WalkEnd::Finished;
     if (!Visit(top, path, end)) return Ended(end, path);
     for (size_t visited = 1; !path.empty(); ++visited) {
-      if (visited >= gWalkAloneDirectories && !everything_) return OnThreads(path);
+      if (visited >= gWalkAloneDirectories) return OnThreads(path);
       Level& level = path.back();
       if (level.next == level.subdirs.size()) {
         path.pop_back();
@@ -133,7 +132,6 @@ class Walk {
     std::vector<dos::DirEntry> entries;
     const std::string pattern = IsRoot(dosDir) ? dosDir + "*.*" : dosDir + "\\*.*";
     if (!dos::findBrief(pattern, kEveryEntry, entries).ok()) return true;  // skipped
-    observer_.Listed(dosDir, entries);
 
     Level level{dosDir, {}, 0};
     for (dos::DirEntry& e : entries) {
@@ -206,20 +204,17 @@ class Walk {
     observer_.Found(slot);
   }
 
-  bool Done() const { return pending_.empty() && !everything_; }
+  bool Done() const { return pending_.empty(); }
 
   // Below a directory whose path leaves no room for any missing name in its
-  // field nothing can be taken, so its subtree need not be read (for an
-  // observer that walks everything, no room for a name at all).
+  // field nothing can be taken, so its subtree need not be read.
   bool CouldHoldAFind(const std::string& dosDir) const {
-    const size_t shortest = everything_ ? 1 : pending_.shortestName();
-    return dosDir.size() + 1 + shortest <= kMaxFoundPath;
+    return dosDir.size() + 1 + pending_.shortestName() <= kMaxFoundPath;
   }
 
   SearchTables& tables_;
   SearchObserver& observer_;
   PendingNames pending_;
-  const bool everything_;
 };
 
 }  // namespace
@@ -253,7 +248,7 @@ WalkEnd SearchAllDrives(SearchTables& tables, SearchObserver& observer) {
     const std::string root = {static_cast<char>('@' + d), ':', '\\'};
     if (!util::DirExists(root)) continue;
     end = SearchDirectory(root, tables, observer);
-    if (end == WalkEnd::Stopped || (tables.allProgramsFound() && !observer.WalksEverything())) break;
+    if (end == WalkEnd::Stopped || tables.allProgramsFound()) break;
   }
   return end;
 }

@@ -8,12 +8,10 @@
 // the subdirectories still to visit, so its memory follows the depth of the
 // tree, not its size.
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "config/config.h"
-#include "platform/dos/dos.h"
 
 namespace screens {
 
@@ -51,14 +49,6 @@ class SearchObserver {
   virtual void Found(int slot) { (void)slot; }
   // Asked between directories: true stops the walk where it is.
   virtual bool StopRequested() { return false; }
-  // The entries of a directory the walk has just read, for an observer that
-  // looks for files of its own among them.
-  virtual void Listed(std::string_view dosDir, std::span<const dos::DirEntry> entries) {
-    (void)dosDir, (void)entries;
-  }
-  // True: the walk reads every directory of every drive, also once the
-  // programs are all found (for such an observer).
-  virtual bool WalksEverything() { return false; }
 };
 
 enum class WalkEnd { Finished, AllFound, Stopped };
@@ -76,8 +66,7 @@ WalkEnd SearchDirectory(const std::string& dosDir, SearchTables& tables, SearchO
 void WalkAloneFor(size_t directories);
 
 // Sets the slot names, then walks every ready drive from C: on, in order,
-// until all twelve programs are found (unless the observer walks everything)
-// or the observer asks to stop. The
+// until all twelve programs are found or the observer asks to stop. The
 // current drive and directory are the same afterwards.
 WalkEnd SearchAllDrives(SearchTables& tables, SearchObserver& observer);
 

@@ -96,7 +96,7 @@ void Locatef::SearchAllDrives() {
   Command2().SetVisible(false);
   Command3().SetVisible(false);
   searched_ = true;
-  SearchStatus status(Label4(), [this](int slot) { MarkFound(slot); }, nativesToo);
+  SearchStatus status(Label4(), [this](int slot) { MarkFound(slot); });
   SearchTables& tables = LocateTables();
   const WalkEnd end = screens::SearchAllDrives(tables, status);
   RestoreSavedDirectory();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/forms/forms.h"
-#include "screens/native_players.h"
 
 namespace screens {
 
@@ -33,9 +32,6 @@ class Locatef : public forms::Form {
   // Puts the check mark on slot g's label.
   void MarkFound(int slot);
 
-  // Set for the first start: the search also collects the native players
-  // among the files it walks, reading every directory for them.
-  NativeFinds* nativesToo = nullptr;
   // Whether Start Searching ran in this showing.
   bool Searched() const { return searched_; }
 

@@ -6,6 +6,8 @@
 #include "core/player_table.h"
 #include "core/qormbas.h"
 #include "platform/dos/names.h"
+#include "platform/dos/tree_search.h"
+#include "util/util.h"
 #include "screens/player_settings.h"
 
 namespace screens {
@@ -33,22 +35,18 @@ constexpr const char* kSoundFonts[] = {
 };
 
 constexpr size_t kFieldLength = config::kFieldLength;
+// The aliases looked for of a player whose name is no 8.3 name: the first of
+// the long names sharing its stem in a directory (a program directory holds few).
+constexpr int kAliasesTried = 4;
 
 std::string_view BaseName(std::string_view hostPath) {
   const size_t slash = hostPath.rfind('/');
   return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-// Called for every file the drive search walks: no copy of either name.
 bool SameNameAnyCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::ranges::equal(a, b, [](char x, char y) { return dos::names::upper(x) == dos::names::upper(y); });
-}
-
-std::string ChildPath(std::string_view dosDir, std::string_view name) {
-  std::string path(dosDir);
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path + std::string(name);
 }
 
 // Why a find reached by this DOS path cannot be used, or "".
@@ -57,9 +55,6 @@ std::string WhyNot(const std::optional<std::string>& dosPath) {
   if (dosPath->size() > kFieldLength) return kPathTooLong;
   return "";
 }
-
-// The player number of custom player n.
-int PlayerOf(int customPlayer) { return core::kFirstCustomPlayer + customPlayer - 1; }
 
 }  // namespace
 
@@ -76,17 +71,47 @@ void NativeFinds::LookOnPath() {
     }
 }
 
-void NativeFinds::Look(std::string_view dosDir, std::span<const dos::DirEntry> entries) {
-  for (const dos::DirEntry& e : entries) {
-    if (e.attr & dos::kDirectory) continue;
-    const std::string_view hostName = BaseName(e.hostPath);
-    for (const NativePlayer& player : kNativePlayers) {
-      // The demo's links are named as DOS shows them (XMP), so any case counts.
-      if (!SameNameAnyCase(hostName, player.program) || !dos::isHostProgram(e.hostPath)) continue;
-      const std::string dosPath = ChildPath(dosDir, e.name);
-      Take(player, e.hostPath, dosPath, WhyNot(dosPath));
+std::vector<std::string> NativeDosNames() {
+  std::vector<std::string> names;
+  for (const NativePlayer& player : kNativePlayers) {
+    const std::string own = dos::names::upper(player.program);
+    if (dos::isValid83(own)) {
+      names.push_back(own);
+      continue;
     }
+    for (int n = 1; n <= kAliasesTried; ++n) names.push_back(own.substr(0, 6) + "~" + std::to_string(n));
   }
+  return names;
+}
+
+void NativeFinds::LookOnDrives(SearchObserver& status) {
+  std::vector<std::string> roots;
+  for (int d = 'C' - '@'; d <= util::DriveCount(); ++d) {
+    const std::string root = {static_cast<char>('@' + d), ':', '\\'};
+    if (util::DirExists(root)) roots.push_back(root);
+  }
+  // The walk's own watcher: it reports on the caller's thread, in walk order.
+  class Watcher : public dos::TreeSearchWatcher {
+   public:
+    Watcher(NativeFinds& finds, SearchObserver& status) : finds_(finds), status_(status) {}
+    void entering(std::string_view dosDir) override { status_.Entering(dosDir); }
+    void found(size_t, const std::string& dosPath) override { finds_.LookAt(dosPath); }
+    bool stopRequested() override { return status_.StopRequested(); }
+
+   private:
+    NativeFinds& finds_;
+    SearchObserver& status_;
+  } watcher(*this, status);
+  dos::searchTrees(roots, NativeDosNames(), kFieldLength, watcher);
+}
+
+void NativeFinds::LookAt(const std::string& dosPath) {
+  const std::optional<std::string> host = dos::toHost(dosPath);
+  if (!host) return;
+  // The demo's links are named as DOS shows them (XMP), so any case counts.
+  for (const NativePlayer& player : kNativePlayers)
+    if (SameNameAnyCase(BaseName(*host), player.program) && dos::isHostProgram(*host))
+      Take(player, *host, dosPath, WhyNot(dosPath));
 }
 
 void NativeFinds::Take(const NativePlayer& player, std::string hostPath, std::string dosPath, std::string whyNot) {
@@ -117,7 +142,7 @@ void NativeFinds::Take(const NativePlayer& player, std::string hostPath, std::st
 std::vector<int> FreeCustomPlayers(const config::ConfigRecord& record) {
   std::vector<int> free;
   for (int n = 1; n <= core::kCustomPlayerCount; ++n) {
-    const std::optional<CustomPlayer> p = CustomPlayerFor(PlayerOf(n));
+    const std::optional<CustomPlayer> p = CustomPlayerFor(core::CustomPlayerIndex(n));
     if (core::Clean(record.read(p->name)).empty() && core::Clean(record.read(p->path)).empty()) free.push_back(n);
   }
   return free;
@@ -125,7 +150,7 @@ std::vector<int> FreeCustomPlayers(const config::ConfigRecord& record) {
 
 bool AllCustomPlayersNamed(const config::ConfigRecord& record) {
   for (int n = 1; n <= core::kCustomPlayerCount; ++n)
-    if (core::Clean(record.read(CustomPlayerFor(PlayerOf(n))->name)).empty()) return false;
+    if (core::Clean(record.read(CustomPlayerFor(core::CustomPlayerIndex(n))->name)).empty()) return false;
   return true;
 }
 
@@ -133,7 +158,7 @@ std::vector<int> FillCustomPlayers(config::ConfigRecord& record, std::span<const
   const std::vector<int> free = FreeCustomPlayers(record);
   std::vector<int> filled;
   for (size_t i = 0; i < picked.size() && i < free.size(); ++i) {
-    const CustomPlayer p = *CustomPlayerFor(PlayerOf(free[i]));
+    const CustomPlayer p = *CustomPlayerFor(core::CustomPlayerIndex(free[i]));
     record.store(p.path, picked[i]->dosPath);
     record.store(p.name, picked[i]->player->name);
     record.store(p.switches, picked[i]->switches);

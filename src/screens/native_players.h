@@ -1,7 +1,7 @@
 #pragma once
 // The Linux players QORM knows, how it finds them (on the host's PATH through
-// the drive map, and among the files the drive search walks), and how the
-// ones the user picks fill the free custom players.
+// the drive map, and on the drives by the drive search's tree walk), and how
+// the ones the user picks fill the free custom players.
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "platform/dos/dos.h"
+#include "screens/drive_search.h"
 
 namespace screens {
 
@@ -24,6 +25,11 @@ struct NativePlayer {
 };
 constexpr int kNativePlayerCount = 6;
 std::span<const NativePlayer> NativePlayerTable();
+
+// The DOS names a player's file may be listed under: its own, upper-cased,
+// when that is a valid 8.3 name; otherwise the first aliases of its stem
+// ("openmpt123" as OPENMP~1 to OPENMP~4).
+std::vector<std::string> NativeDosNames();
 
 // Where the system keeps its General MIDI sound fonts, the first one found
 // being given to a player that takes one.
@@ -48,8 +54,12 @@ class NativeFinds {
  public:
   // The players in the directories of the host's PATH, the first directory first.
   void LookOnPath();
-  // The players among the entries of one directory the drive search read.
-  void Look(std::string_view dosDir, std::span<const dos::DirEntry> entries);
+  // The players on every ready drive from C: on, found by the drive search's
+  // walk (status is told where it is and may stop it).
+  void LookOnDrives(SearchObserver& status);
+  // A file the walk found under a name a player may have: taken when its
+  // host name is the player's, in any case, and it is a program.
+  void LookAt(const std::string& dosPath);
   const std::vector<NativeFind>& Finds() const { return finds_; }
   bool Empty() const { return finds_.empty(); }
 

@@ -79,7 +79,7 @@ std::string DetailLine(const NativeFind& f) {
 void ShowNameOnMainScreen(int customPlayer, const std::string& name) {
   forms::Form* main = forms::Built<Players>();
   if (main == nullptr || !main->loaded()) return;
-  const int index = core::kFirstCustomPlayer + customPlayer - 1;
+  const int index = core::CustomPlayerIndex(customPlayer);
   main->ControlNamed("OPTION1", index).SetCaption(forms::LiteralCaption(name));
   main->ControlNamed("COMMAND1", index).SetCaption(forms::LiteralCaption(name));
 }
@@ -96,9 +96,8 @@ NativeFinds LocateNativePlayers() {
   finds.LookOnPath();
   Nativesr& status = forms::Get<Nativesr>();
   status.Show();
-  SearchStatus line(status.Label4(), {}, &finds);
-  SearchTables unused;  // this walk is for the native players; the programs' tables stay as they are
-  SearchAllDrives(unused, line);
+  SearchStatus line(status.Label4(), {});
+  finds.LookOnDrives(line);
   status.Unload();
   return finds;
 }
@@ -175,7 +174,7 @@ void Nativepl::Command1_Click() {
   // A first start plays with what the user just took (a DOS player the search
   // found stays set up); otherwise only a chosen player without a program gives way.
   if (!filled.empty() && (firstStart || !ChosenPlayerHasAProgram(record)))
-    record.setChosenPlayer(static_cast<int16_t>(core::kFirstCustomPlayer + filled[0] - 1));
+    record.setChosenPlayer(static_cast<int16_t>(core::CustomPlayerIndex(filled[0])));
   core::SaveConfigOrReport();
   Unload();
 }

@@ -11,7 +11,7 @@
 namespace screens {
 
 // Looks on the host's PATH and walks every drive (Esc stops the walk),
-// showing the directory being read.
+// showing the directory being read in a status dialog.
 NativeFinds LocateNativePlayers();
 
 // Shows the offer of the finds and waits for its end; when nothing was found,

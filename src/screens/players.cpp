@@ -407,13 +407,9 @@ void Players::mnuOtherLocate_Click() {
 }
 
 void Players::FirstStartSearch() {
-  NativeFinds natives;
-  natives.LookOnPath();
   Locatef& locate = forms::Get<Locatef>();
-  locate.nativesToo = &natives;
   locate.Show(true);
-  locate.nativesToo = nullptr;
-  if (locate.Searched()) OfferNativePlayers(natives, true);
+  if (locate.Searched()) OfferNativePlayers(LocateNativePlayers(), true);
 }
 
 // The players found are offered; one the offer chose (the chosen player had

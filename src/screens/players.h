@@ -68,7 +68,7 @@ class Players : public forms::Form {
 
  private:
   // The locate dialog of a first start; after its search, the native players
-  // it walked past and those on the host's PATH are offered.
+  // on the drives and on the host's PATH are looked for and offered.
   void FirstStartSearch();
   void PlayOneFile();
   void PlayQueueWithDmp();

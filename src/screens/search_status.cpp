@@ -7,8 +7,8 @@ namespace {
 forms::Engine& engine() { return forms::Engine::instance(); }
 }  // namespace
 
-SearchStatus::SearchStatus(forms::Label& line, std::function<void(int)> found, NativeFinds* natives)
-    : line_(line), found_(std::move(found)), natives_(natives), lastDraw_(engine().nowMs()) {}
+SearchStatus::SearchStatus(forms::Label& line, std::function<void(int)> found)
+    : line_(line), found_(std::move(found)), lastDraw_(engine().nowMs()) {}
 
 void SearchStatus::Entering(std::string_view dosDir) {
   line_.SetCaption(std::string(dosDir));
@@ -21,10 +21,6 @@ void SearchStatus::Entering(std::string_view dosDir) {
 
 void SearchStatus::Found(int slot) {
   if (found_) found_(slot);
-}
-
-void SearchStatus::Listed(std::string_view dosDir, std::span<const dos::DirEntry> entries) {
-  if (natives_) natives_->Look(dosDir, entries);
 }
 
 void SearchStatus::TakeKeys() {

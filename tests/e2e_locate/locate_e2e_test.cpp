@@ -58,9 +58,10 @@ class LocateSession : public e2e::SessionPane {
     for (const Placed& p : kPrograms) standIn(host(p.where), log());
   }
 
-  void startWithoutRecord() {
+  // wrapper: a command QORM runs under ("taskset -c 0"), or none.
+  void startWithoutRecord(const std::string& wrapper = "") {
     ASSERT_FALSE(fs::exists(record()));
-    startSession(c("QORM"), "", "--here");
+    startSession(c("QORM"), wrapper, "--here");
     ASSERT_TRUE(shows(kLocateTitle));
     ASSERT_TRUE(shows("Start Searching"));
   }
@@ -127,10 +128,11 @@ TEST_F(LocateSession, EscStopsTheSearchOfALargeTreeAndKeepsWhatWasFound) {
         fs::create_directories(c(std::to_string(a).insert(0, 1, 'T')) / std::to_string(b).insert(0, 1, 'U') /
                                std::to_string(k).insert(0, 1, 'V'));
   standIn(c("T9/U9/V9/GUSMOD.EXE"), log());
-  startWithoutRecord();
-  keys("Enter");
-  ASSERT_TRUE(shows("C:\\T"));  // the status line follows the walk
-  keys("Escape");
+  // On one core, with Esc right behind Start Searching (seen at the status
+  // line's first drawing): on all of them the walk would be through the tree
+  // before the first look at the keys.
+  startWithoutRecord("taskset -c 0");
+  keys("Enter Escape");
   ASSERT_TRUE(shows(kResultTitle));
   EXPECT_TRUE(shows("C:\\MEGAEM.EXE"));
   EXPECT_EQ(pane().find("GUSMOD"), std::string::npos);

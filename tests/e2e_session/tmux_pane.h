@@ -33,7 +33,7 @@ inline constexpr const char* kEmulatorsMark = "MEGA/EM Emulator Settings";
 inline constexpr const char* kReturnPrompt = "Press any key to return to QORM.";
 // The offer of native players after a first start's search, and the message
 // that there are none.
-inline constexpr const char* kNativeOfferMark = "Native Players";
+inline constexpr const char* kNativeOfferMark = "QORM found these players on this system:";
 inline constexpr const char* kNoNativePlayersMark = "QORM found no module or MIDI player";
 
 namespace fs = std::filesystem;

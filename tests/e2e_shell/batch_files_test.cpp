@@ -227,16 +227,18 @@ TEST_F(BatchFiles, RemAndLabelLinesOpenNoRedirection) {
 // descriptor numbers of QORM's session files; QORM's own program gets them.
 TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
   // (dosshell makes its own keyboard page: QORM_KBD_FD's number is its own.)
-  const std::string envShown = "#!/bin/sh\nenv | grep -e _HISTORY_FD= -e _REASONS_FD= -e MYVAR= | sort\n";
+  const std::string envShown = "#!/bin/sh\nenv | grep -e _HISTORY_FD= -e _REASONS_FD= -e _FILES= -e MYVAR= | sort\n";
   const Tree files = {{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%qorm_history_fd%][%MYVAR%]\r\n"},
                       {"ENVFD.EXE", envShown}, {"QORM/STANDIN", envShown}};
   RunRows(files, {
       {"SET | FIND \"_FD=\"", "", ""},
+      {"SET | FIND \"QORM_SESSION_FILES\"", "", ""},
       {"SET | FIND \"MYVAR\"", "", "MYVAR=mine\r\n"},
       {"SHOWENV", "", "[][][mine]\r\n"},
       {"ENVFD", "", "MYVAR=mine\n"},
-      {"QORM.EXE", "", "MYVAR=mine\nQORM_HISTORY_FD=8\nQORM_REASONS_FD=9\n"},
-  }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "MYVAR=mine", "QORM_PROGRAM_STANDIN=" + (root_ / "c/QORM/STANDIN").string()});
+      {"QORM.EXE", "", "MYVAR=mine\nQORM_HISTORY_FD=8\nQORM_REASONS_FD=9\n"
+                       "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD:QORM_KBD_FD\n"},
+  }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD", "MYVAR=mine", "QORM_PROGRAM_STANDIN=" + (root_ / "c/QORM/STANDIN").string()});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The native players: finding them (on the host's PATH through the drive map,
-// and among the files the drive search walks), the dialog that offers them
+// and on the drives by the drive search's walk), the dialog that offers them
 // (its look, its check boxes, which custom players Accept fills, Cancel) and
 // the ways it is reached (Other, Locate Native Players, and the first start).
 #include <sys/stat.h>
@@ -76,27 +76,15 @@ class NativeTest : public PlayersTest {
 
 // --- Finding --------------------------------------------------------------------
 
-// Collects what the drive search lists, as the first start's search does.
-class Collector : public screens::SearchObserver {
- public:
-  explicit Collector(screens::NativeFinds& f) : finds_(f) {}
-  void Listed(std::string_view dir, std::span<const dos::DirEntry> entries) override { finds_.Look(dir, entries); }
-  bool WalksEverything() override { return true; }
-
- private:
-  screens::NativeFinds& finds_;
-};
-
-TEST_F(NativeTest, FindsPlayersOnPathThroughTheDriveMapAndAmongTheWalkedFilesOneEachInTableOrder) {
+TEST_F(NativeTest, FindsPlayersOnPathThroughTheDriveMapAndOnTheDrivesOneEachInTableOrder) {
   InstallThree();
   StandIn(root / "elsewhere/fluidsynth");    // on PATH, no drive: later found on D: as well
   StandIn(D("PLAYERS/fluidsynth"));          // a long name: shown under its alias
   StandIn(D("GAMES/MIKMOD"));                // not on PATH; named as DOS shows it
   Touch(D("DOCS/ocp"), "not a program");     // no execute bit: not a player
   screens::NativeFinds finds = FindOnPath();
-  Collector walk(finds);
-  screens::SearchTables unused;
-  screens::SearchAllDrives(unused, walk);
+  screens::SearchObserver quiet;
+  finds.LookOnDrives(quiet);
 
   struct Expected {
     const char* name;

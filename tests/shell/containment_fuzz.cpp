@@ -8,7 +8,8 @@
 //
 // An input is a first line whose bytes, two at a time, plant links (a name and
 // a target from the tables below; the first byte's low bit starts the
-// swapper), then up to 16 command lines.
+// swapper), then up to 16 command lines; "!T NAME" makes NAME as the program
+// makes its scratch files, "!W NAME" writes it as a DOSBox run carries a file back.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,7 +183,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t end = lines.find('\n', start);
       if (end == std::string::npos) end = lines.size();
       const std::string line = lines.substr(start, end - start);
-      if (line.find('\0') == std::string::npos) interpreter.runLine(line);
+      if (line.find('\0') != std::string::npos) {
+      } else if (line.rfind("!T ", 0) == 0) {  // the program's scratch files
+        dos::TextFile file;
+        file.create(line.substr(3));
+        file.writeLine("scratch");
+        file.close();
+      } else if (line.rfind("!W ", 0) == 0) {  // a file a DOS program made in DOSBox, carried back
+        dos::writeWholeFile(line.substr(3), "carried");
+      } else {
+        interpreter.runLine(line);
+      }
       start = end + 1;
       dos::setCurrentDrive('C');
     }

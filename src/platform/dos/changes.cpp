@@ -63,7 +63,9 @@ Status removeDir(std::string_view dosPath) {
   return {};
 }
 
-Status eraseFile(std::string_view dosPath) {
+// The name goes from its checked directory: a directory swapped for a link
+// after the look-up cannot lead the delete out of the drives.
+Status deleteFile(std::string_view dosPath) {
   Place place;
   Status st = placeOf(dosPath, place);
   if (!st.ok()) return st;
@@ -78,6 +80,8 @@ Status eraseFile(std::string_view dosPath) {
   if (unlinkat(place.dir.fd(), place.name.c_str(), 0) != 0) return hostStatus(errno);
   return {};
 }
+
+Status eraseFile(std::string_view dosPath) { return deleteFile(dosPath); }
 
 Status renameEntry(std::string_view dosPath, std::string_view newName) {
   Place place;

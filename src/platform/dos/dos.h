@@ -181,6 +181,8 @@ uint64_t hostDirectoryReads();
 uint64_t wildcardSearches();
 
 // --- Files ------------------------------------------------------------------
+// The name itself goes (a link, never its file), from its directory checked
+// to lie inside a drive; a read-only file stays, as on DOS.
 Status deleteFile(std::string_view dosPath);
 Status readFile(std::string_view dosPath, std::string& bytes);
 // Writes bytes to a temporary file in the target's directory (through any
@@ -244,7 +246,7 @@ Status writeWholeFile(std::string_view dosPath, std::string_view bytes);
 
 Status makeDir(std::string_view dosPath);    // kAccessDenied when it exists
 Status removeDir(std::string_view dosPath);  // kAccessDenied when not empty
-Status eraseFile(std::string_view dosPath);  // deleteFile with the drive-map check
+Status eraseFile(std::string_view dosPath);  // deleteFile (which every delete is checked as)
 // Renames an entry within its directory; newName is a plain 8.3 name.
 // kAccessDenied when newName is taken (by another entry) or invalid.
 Status renameEntry(std::string_view dosPath, std::string_view newName);

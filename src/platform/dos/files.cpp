@@ -103,17 +103,6 @@ Status hostStatus(int err, int notFoundCode) {
   return Status{code, err};
 }
 
-Status deleteFile(std::string_view dosPath) {
-  std::string host;
-  Status st = existingFile(dosPath, host);
-  if (!st.ok()) return st;
-  struct stat info{};
-  if (stat(host.c_str(), &info) != 0) return hostStatus(errno);
-  if (readOnlyOnHost(host, info)) return dosStatus(kAccessDenied);  // read-only, as on DOS
-  if (unlink(host.c_str()) != 0) return hostStatus(errno);
-  return {};
-}
-
 Status readFile(std::string_view dosPath, std::string& bytes) {
   bytes.clear();
   std::string host;

@@ -512,10 +512,6 @@ int sessionFile(const char* var) {
 
 namespace {
 
-// The variables that name the session's files, ':'-separated, so that every
-// process of QORM's knows which descriptors to hand to the next one.
-constexpr const char* kSessionFilesVar = "QORM_SESSION_FILES";
-
 void registerSessionFile(const char* var) {
   const char* v = std::getenv(kSessionFilesVar);
   std::string names = v == nullptr ? "" : v;

@@ -100,6 +100,9 @@ void keepSessionFile(const char* var, const char* name);
 int sessionFile(const char* var);
 // The descriptors of every session file this process has.
 std::vector<int> sessionFiles();
+// The variable that lists the session files' variables, ':'-separated, so
+// that every process of QORM's knows which descriptors to hand to the next.
+constexpr const char* kSessionFilesVar = "QORM_SESSION_FILES";
 // Everything a session file (a descriptor sessionFile gave) holds.
 std::string sessionFileText(int fd);
 

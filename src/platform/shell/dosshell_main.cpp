@@ -21,11 +21,14 @@ shell::HostCommand DosshellHostCommand() {
           "QORM's DOS command interpreter on the drive map. With /C it runs one DOS\n"
           "command line (batch files included) and exits with its error level; alone\n"
           "it is the interactive DOS prompt (EXIT leaves it). The host's current\n"
-          "directory is the DOS current directory.\n"
+          "directory is the DOS current directory. Host programs run directly, DOS\n"
+          "programs (MZ .EXE, .COM) in DOSBox.\n"
           "\n"
           "Environment:\n"
           "  QORM_DRIVES  DOS drive letters on host directories, e.g. 'C=/;D=/srv/music'\n"
           "               (default 'C=/')\n"
+          "  QORM_DOSBOX  the DOSBox that runs DOS programs (default 'dosbox' on PATH);\n"
+          "               QORM_DOSBOX_CONF a DOSBox configuration read before QORM's own\n"
           "\n"
           "See dosshell(1).\n",
           std::string("dosshell (QORM) " QORM_VERSION " - ") + shell::kVersionText + "\n", true};

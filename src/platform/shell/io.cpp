@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/process/process.h"
+
 extern char** environ;
 
 namespace shell::detail {
@@ -104,6 +106,7 @@ std::optional<std::string> envLookup(std::string_view name) {
 
 bool isSessionVariable(std::string_view name) {
   std::string u = upper(name);
+  if (u == process::kSessionFilesVar) return true;
   return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
 }
 

@@ -43,8 +43,9 @@ std::tm localNow();
 std::optional<std::string> envLookup(std::string_view name);
 
 // A variable holding the descriptor number of one of QORM's session files
-// (QORM_..._FD): SET does not list it and a batch line does not expand it;
-// QORM's own processes get it, other programs do not.
+// (QORM_..._FD), or their list (QORM_SESSION_FILES): SET does not list it
+// and a batch line does not expand it; QORM's own processes get it, other
+// programs do not.
 bool isSessionVariable(std::string_view name);
 // Leaves them out of the environment of a program that is not QORM's own.
 void leaveOutSessionVariables(run::Environment& env);
