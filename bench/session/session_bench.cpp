@@ -2,7 +2,7 @@
 // of several runs, with their ranges; every ratio is ours over the anchor
 // measured just before):
 //
-//   cmake --build build --target session_bench && build/bench/session_bench [files] [runs] [parts]
+//   cmake --build build --target session_bench && build/bench/session_bench [files] [runs] [parts] [keep]
 //
 // parts: the digits of the parts to run (all by default, "123456").
 // 1. Start-up of build/qorm in an 80 x 25 pseudo-terminal until its first full
@@ -26,8 +26,8 @@
 //    with the alias path of a module (LONGMO~1.MOD), against one read of the
 //    directory; and the peak memory of QORM's session and program showing it.
 //
-// The directories are made under the system's temporary directory on the
-// first run and kept for the next (remove /tmp/qorm-session-bench-* after).
+// The directories are made under the system's temporary directory and removed
+// at the end; with "keep" they stay for the next run, which uses them again.
 // mc is a benchmark-only tool: `sudo apt-get install mc`; without it, parts 1
 // and 5 print QORM's own figures and say that the anchor is missing; without
 // dash, part 4 says so.
@@ -184,6 +184,9 @@ Fixture MakeFixture(int files, Names kind = Names::Mixed) {
   record.setChosenPlayer(0);
   Write(f.root / "QORM" / "QORM.DAT",
         std::string(reinterpret_cast<const char*>(record.bytes), config::kRecordLength));
+  // A directory changed just now is watched for changes while it is read,
+  // which a settled one is not: the runs measure settled ones.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   return f;
 }
 
@@ -543,8 +546,14 @@ int main(int argc, char** argv) {
   const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::string parts = argc > 3 ? argv[3] : "123456";
+  const bool keep = argc > 4 && std::string(argv[4]) == "keep";
   auto part = [&](char n) { return parts.find(n) != std::string::npos; };
+  std::vector<Fixture> made;
+  auto removeWhenDone = [&](const Fixture& fixture) {
+    if (!keep) made.push_back(fixture);
+  };
   Fixture f = MakeFixture(files);
+  removeWhenDone(f);
   std::printf("%d runs of each, interleaved; medians (ranges); load average %s\n\n", runs, LoadAverage().c_str());
 
   // 1. Start-up and memory.
@@ -581,6 +590,7 @@ int main(int argc, char** argv) {
   // 5. Start-up among a million long names.
   if (part('5')) {
     const Fixture million = MakeFixture(1000000, Names::Long);
+    removeWhenDone(million);
     std::printf("1,000,000 long names in C:\\BIG:\n");
     StartUpAndMemory(million, std::min(runs, 5), "<= 0.08 against mc and <= 2.5 against the read", true);
   }
@@ -588,10 +598,16 @@ int main(int argc, char** argv) {
   // 6. An alias path, and memory, among 100,000 long names.
   if (part('6')) {
     const Fixture longNames = MakeFixture(100000, Names::Long);
+    removeWhenDone(longNames);
     std::printf("100,000 long names in C:\\BIG:\n");
     DosshellWithModule(longNames, runs * 3, "one directory read", [&] { return OneDirectoryRead(longNames.big); },
                        "<= 2");
     StartUpAndMemory(longNames, runs, "memory <= 12 MiB", false);
+  }
+  for (const Fixture& fixture : made) {
+    std::error_code ec;
+    fs::remove_all(fixture.root, ec);
+    fs::remove(fixture.stamp, ec);
   }
   return 0;
 }
