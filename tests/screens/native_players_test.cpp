@@ -188,8 +188,11 @@ TEST_F(NativeTest, TheFirstModulePlayerAndTheFirstMidiPlayerComeTicked) {
       EXPECT_TRUE(dialog().Check1(i).Enabled()) << "the others can be ticked";
     }
   });
+  std::string help;
+  session.console.key(term::kKeyF1).then([&] { help = session.dump(); }).key(term::kKeyEscape);
   session.console.key(term::kKeyEscape);
   Offer(FindOnPath());
+  EXPECT_NE(help.find("Accept: the ticked players become the free custom players"), std::string::npos) << help;
 }
 
 // Which custom players Accept fills, for the states the three can be in.
@@ -270,8 +273,12 @@ TEST_F(NativeTest, WithAllThreeNamedTheDialogSaysSoAndOffersNothing) {
     EXPECT_FALSE(dialog().Command1().Visible()) << "nothing to accept";
     EXPECT_TRUE(session.contains("C:\\USR\\BIN\\XMP")) << "what was found is still listed";
   });
+  std::string help;
+  session.console.key(term::kKeyF1).then([&] { help = session.dump(); }).key(term::kKeyEscape);
   session.console.alt('C');
   Offer(FindOnPath());
+  EXPECT_NE(help.find("Keys"), std::string::npos) << help;
+  EXPECT_EQ(help.find("Alt+A"), std::string::npos) << "F1 offers the hidden Accept\n" << help;
   EXPECT_FALSE(dialog().loaded());
   EXPECT_TRUE(ReadHost(C("QORM/QORM.DAT")) == before) << "QORM.DAT changed";
 }

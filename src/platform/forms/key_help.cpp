@@ -4,6 +4,7 @@
 // itself), then the form's remarks. A help longer than the screen scrolls.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/forms/internal.h"
@@ -61,9 +62,20 @@ std::vector<Line> commonLines(const Form& f) {
   return lines;
 }
 
+// A form's own line for one Alt+letter is left out while the control with that
+// letter is hidden or disabled (Accept when there is nothing to accept).
+bool offeredNow(const Form& f, std::string_view keys) {
+  if (keys.size() != 5 || !keys.starts_with("Alt+")) return true;
+  const char letter = detail::upper(keys[4]);
+  for (const auto& c : f.controls())
+    if (detail::parseCaption(c->Caption()).key() == letter) return c->effectivelyVisible() && c->effectivelyEnabled();
+  return true;
+}
+
 std::vector<Line> helpLines(const Form& f) {
   std::vector<Line> keyed, remarks;
-  for (const KeyHelp& h : f.keyHelp()) (h.keys ? keyed : remarks).push_back({h.keys ? h.keys : "", h.does});
+  for (const KeyHelp& h : f.keyHelp())
+    if (!h.keys || offeredNow(f, h.keys)) (h.keys ? keyed : remarks).push_back({h.keys ? h.keys : "", h.does});
   std::vector<Line> common = commonLines(f);
   keyed.insert(keyed.end(), common.begin(), common.end());
   keyed.insert(keyed.end(), remarks.begin(), remarks.end());
