@@ -34,11 +34,6 @@ bool insideDrives(const std::string& real) {
   return false;
 }
 
-std::string parentOf(const std::string& host) {
-  size_t slash = host.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
-}
-
 // The path of what a descriptor holds, as the kernel knows it; where /proc is
 // missing, the real path of the name it was opened by, when that is still the
 // same directory.
@@ -103,7 +98,7 @@ bool insideDriveMap(std::string_view hostPath) {
   if (realpath(path.c_str(), buf)) return insideDrives(buf);
   struct stat lst{};
   if (lstat(path.c_str(), &lst) == 0) return false;  // a dangling link: its target is unknown
-  if (!realpath(parentOf(path).c_str(), buf)) return false;
+  if (!realpath(hostParent(path).c_str(), buf)) return false;
   return insideDrives(joinHost(buf, path.substr(path.rfind('/') + 1)));
 }
 
@@ -155,7 +150,7 @@ Status followLinks(Place& place, struct stat* st) {
     const std::string name = target.substr(target.rfind('/') + 1);
     CheckedDir next;
     const bool toDir = name.empty() || name == "." || name == "..";
-    Status opened = next.open(toDir ? target : parentOf(target));
+    Status opened = next.open(toDir ? target : hostParent(target));
     if (!opened.ok()) return opened.code == kAccessDenied ? opened : dosStatus(kCannotMake);
     if (toDir) {  // what the link names is a directory
       st->st_mode = S_IFDIR;

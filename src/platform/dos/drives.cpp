@@ -129,6 +129,11 @@ std::string joinHost(const std::string& dir, std::string_view name) {
   return out;
 }
 
+std::string hostParent(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
+}
+
 std::optional<ParsedPath> parsePath(std::string_view path, int* error) {
   auto fail = [&](int code) -> std::optional<ParsedPath> {
     if (error) *error = code;

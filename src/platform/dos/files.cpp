@@ -76,11 +76,6 @@ Status creatable(std::string_view dosPath, std::string& host) {
   return {};
 }
 
-std::string dirOf(const std::string& hostPath) {
-  size_t slash = hostPath.rfind('/');
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 }  // namespace
 
 std::string Status::reason() const {
@@ -178,7 +173,7 @@ std::string linkTarget(std::string host) {
     ssize_t n = readlink(host.c_str(), to, sizeof to);
     if (n <= 0 || size_t(n) >= sizeof to) return host;
     std::string next(to, size_t(n));
-    host = next[0] == '/' ? next : dirOf(host) + "/" + next;
+    host = next[0] == '/' ? next : hostParent(host) + "/" + next;
   }
   return host;
 }
@@ -211,7 +206,7 @@ void syncDirectory(const std::string& dir) {
 // writes in place instead.
 std::optional<Status> replaceByRename(const std::string& host, std::string_view bytes,
                                       const struct stat* old) {
-  const std::string dir = dirOf(host);
+  const std::string dir = hostParent(host);
   std::string tmp = dir + "/" + std::string(kSavePrefix) + std::to_string(getpid()) + "-XXXXXX";
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -290,7 +285,7 @@ Status replaceFile(std::string_view dosPath, std::string_view bytes) {
 void removeSaveLeftovers(std::string_view dosPath) {
   std::string host;
   if (!creatable(dosPath, host).ok()) return;
-  const std::string dir = dirOf(linkTarget(host));
+  const std::string dir = hostParent(linkTarget(host));
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
   while (dirent* e = readdir(d)) {

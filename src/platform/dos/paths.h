@@ -36,5 +36,7 @@ std::optional<HostLocation> locateHost(std::string_view hostPath);
 
 std::string formatPath(char drive, const std::vector<std::string>& parts);  // "C:\A\B"
 std::string joinHost(const std::string& dir, std::string_view name);
+// The directory an absolute host path lies in ("/" for the root and its entries).
+std::string hostParent(const std::string& hostPath);
 
 }  // namespace dos

@@ -125,18 +125,13 @@ Status search(std::string_view pattern, uint8_t mask, Visit visit) {
   return search("", one, mask, [&](const std::string& dir, const Match& m, size_t) { visit(dir, m); });
 }
 
-std::string parentOf(const std::string& hostDir) {
-  size_t slash = hostDir.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : hostDir.substr(0, slash);
-}
-
 // Size, read-only and archive bits come from the host at the time of the find.
 bool fillDetails(const std::string& hostDir, const Match& m, DirEntry& out) {
   out.name = m.dosName;
   out.attr = m.attr;
   out.isLink = m.isLink;
   if (m.hostName.empty()) {
-    out.hostPath = out.name == "." ? hostDir : parentOf(hostDir);
+    out.hostPath = out.name == "." ? hostDir : hostParent(hostDir);
     return true;
   }
   out.hostPath = joinHost(hostDir, m.hostName);
@@ -178,7 +173,7 @@ Status findBrief(std::string_view pattern, uint8_t attrMask, std::vector<DirEntr
     e.name = m.dosName;
     e.attr = m.attr;
     e.isLink = m.isLink;
-    e.hostPath = !m.hostName.empty() ? joinHost(dir, m.hostName) : (e.name == "." ? dir : parentOf(dir));
+    e.hostPath = !m.hostName.empty() ? joinHost(dir, m.hostName) : (e.name == "." ? dir : hostParent(dir));
     out.push_back(std::move(e));
   });
 }
