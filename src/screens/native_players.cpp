@@ -44,11 +44,6 @@ std::string_view BaseName(std::string_view hostPath) {
   return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-bool SameNameAnyCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::ranges::equal(a, b, [](char x, char y) { return dos::names::upper(x) == dos::names::upper(y); });
-}
-
 // Why a find reached by this DOS path cannot be used, or "".
 std::string WhyNot(const std::optional<std::string>& dosPath) {
   if (!dosPath) return kNoDriveMapsIt;
@@ -110,7 +105,7 @@ void NativeFinds::LookAt(const std::string& dosPath) {
   if (!host) return;
   // The demo's links are named as DOS shows them (XMP), so any case counts.
   for (const NativePlayer& player : kNativePlayers)
-    if (SameNameAnyCase(BaseName(*host), player.program) && dos::isHostProgram(*host))
+    if (dos::names::equalsNoCase(BaseName(*host), player.program) && dos::isHostProgram(*host))
       Take(player, *host, dosPath, WhyNot(dosPath));
 }
 

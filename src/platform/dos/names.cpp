@@ -362,6 +362,12 @@ bool isPlainHostName(std::string_view hostName) {
 
 char upper(char c) { return upperChar(static_cast<unsigned char>(c)); }
 
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return upperChar(static_cast<unsigned char>(x)) == upperChar(static_cast<unsigned char>(y));
+         });
+}
+
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = upperChar(static_cast<unsigned char>(c));

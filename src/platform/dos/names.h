@@ -27,6 +27,8 @@ bool isPlainHostName(std::string_view hostName);
 
 std::string upper(std::string_view s);
 char upper(char c);
+// Whether two names are the same but for the case of their ASCII letters.
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 // The FCB form of a name ("SONG.MOD" -> "SONG    MOD"). "." and ".." keep
 // their dots in the base field.

@@ -170,12 +170,6 @@ std::vector<LayoutRow> elementRows(const LayoutRow& row) {
   return out;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // A misspelt control name is a programming error: stop with a clear report.
 [[noreturn]] void noSuchControl(const Form& f, std::string_view name, int index) {
   std::fprintf(stderr, "forms: form %s has no control %.*s(%d)\n", f.Name().c_str(), static_cast<int>(name.size()),
@@ -290,7 +284,7 @@ Control* Form::mustFind(std::string_view name, int index) const {
 
 Control& Form::ControlNamed(std::string_view name, int index) const {
   for (const auto& c : controls_)
-    if (sameName(c->Name(), name) && c->Index() == index) return *c;
+    if (dos::names::equalsNoCase(c->Name(), name) && c->Index() == index) return *c;
   noSuchControl(*this, name, index);
 }
 

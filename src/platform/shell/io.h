@@ -24,7 +24,7 @@ bool isBlank(char c);                             // a blank or a tab
 std::string_view skipBlanks(std::string_view s);  // blanks and tabs off the front
 std::string trimBlanks(std::string_view s);
 std::string trimLeadingBlanks(std::string_view s);
-bool equalsNoCase(std::string_view a, std::string_view b);
+using dos::names::equalsNoCase;
 std::string padLeft(const std::string& s, std::size_t width);
 std::string padRight(std::string s, std::size_t width);
 using platform::withThousands;
