@@ -53,7 +53,6 @@ std::string WhyNot(const std::optional<std::string>& dosPath) {
 
 }  // namespace
 
-std::span<const NativePlayer> NativePlayerTable() { return kNativePlayers; }
 std::span<const char* const> SoundFontPlaces() { return kSoundFonts; }
 
 void NativeFinds::LookOnPath() {

@@ -24,7 +24,6 @@ struct NativePlayer {
   bool takesSoundFont;   // a sound font the system has goes after the switches
 };
 constexpr int kNativePlayerCount = 6;
-std::span<const NativePlayer> NativePlayerTable();
 
 // The DOS names a player's file may be listed under: its own, upper-cased,
 // when that is a valid 8.3 name; otherwise the first aliases of its stem

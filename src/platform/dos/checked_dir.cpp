@@ -92,16 +92,6 @@ void CheckedDir::adopt(CheckedDir& other) {
   other.fd_ = -1;
 }
 
-bool insideDriveMap(std::string_view hostPath) {
-  std::string path(hostPath);
-  char buf[PATH_MAX];
-  if (realpath(path.c_str(), buf)) return insideDrives(buf);
-  struct stat lst{};
-  if (lstat(path.c_str(), &lst) == 0) return false;  // a dangling link: its target is unknown
-  if (!realpath(hostParent(path).c_str(), buf)) return false;
-  return insideDrives(joinHost(buf, path.substr(path.rfind('/') + 1)));
-}
-
 // --- Places -------------------------------------------------------------------
 
 Status placeOf(std::string_view dosPath, Place& out) {

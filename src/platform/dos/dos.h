@@ -204,7 +204,6 @@ void removeSaveLeftovers(std::string_view dosPath);
 // made into a file (kCannotMake), one that leads out is refused (kAccessDenied),
 // and one swapped in after the look-up is refused rather than followed.
 // Reading through a link that leads out of the drives stays allowed.
-bool insideDriveMap(std::string_view hostPath);  // by its real path
 
 // The devices DOS has in every directory, whatever the extension: NUL and the
 // ports and printers nothing is attached to (PRN, AUX, COM1-COM4, LPT1-LPT3,
