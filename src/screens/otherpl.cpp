@@ -15,6 +15,12 @@ using namespace forms::layout;
 constexpr int kWidth = 63, kHeight = 10;
 constexpr int kMaxText = static_cast<int>(config::kFieldLength);
 
+// F1's help: what Accept does (the engine adds the keys of the box).
+constexpr forms::KeyHelp kKeyHelp[] = {
+    {"Alt+A", "Accept: test the module directory, then store it"},
+    {nullptr, "The directory is where the browser goes the next time this player is chosen."},
+};
+
 // Label2 comes before Text1, so its hot key (Alt+D) moves the focus there.
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index container col row  w   h  caption                  tab fg  bg  align        options
@@ -23,12 +29,6 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::TextBox,       "Text1",    -1,   nullptr,   23,  2, 38,  3, nullptr,                   1, 15, 1, Align::Left, {.maxLength = kMaxText}},
     {Kind::CommandButton, "Command1", -1,   nullptr,   20,  6, 12,  3, "&Accept",                 2,  0, 8, Align::Left, {.click = &Otherpl::Command1_Click}},
     {Kind::CommandButton, "Command2", -1,   nullptr,   34,  6, 12,  3, "&Cancel",                 3,  0, 8, Align::Left, {.cancel = true, .click = &Otherpl::Command2_Click}},
-};
-
-// F1's help: what Accept does (the engine adds the keys of the box).
-constexpr forms::KeyHelp kKeyHelp[] = {
-    {"Alt+A", "Accept: test the module directory, then store it"},
-    {nullptr, "The directory is where the browser goes the next time this player is chosen."},
 };
 
 }  // namespace
