@@ -14,6 +14,7 @@ command -v Xvfb >/dev/null || need+=(xvfb)
 command -v xterm >/dev/null || need+=(xterm)
 command -v xdotool >/dev/null || need+=(xdotool)
 command -v xwd >/dev/null || need+=(x11-apps)
+command -v clang-format >/dev/null || need+=(clang-format)     # the sources' layout test
 command -v man >/dev/null || need+=(man-db)                 # the manual pages' test
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)    # cpack's Debian dependencies
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
