@@ -119,7 +119,8 @@ bool OnPath(const char* tool) {
 
 // --- The fixture ------------------------------------------------------------------
 
-enum class Names { Mixed, Long };
+enum class Names { Mixed,
+                   Long };
 
 struct Fixture {
   fs::path root;    // drive C:
@@ -127,7 +128,7 @@ struct Fixture {
   fs::path player;  // C:\GUS\DMP.EXE, the stand-in
   std::string firstModule = "s0000000.mod";
   std::string firstModuleDos = "S0000000.MOD";  // its DOS name
-  fs::path stamp;  // where the stand-in notes its start: off the drive, which it would change
+  fs::path stamp;                               // where the stand-in notes its start: off the drive, which it would change
 };
 
 std::string SplashImage() {
@@ -581,8 +582,9 @@ int main(int argc, char** argv) {
   // 3. dosshell /C against sh -c.
   if (part('3')) {
     const std::string shLine = "'" + f.player.string() + "' '" + (f.big / f.firstModule).string() + "'";
-    DosshellWithModule(f, runs * 3, "sh -c",
-                       [&] { return RunToEnd({"sh", "-c", shLine}, {}, f.root / "QORM"); }, "<= 2");
+    DosshellWithModule(
+        f, runs * 3, "sh -c",
+        [&] { return RunToEnd({"sh", "-c", shLine}, {}, f.root / "QORM"); }, "<= 2");
   }
 
   if (part('4')) BatchFiles(f, runs);
@@ -600,8 +602,9 @@ int main(int argc, char** argv) {
     const Fixture longNames = MakeFixture(100000, Names::Long);
     removeWhenDone(longNames);
     std::printf("100,000 long names in C:\\BIG:\n");
-    DosshellWithModule(longNames, runs * 3, "one directory read", [&] { return OneDirectoryRead(longNames.big); },
-                       "<= 2");
+    DosshellWithModule(
+        longNames, runs * 3, "one directory read", [&] { return OneDirectoryRead(longNames.big); },
+        "<= 2");
     StartUpAndMemory(longNames, runs, "memory <= 12 MiB", false);
   }
   for (const Fixture& fixture : made) {

@@ -193,11 +193,13 @@ long ResidentKib(pid_t pid) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  // clang-format off
   const Listing listings[] = {
       {"100,000 names", 100'000, false},
       {"1,000,000 plain names", 1'000'000, false},
       {"1,000,000 long names", 1'000'000, true},
   };
+  // clang-format on
   std::vector<fs::path> roots;
   for (const Listing& l : listings) roots.push_back(MakeTree(l));
   std::printf("Alt+P to the player's exec against fork+exec from a small process, %d runs each, medians [range]\n",

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   const char* role = std::getenv("QORM_ROLE");
   if (role != nullptr && std::strcmp(role, "program") == 0) {
-    unsetenv("QORM_ROLE");  // the program's own children are not the program
+    unsetenv("QORM_ROLE");           // the program's own children are not the program
     return ProgramMain(argc, argv);  // DOS switches such as /NOSCREEN are ignored
   }
   if (std::optional<int> answered = shell::handleHostOptions(QormHostCommand(), argc, argv)) return *answered;

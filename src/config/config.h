@@ -16,14 +16,42 @@ constexpr const char* kFileName = "QORM.DAT";
 
 // Text fields in file order; the value times 64 is the field's offset.
 enum Field : int {
-  MegaEmPath, EmuSetPath, UltraMidPath, SbosPath, DmpPath, DmpDefaultDir, DmpSwitches,
-  P669Path, P669DefaultDir, MetalPath, MetalDefaultDir, PlayMidiPath, PlayMidiDefaultDir,
-  UltrinitPath, GusDramPath,
-  Custom1Path, Custom1Name, Custom1Switches, Custom1DefaultDir,
-  Custom2Path, Custom2Name, Custom2Switches, Custom2DefaultDir,
-  Custom3Path, Custom3Name, Custom3Switches, Custom3DefaultDir,
-  FarPlayPath, FarPlayDefaultDir, GusModPath, GusModDefaultDir,
-  Spare1, Spare2, Spare3, Spare4, ModuleDirectory,
+  MegaEmPath,
+  EmuSetPath,
+  UltraMidPath,
+  SbosPath,
+  DmpPath,
+  DmpDefaultDir,
+  DmpSwitches,
+  P669Path,
+  P669DefaultDir,
+  MetalPath,
+  MetalDefaultDir,
+  PlayMidiPath,
+  PlayMidiDefaultDir,
+  UltrinitPath,
+  GusDramPath,
+  Custom1Path,
+  Custom1Name,
+  Custom1Switches,
+  Custom1DefaultDir,
+  Custom2Path,
+  Custom2Name,
+  Custom2Switches,
+  Custom2DefaultDir,
+  Custom3Path,
+  Custom3Name,
+  Custom3Switches,
+  Custom3DefaultDir,
+  FarPlayPath,
+  FarPlayDefaultDir,
+  GusModPath,
+  GusModDefaultDir,
+  Spare1,
+  Spare2,
+  Spare3,
+  Spare4,
+  ModuleDirectory,
 };
 
 // The record exactly as it lies on disk and in memory.
@@ -35,7 +63,7 @@ struct ConfigRecord {
   // All 64 bytes, fill included; the reader cleans it.
   std::string read(Field f) const;
 
-  int16_t chosenPlayer() const;      // little-endian at offset 2304
+  int16_t chosenPlayer() const;  // little-endian at offset 2304
   void setChosenPlayer(int16_t v);
 };
 static_assert(sizeof(ConfigRecord) == kRecordLength);

@@ -20,7 +20,9 @@ namespace {
 
 using detail::Screen;
 
-enum class SwapOutcome { kRan, kRefused, kFailed };
+enum class SwapOutcome { kRan,
+                         kRefused,
+                         kFailed };
 
 forms::Engine& Engine() { return forms::Engine::instance(); }
 
@@ -81,7 +83,8 @@ SwapOutcome RunSwapped(const std::string& command, bool pause) {
 
 // Hides the caller's form and clears the screen before a swapped run; the
 // caller shows its form again afterwards.
-template <class F> SwapOutcome RunFromForm(const std::string& command) {
+template <class F>
+SwapOutcome RunFromForm(const std::string& command) {
   detail::HideIfLoaded<F>();
   Screen().clear();
   return RunSwapped(command, false);

@@ -5,6 +5,7 @@
 namespace core {
 namespace {
 
+// clang-format off
 constexpr std::array<PlayerInfo, kPlayerCount> kPlayers = {{
     // option caption        set caption            program path          default module directory   switches
     {"DMP (MOD Player)",   "Set DMP",             config::DmpPath,      config::DmpDefaultDir,      config::DmpSwitches},
@@ -17,6 +18,7 @@ constexpr std::array<PlayerInfo, kPlayerCount> kPlayers = {{
     {"Custom Player 2",    "Set Custom Player 2", config::Custom2Path,  config::Custom2DefaultDir,  config::Custom2Switches},
     {"Custom Player 3",    "Set Custom Player 3", config::Custom3Path,  config::Custom3DefaultDir,  config::Custom3Switches},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -8,9 +8,9 @@
 namespace core {
 
 constexpr int kPlayerCount = 9;
-constexpr int kDmpPlayer = 0;           // DMP, with its own settings dialog
-constexpr int kFirstOtherPlayer = 1;    // P669 .. GusMOD: only a module directory
-constexpr int kFirstCustomPlayer = 6;   // Custom Player 1 .. 3: name, switches, program, directory
+constexpr int kDmpPlayer = 0;          // DMP, with its own settings dialog
+constexpr int kFirstOtherPlayer = 1;   // P669 .. GusMOD: only a module directory
+constexpr int kFirstCustomPlayer = 6;  // Custom Player 1 .. 3: name, switches, program, directory
 constexpr int kCustomPlayerCount = 3;
 static_assert(kFirstCustomPlayer + kCustomPlayerCount == kPlayerCount);
 

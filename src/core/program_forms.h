@@ -12,20 +12,24 @@ class Qorm;
 
 namespace core::detail {
 
-template <class F> forms::Form* LoadedForm() {
+template <class F>
+forms::Form* LoadedForm() {
   forms::Form* f = forms::Built<F>();
   return f && f->loaded() ? f : nullptr;
 }
 
-template <class F> void HideIfLoaded() {
+template <class F>
+void HideIfLoaded() {
   if (forms::Form* f = LoadedForm<F>()) f->Hide();
 }
 
-template <class F> void ShowIfLoaded() {
+template <class F>
+void ShowIfLoaded() {
   if (forms::Form* f = LoadedForm<F>()) f->Show();
 }
 
-template <class F> void UnloadIfLoaded() {
+template <class F>
+void UnloadIfLoaded() {
   if (forms::Form* f = LoadedForm<F>()) f->Unload();
 }
 

@@ -13,9 +13,9 @@
 namespace core {
 
 // Program-wide values.
-extern std::string PlayerPath;   // the chosen player's program path, cleaned; " " for none
-extern std::string BatchName;    // "Q$$.BAT"
-extern std::string JunkChars;    // NUL, backspace, blank, 255
+extern std::string PlayerPath;  // the chosen player's program path, cleaned; " " for none
+extern std::string BatchName;   // "Q$$.BAT"
+extern std::string JunkChars;   // NUL, backspace, blank, 255
 extern int SetPlayerIndex;
 constexpr int kQueueSize = 100;
 extern std::string PlayQueue[kQueueSize + 1];  // entries 1..100; 0 unused

@@ -11,8 +11,8 @@ constexpr size_t kImageHeaderSize = 7;
 constexpr unsigned char kImageSignature = 0xFD;
 
 struct ImageCheck {
-  size_t n = 0;        // data bytes the header announces
-  std::string fault;   // empty when the image can be shown
+  size_t n = 0;       // data bytes the header announces
+  std::string fault;  // empty when the image can be shown
   bool ok() const { return fault.empty(); }
 };
 

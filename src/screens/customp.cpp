@@ -20,6 +20,7 @@ constexpr int kMaxText = static_cast<int>(config::kFieldLength);
 constexpr const char* kFullPathLabel = "             Full Path:            For example, C:\\PLAYERS\\PLAYER.EXE";
 
 // Each label comes right before the box its hot key moves the focus to.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index container col row  w   h  caption                    tab fg  bg  align        options
     {Kind::Label,         "Label1",   -1,   nullptr,    0,  0, 63,  1, "",                          0, 15, 4, Align::Center},
@@ -34,6 +35,7 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command1", -1,   nullptr,   19, 18, 12,  3, "&Accept",                   5,  0, 8, Align::Left, {.click = &Customp::Command1_Click}},
     {Kind::CommandButton, "Command2", -1,   nullptr,   33, 18, 12,  3, "&Cancel",                   6,  0, 8, Align::Left, {.cancel = true, .click = &Customp::Command2_Click}},
 };
+// clang-format on
 
 // A stored value goes into its box only when it holds more than the fill.
 void ShowStored(forms::TextBox& box, config::Field f) {
@@ -42,10 +44,12 @@ void ShowStored(forms::TextBox& box, config::Field f) {
 }
 
 // F1's help: what Accept does (the engine adds the keys of the boxes).
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+A", "Accept: test the program and the module directory, then store all four"},
     {nullptr, "The switches come after the program on its command line, before the module."},
 };
+// clang-format on
 
 }  // namespace
 

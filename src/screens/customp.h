@@ -15,7 +15,7 @@ class Customp : public SettingsDialog {
   void Text1_LostFocus();
   void Command1_Click();  // Accept
 
-  forms::Label& Label1() const { return get<forms::Label>("Label1"); }  // the title: the player's name
+  forms::Label& Label1() const { return get<forms::Label>("Label1"); }    // the title: the player's name
   forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }  // "&Name of Custom Player:"
   forms::TextBox& Text2() const { return get<forms::TextBox>("Text2"); }  // "Command Line &Switches:"
   forms::TextBox& Text3() const { return get<forms::TextBox>("Text3"); }  // "Full Path:": the program

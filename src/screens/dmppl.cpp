@@ -20,6 +20,7 @@ constexpr auto kCheckCaptions = [] {
   return out;
 }();
 
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index                container col row  w   h  caption                 tab fg  bg  align        options
     {Kind::Label,         "Label1",   -1,                  nullptr,    0,  0, 65,  1, "DMP Player",             0, 15, 4, Align::Center},
@@ -31,13 +32,16 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command2", -1,                  nullptr,   26, 13, 12,  3, "&Cancel",                7,  0, 8, Align::Left, {.cancel = true, .click = &Dmppl::Command2_Click}},
     {Kind::CommandButton, "Command3", -1,                  nullptr,   40, 13, 12,  3, "&Default",               8,  0, 8, Align::Left, {.click = &Dmppl::Command3_Click}},
 };
+// clang-format on
 
 // F1's help: what the buttons do (the engine adds the keys of the boxes).
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+A", "Accept: test the module directory, then store it and the switches"},
     {"Alt+D", "Default: clear every switch"},
     {nullptr, "The switches ticked go to DMP on its command line, before the module."},
 };
+// clang-format on
 
 }  // namespace
 

@@ -16,8 +16,8 @@ class Dmppl : public SettingsDialog {
   void Command1_Click();  // Accept
   void Command3_Click();  // Default
 
-  forms::Label& Label1() const { return get<forms::Label>("Label1"); }  // the title, "DMP Player"
-  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }  // "Default Module Path:"
+  forms::Label& Label1() const { return get<forms::Label>("Label1"); }                // the title, "DMP Player"
+  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }              // "Default Module Path:"
   forms::CheckBox& Check1(int i) const { return get<forms::CheckBox>("Check1", i); }  // DMP's four switches, one box each
 };
 

@@ -17,6 +17,7 @@ struct Slot {
 };
 
 // Slot g is element g - 1.
+// clang-format off
 constexpr std::array<Slot, kSearchSlots> kSlots = {{
     {"MEGAEM.EXE", config::MegaEmPath},
     {"EMUSET.EXE", config::EmuSetPath},
@@ -38,6 +39,7 @@ constexpr std::array<Slot, kSearchSlots> kSlots = {{
     {"", config::Spare3},
     {"", config::Spare4},
 }};
+// clang-format on
 
 // A walk reads this many directories itself, in order, before it hands the
 // rest to threads: a small tree is walked as it always was.

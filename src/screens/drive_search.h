@@ -51,7 +51,9 @@ class SearchObserver {
   virtual bool StopRequested() { return false; }
 };
 
-enum class WalkEnd { Finished, AllFound, Stopped };
+enum class WalkEnd { Finished,
+                     AllFound,
+                     Stopped };
 
 // Walks dosDir ("C:\" or "C:\SOME\DIR") and everything below it, depth first
 // in the DOS layer's directory order, a directory's files before its

@@ -31,12 +31,13 @@ constexpr forms::Elements Elements(int first, int count) {
 }
 
 constexpr const char* kLeftNames[] = {"   MEGAEM.EXE", "   EMUSET.EXE", "   ULTRAMID.EXE",
-                                      "   SBOS.BAT",   "   DMP.EXE",    "   P669.EXE",
-                                      "   METAL.EXE",  "   PLAYMIDI.EXE", "   ULTRINIT.EXE"};
+                                      "   SBOS.BAT", "   DMP.EXE", "   P669.EXE",
+                                      "   METAL.EXE", "   PLAYMIDI.EXE", "   ULTRINIT.EXE"};
 constexpr const char* kRightNames[] = {"   GUSDRAM.COM", "   FARPLAY.EXE", "   GUSMOD.EXE "};
 constexpr const char* kBlank = "   ";
 
 // Inside the border; the Label2 elements inside their frame.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind                name        index           container col row  w   h  caption          tab
     {Kind::Label,         "Label1",   -1,              nullptr,   5,  1, 52,  3,
@@ -57,20 +58,22 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command3", -1,              nullptr,  39, 18, 18,  3, "&Enter Manually", 3, kTextFg,
      -1, Align::Left, {.click = &Locatef::Command3_Click}},
 };
+// clang-format on
 
 // F1's help: what the three buttons do and how a search stops.
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+S", "Start Searching every drive from C: on for the twelve programs"},
     {"Esc", "while searching: stop, keeping what was found so far"},
     {"Alt+C", "Cancel: close, storing nothing"},
     {"Alt+E", "Enter Manually: type the programs' paths row by row"},
 };
+// clang-format on
 
 }  // namespace
 
 Locatef::Locatef()
-    : Form({.name = "Locatef", .caption = "Locate Emulators/Players", .width = 63, .height = 23, .fg = kFormFg,
-            .bg = kFormBg, .keyHelp = kKeyHelp},
+    : Form({.name = "Locatef", .caption = "Locate Emulators/Players", .width = 63, .height = 23, .fg = kFormFg, .bg = kFormBg, .keyHelp = kKeyHelp},
            kLayout) {}
 
 void Locatef::Form_Load() {

@@ -23,8 +23,8 @@ class Locatef : public forms::Form {
   // date (Esc stops the walk), then stores and writes what was found.
   void SearchAllDrives();
 
-  forms::Label& Label2(int i) const { return get<forms::Label>("Label2", i); }  // the twelve programs' names, ticked when found
-  forms::Label& Label4() const { return get<forms::Label>("Label4"); }  // the status line: the directory being searched
+  forms::Label& Label2(int i) const { return get<forms::Label>("Label2", i); }              // the twelve programs' names, ticked when found
+  forms::Label& Label4() const { return get<forms::Label>("Label4"); }                      // the status line: the directory being searched
   forms::CommandButton& Command1() const { return get<forms::CommandButton>("Command1"); }  // "&Start Searching"
   forms::CommandButton& Command2() const { return get<forms::CommandButton>("Command2"); }  // "&Cancel"
   forms::CommandButton& Command3() const { return get<forms::CommandButton>("Command3"); }  // "&Enter Manually"

@@ -16,6 +16,7 @@ constexpr int kBoxFg = 15, kBoxBg = 1;   // bright white on blue
 // A row takes no more than its field holds, so the path tested is the one stored.
 constexpr int kMaxText = static_cast<int>(config::kFieldLength);
 
+// clang-format off
 constexpr std::array<config::Field, kManualRows> kRowFields = {
     config::MegaEmPath,   config::EmuSetPath,   config::UltraMidPath, config::SbosPath,
     config::DmpPath,      config::P669Path,     config::MetalPath,    config::PlayMidiPath,
@@ -23,15 +24,19 @@ constexpr std::array<config::Field, kManualRows> kRowFields = {
     config::Custom3Path,  config::FarPlayPath,  config::GusModPath,   config::Spare1,
     config::Spare2,       config::Spare3,       config::Spare4,
 };
+// clang-format on
 
+// clang-format off
 constexpr const char* kRowCaptions[kManualRows] = {
     "MEGAEM Path:",   "EMUSET Path:",   "ULTRAMID Path:", "SBOS Path:",     "DMP Path:",
     "P669 Path:",     "METAL Path:",    "PLAYMIDI Path:", "ULTRINIT Path:", "GUSDRAM Path:",
     "CUSTOM 1 Path:", "CUSTOM 2 Path:", "CUSTOM 3 Path:", "FARPLAY Path:",  "GUSMOD Path:",
     "NOT USED:",      "NOT USED:",      "NOT USED:",      "NOT USED:",
 };
+// clang-format on
 
 // Inside the border: the rows start on row 1; Text1 row i takes tab stop i + 1.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind                name        index             container col row  w   h  caption        tab
     {Kind::Label,         "Label1",   Array(kManualRows), nullptr,   3,  1, 14,  1, kRowCaptions,    0,
@@ -43,14 +48,17 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command2", -1,                 nullptr,  33, 20, 12,  3, "&Cancel",      21,
      -1, -1, Align::Left, {.cancel = true, .click = &ManualSearch::Command2_Click}},
 };
+// clang-format on
 
 // F1's help: how the rows are tested (the engine adds the keys of the boxes).
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Enter, Down", "test the row's path, then go to the next row"},
     {"Up", "test the row's path, then go to the row above"},
     {"Alt+A", "Accept: test every row, then store them all"},
     {nullptr, "A path names the program's file and holds at most 64 characters; an empty row stores none."},
 };
+// clang-format on
 
 }  // namespace
 
@@ -63,8 +71,7 @@ std::optional<std::string> MissingRowPath(std::string_view text, std::string_vie
 }
 
 ManualSearch::ManualSearch()
-    : Form({.name = "ManualSearch", .caption = "Manual Input", .width = 67, .height = 25, .fg = kFormFg, .bg = kFormBg,
-            .keyHelp = kKeyHelp},
+    : Form({.name = "ManualSearch", .caption = "Manual Input", .width = 67, .height = 25, .fg = kFormFg, .bg = kFormBg, .keyHelp = kKeyHelp},
            kLayout) {}
 
 void ManualSearch::Form_Load() {

@@ -25,10 +25,10 @@ class ManualSearch : public forms::Form {
 
   void Form_Load() override;
   void Text1_KeyDown(int Index, int& KeyCode, int Shift);  // Enter and the arrows test the row left
-  void Command1_Click();  // &Accept
-  void Command2_Click();  // &Cancel
+  void Command1_Click();                                   // &Accept
+  void Command2_Click();                                   // &Cancel
 
-  forms::TextBox& Text1(int i) const { return get<forms::TextBox>("Text1", i); }  // one path box per program, row by row
+  forms::TextBox& Text1(int i) const { return get<forms::TextBox>("Text1", i); }            // one path box per program, row by row
   forms::CommandButton& Command1() const { return get<forms::CommandButton>("Command1"); }  // "&Accept"
   forms::CommandButton& Command2() const { return get<forms::CommandButton>("Command2"); }  // "&Cancel"
 

@@ -21,6 +21,7 @@ constexpr const char* kTitle = "Module Information";
 
 // Field names right-aligned in light grey, values bright white, on the
 // settings dialogs' dark grey; the list bright white on blue like a text box.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index                      container col row  w   h  caption  tab fg  bg  align
     {Kind::Label,         "Label1",   -1,                        nullptr,    0,  0, 66,  1, kTitle,    0, 15, 4, Align::Center},
@@ -31,11 +32,14 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command1", -1,                        nullptr,   27, 20, 12,  3, "OK",      2,  0, 8, Align::Left,
      {.cancel = true, .click = &Modinfo::Command1_Click}},
 };
+// clang-format on
 
 // F1's help: this dialog's own keys (the engine adds those of its list and button).
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Esc, Enter", "close the module information"},
 };
+// clang-format on
 
 forms::FormDesign Design() {
   forms::FormDesign design = SettingsDialogDesign("Modinfo", kWidth, kHeight);
@@ -106,9 +110,7 @@ Fields ModuleFields(const modinfo::Info& info) {
   }
   std::string time = m.durationMs ? PlayingTime(*m.durationMs) : "unknown";
   if (m.sequences > 1) time += " (the first of " + std::to_string(m.sequences) + " songs)";
-  const Fields counts = {{"Channels", std::to_string(m.channels)},       {"Patterns", std::to_string(m.patterns)},
-                         {"Orders", std::to_string(m.orders)},           {"Instruments", std::to_string(m.instruments)},
-                         {"Samples", std::to_string(m.samples)},         {"Playing time", time}};
+  const Fields counts = {{"Channels", std::to_string(m.channels)}, {"Patterns", std::to_string(m.patterns)}, {"Orders", std::to_string(m.orders)}, {"Instruments", std::to_string(m.instruments)}, {"Samples", std::to_string(m.samples)}, {"Playing time", time}};
   fields.insert(fields.end(), counts.begin(), counts.end());
   return fields;
 }

@@ -28,7 +28,7 @@ class Modinfo : public forms::Form {
   static constexpr int kFieldRows = 10;
   forms::Label& Label2(int i) const { return get<forms::Label>("Label2", i); }  // a field's name
   forms::Label& Label3(int i) const { return get<forms::Label>("Label3", i); }  // its value
-  forms::ListBox& List1() const { return get<forms::ListBox>("List1"); }       // names and texts
+  forms::ListBox& List1() const { return get<forms::ListBox>("List1"); }        // names and texts
 
  private:
   void ShowFields(const std::vector<std::pair<std::string, std::string>>& fields);

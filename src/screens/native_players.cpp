@@ -15,6 +15,7 @@ namespace {
 
 // The module players first, so that with a MIDI player beside one the module
 // player becomes custom player 1.
+// clang-format off
 constexpr std::array<NativePlayer, kNativePlayerCount> kNativePlayers = {{
     // program     name                 switches            kind            plays                                        sound font
     {"xmp",        "XMP",               "",                 Plays::Modules, "MOD, S3M, XM, IT, 669, MTM, STM, FAR, MED", false},
@@ -24,15 +25,18 @@ constexpr std::array<NativePlayer, kNativePlayerCount> kNativePlayers = {{
     {"timidity",   "TiMidity (MIDI)",   "-in",              Plays::Midi,    "MID",                                       false},
     {"fluidsynth", "FluidSynth (MIDI)", "-i -q",            Plays::Midi,    "MID",                                       true},
 }};
+// clang-format on
 static_assert(std::ranges::all_of(kNativePlayers,
                                   [](const NativePlayer& p) { return std::string_view(p.name).size() <= kCustomTitleLength; }));
 
 // Debian's and Fedora's General MIDI sound fonts, the packages' defaults first.
+// clang-format off
 constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/soundfonts/default.sf2",
     "/usr/share/soundfonts/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
+// clang-format on
 
 constexpr size_t kFieldLength = config::kFieldLength;
 // The aliases looked for of a player whose name is no 8.3 name: the first of

@@ -13,7 +13,8 @@
 
 namespace screens {
 
-enum class Plays { Modules, Midi };
+enum class Plays { Modules,
+                   Midi };
 
 struct NativePlayer {
   const char* program;   // the host file name, "xmp"

@@ -20,6 +20,7 @@ constexpr int kRows = kNativePlayerCount;
 
 // One player per two rows: its check box (name and what it plays), then its
 // DOS path and switches, or its host path and why it cannot be used.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index            container col row  w   h  caption           tab fg  bg  align        options
     {Kind::Label,         "Label1",   -1,              nullptr,    0,  0, 76,  1, "Native Players",   0, 15, 4, Align::Center},
@@ -30,16 +31,20 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command1", -1,              nullptr,   24, 19, 12,  3, "&Accept",         10,  0, 8, Align::Left, {.click = &Nativepl::Command1_Click}},
     {Kind::CommandButton, "Command2", -1,              nullptr,   40, 19, 12,  3, "&Cancel",         11,  0, 8, Align::Left, {.cancel = true, .click = &Nativepl::Command2_Click}},
 };
+// clang-format on
 
 // F1's help: what Accept does with the ticks (the engine adds the keys of the
 // check boxes and buttons).
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+A", "Accept: the ticked players become the free custom players"},
     {nullptr, "No more players can be ticked than custom players are free."},
 };
+// clang-format on
 
 // The status dialog: borderless like the settings dialogs, a title line,
 // what it does, and the directory being read.
+// clang-format off
 const std::vector<LayoutRow> kSearchLayout = {
     // kind        name      index container col row  w   h  caption                                                   tab fg  bg  align
     {Kind::Label, "Label1", -1,    nullptr,    0,  0, 63,  1, "Locate Native Players",                                     0, 15, 4, Align::Center},
@@ -48,6 +53,7 @@ const std::vector<LayoutRow> kSearchLayout = {
     {Kind::Label, "Label4", -1,    nullptr,   10,  4, 51,  1, "",                                                          0, 15, 8},
     {Kind::Label, "Label5", -1,    nullptr,    2,  6, 59,  1, "Esc stops the search and offers what was found.",          0,  7, 8},
 };
+// clang-format on
 
 // "1", "1 and 2", "1, 2 and 3".
 std::string NumberList(const std::vector<int>& numbers) {

@@ -34,7 +34,7 @@ class Nativepl : public SettingsDialog {
   void Check1_Click(int Index);
   void Command1_Click();  // Accept
 
-  forms::Label& Label2() const { return get<forms::Label>("Label2"); }  // the line above the players
+  forms::Label& Label2() const { return get<forms::Label>("Label2"); }                // the line above the players
   forms::CheckBox& Check1(int i) const { return get<forms::CheckBox>("Check1", i); }  // one per find
   forms::Label& Label3(int i) const { return get<forms::Label>("Label3", i); }        // its path, or why not
   forms::Label& Label4() const { return get<forms::Label>("Label4"); }                // where ticks go

@@ -16,12 +16,15 @@ constexpr int kWidth = 63, kHeight = 10;
 constexpr int kMaxText = static_cast<int>(config::kFieldLength);
 
 // F1's help: what Accept does (the engine adds the keys of the box).
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+A", "Accept: test the module directory, then store it"},
     {nullptr, "The directory is where the browser goes the next time this player is chosen."},
 };
+// clang-format on
 
 // Label2 comes before Text1, so its hot key (Alt+D) moves the focus there.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index container col row  w   h  caption                  tab fg  bg  align        options
     {Kind::Label,         "Label1",   -1,   nullptr,    0,  0, 63,  1, "",                        0, 15, 4, Align::Center},
@@ -30,6 +33,7 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton, "Command1", -1,   nullptr,   20,  6, 12,  3, "&Accept",                 2,  0, 8, Align::Left, {.click = &Otherpl::Command1_Click}},
     {Kind::CommandButton, "Command2", -1,   nullptr,   34,  6, 12,  3, "&Cancel",                 3,  0, 8, Align::Left, {.cancel = true, .click = &Otherpl::Command2_Click}},
 };
+// clang-format on
 
 }  // namespace
 

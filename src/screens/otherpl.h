@@ -13,7 +13,7 @@ class Otherpl : public SettingsDialog {
   void Form_Load() override;
   void Command1_Click();  // Accept
 
-  forms::Label& Label1() const { return get<forms::Label>("Label1"); }  // the title: the player's name
+  forms::Label& Label1() const { return get<forms::Label>("Label1"); }    // the title: the player's name
   forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }  // "&Default Module Path:"
 };
 

@@ -45,8 +45,7 @@ std::optional<CustomPlayer> CustomPlayerFor(int setPlayerIndex) {
 
 forms::FormDesign SettingsDialogDesign(std::string name, int width, int height,
                                        std::span<const forms::KeyHelp> keyHelp) {
-  return {.name = std::move(name), .width = width, .height = height, .fg = 15, .bg = 8, .border = forms::Border::None,
-          .keyHelp = keyHelp};
+  return {.name = std::move(name), .width = width, .height = height, .fg = 15, .bg = 8, .border = forms::Border::None, .keyHelp = keyHelp};
 }
 
 namespace {

@@ -24,12 +24,14 @@ struct DmpOption {
 };
 
 constexpr int kDmpOptionCount = 4;
+// clang-format off
 constexpr std::array<DmpOption, kDmpOptionCount> kDmpOptions = {{
     {"&No looping", " -L", "-L"},
     {"Disable &EMS usage", " -B", "-B"},
     {"Disable e&xtended tempos", " -E", "-E"},
     {"&Scramble module order", " -O", "-O"},
 }};
+// clang-format on
 
 // Check box values (1 ticked, 0 clear), one per row of the table.
 using DmpOptionValues = std::array<int, kDmpOptionCount>;
@@ -44,8 +46,8 @@ std::string DmpSwitchString(const DmpOptionValues& values);
 
 // --- The other players (Set buttons 1 to 5) ----------------------------------
 struct OtherPlayer {
-  const char* title;          // the dialog's title line
-  config::Field defaultDir;   // the one setting it edits
+  const char* title;         // the dialog's title line
+  config::Field defaultDir;  // the one setting it edits
 };
 // The player of Set button setPlayerIndex; none outside 1 to 5.
 std::optional<OtherPlayer> OtherPlayerFor(int setPlayerIndex);

@@ -20,7 +20,7 @@ namespace {
 
 using namespace forms::layout;
 
-constexpr int kFormFg = 0, kFormBg = 3;   // black on cyan
+constexpr int kFormFg = 0, kFormBg = 3;     // black on cyan
 constexpr int kDriveFg = 15, kDriveBg = 1;  // bright white on blue
 
 // The captions of the two arrays, element k for player k.
@@ -35,6 +35,7 @@ const auto kSetCaptions = PlayerCaptions<&PlayerInfo::setCaption>();
 
 // The design-time layout: column, row, width, height inside the client area
 // (inside the frame for the array elements), caption, tab order.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind               name        index                container  col row  w   h  caption             tab
     {Kind::Frame,         "Frame1",   -1,                  nullptr,   2,  0, 29, 11, "&Choose Player",     1},
@@ -59,8 +60,10 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::ListBox,       "List2",    -1,                  nullptr,  60, 17, 16,  5, nullptr,             24,
      -1, -1, Align::Left, {.dblClick = &Players::List2_DblClick, .keyDown = &Players::List2_KeyDown}},
 };
+// clang-format on
 
 // The menu bar: titles, their items and the items' event procedures.
+// clang-format off
 const std::vector<forms::MenuItem> kMenu = {
     // name                  caption                               shortcut  key  Click
     {"mnuFile", "&File", "", 0, {}, {
@@ -81,9 +84,11 @@ const std::vector<forms::MenuItem> kMenu = {
         {"mnuAbout",           "&About",                             "",       0,   &Players::mnuAbout_Click, {}},
     }},
 };
+// clang-format on
 
 // F1's help: the main screen's own keys (the engine adds those of its kinds
 // of control), and the keys some terminals keep for themselves.
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Space", "file list: queue the highlighted module, move down"},
     {"Enter, double click", "file list: play the module at once; queue: take its first entry off"},
@@ -95,6 +100,7 @@ constexpr forms::KeyHelp kKeyHelp[] = {
               "preferences); outside xterm, kitty and mlterm Ctrl+I arrives as Tab, so Initialize is "
               "on the Other menu."},
 };
+// clang-format on
 
 // Patterns per player; a custom player or none chosen lists everything.
 constexpr const char* kDmpPatterns[] = {"*.MOD", "*.669", "*.MTM", "*.NST", "*.STM", "*.S3M",
@@ -136,7 +142,6 @@ void ApplyColorScheme() {
 }
 
 }  // namespace
-
 
 std::span<const char* const> PatternsFor(int chosenPlayer) {
   switch (chosenPlayer) {

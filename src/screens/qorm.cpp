@@ -17,6 +17,7 @@ constexpr int kFormWidth = 76, kFormHeight = 20;
 // text), tab order (counted from 1 here: 0 means no tab stop), colours, the
 // event procedures. Frames and the label take no focus, so the focus starts
 // on "&MEGA/EM Unload"; no button is the cancel button.
+// clang-format off
 const std::vector<LayoutRow> kLayout = {
     // kind                name        idx container col row  w  h  caption                                  tab fg  bg  align        options
     {Kind::Frame,          "Frame1",   -1, nullptr,   2,  1, 70, 4, "MEGA/EM Emulator Settings",               1},
@@ -35,6 +36,7 @@ const std::vector<LayoutRow> kLayout = {
     {Kind::CommandButton,  "Command4", -1, nullptr,   2, 15, 35, 3, "E&xit QORM",                             14, -1, -1, Align::Left, {.click = &Qorm::Command4_Click}},
     {Kind::CommandButton,  "Command5", -1, nullptr,  38, 15, 34, 3, "&Return to Players",                     15, -1, -1, Align::Left, {.click = &Qorm::Command5_Click}},
 };
+// clang-format on
 
 forms::Engine& engine() { return forms::Engine::instance(); }
 
@@ -52,6 +54,7 @@ struct CommandRow {
   bool volume;
   bool wait;
 };
+// clang-format off
 constexpr CommandRow kCommands[] = {
     // group     idx launch    program                 switches  volume wait
     {kMegaEm,    0, kSwapped, config::MegaEmPath,     "-F",     false, true},
@@ -65,10 +68,12 @@ constexpr CommandRow kCommands[] = {
     {kSbos,      0, kRestart, config::SbosPath,       "-F",     false, false},
     {kSbos,      1, kRestart, config::SbosPath,       "",       false, false},
 };
+// clang-format on
 
 using core::Clean;
 
 // F1's help: what the emulator buttons run.
+// clang-format off
 constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+M, Alt+3, Alt+1", "unload MEGA-EM, or load it for MT-32 or SCC-1, with SB DAC emulation"},
     {"Alt+U, Alt+C, Alt+N", "unload UltraMID, or load it cached or not cached"},
@@ -77,6 +82,7 @@ constexpr forms::KeyHelp kKeyHelp[] = {
     {"Alt+R", "Return to Players, the main screen"},
     {nullptr, "UltraMID and SBOS stay resident: QORM ends, they run, and QORM starts again."},
 };
+// clang-format on
 
 }  // namespace
 
@@ -93,8 +99,7 @@ std::vector<EmulatorStep> EmulatorSteps(EmulatorGroup group, int index, const co
 }
 
 Qorm::Qorm()
-    : Form({.name = "Qorm", .caption = "Emulators", .width = kFormWidth, .height = kFormHeight, .fg = kFormFg,
-            .bg = kFormBg, .keyHelp = kKeyHelp},
+    : Form({.name = "Qorm", .caption = "Emulators", .width = kFormWidth, .height = kFormHeight, .fg = kFormFg, .bg = kFormBg, .keyHelp = kKeyHelp},
            kLayout) {}
 
 void Qorm::Form_Load() {

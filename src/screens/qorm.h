@@ -14,7 +14,9 @@ namespace screens {
 
 // The screen's three button arrays: Command1 (MEGA-EM), Command2 (UltraMID),
 // Command3 (SBOS).
-enum class EmulatorGroup { kMegaEm = 1, kUltraMid = 2, kSbos = 3 };
+enum class EmulatorGroup { kMegaEm = 1,
+                           kUltraMid = 2,
+                           kSbos = 3 };
 
 // How a program reaches the launcher.
 enum class EmulatorLaunch {
@@ -25,9 +27,9 @@ enum class EmulatorLaunch {
 // One program a button hands to the launcher.
 struct EmulatorStep {
   EmulatorLaunch launch;
-  std::string program;    // the stored path, cleaned; empty when never set
+  std::string program;  // the stored path, cleaned; empty when never set
   std::string arguments;
-  bool wait = false;      // the key prompt after a swapped run
+  bool wait = false;  // the key prompt after a swapped run
   bool operator==(const EmulatorStep&) const = default;
 };
 
@@ -53,7 +55,7 @@ class Qorm : public forms::Form {
   forms::CommandButton& Command1(int i) const { return get<forms::CommandButton>("Command1", i); }  // the MEGA-EM buttons: Unload, MT-32, SCC-1
   forms::CommandButton& Command2(int i) const { return get<forms::CommandButton>("Command2", i); }  // the UltraMID buttons: Unload, Load Cached, Load Not Cached
   forms::CommandButton& Command3(int i) const { return get<forms::CommandButton>("Command3", i); }  // the SBOS buttons: Unload, Load Default
-  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }  // "&Volume:", UltraMID's volume
+  forms::TextBox& Text1() const { return get<forms::TextBox>("Text1"); }                            // "&Volume:", UltraMID's volume
 
  private:
   static void RunSteps(const std::vector<EmulatorStep>& steps);

@@ -26,7 +26,11 @@ class ConfigFile : public DriveTree {
 
 TEST(Record, FieldOffsetsInFileOrder) {
   using namespace config;
-  struct Case { Field field; size_t offset; };
+  struct Case {
+    Field field;
+    size_t offset;
+  };
+  // clang-format off
   const Case cases[] = {
       {MegaEmPath, 0},          {EmuSetPath, 64},          {UltraMidPath, 128},
       {SbosPath, 192},          {DmpPath, 256},            {DmpDefaultDir, 320},
@@ -41,6 +45,7 @@ TEST(Record, FieldOffsetsInFileOrder) {
       {GusModDefaultDir, 1920}, {Spare1, 1984},            {Spare2, 2048},
       {Spare3, 2112},           {Spare4, 2176},            {ModuleDirectory, 2240},
   };
+  // clang-format on
   ASSERT_EQ(std::size(cases), kFieldCount);
   for (const auto& c : cases) {
     ConfigRecord r;
@@ -63,7 +68,10 @@ TEST(Record, StoringRuleAndReading) {
   r.store(config::DmpDefaultDir, "");
   EXPECT_EQ(r.read(config::DmpDefaultDir), std::string(64, ' '));
 
-  struct Case { int16_t value; uint8_t lo, hi; };
+  struct Case {
+    int16_t value;
+    uint8_t lo, hi;
+  };
   for (const Case c : {Case{3, 0x03, 0x00}, Case{-1, 0xff, 0xff}, Case{258, 0x02, 0x01}, Case{-32768, 0x00, 0x80}}) {
     r.setChosenPlayer(c.value);
     EXPECT_EQ(r.bytes[2304], c.lo);

@@ -22,7 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum Kind { kNone, kFile, kLink, kDangling, kLoop, kDirectory, kTwoNames, kReadOnly, kKinds };
+enum Kind { kNone,
+            kFile,
+            kLink,
+            kDangling,
+            kLoop,
+            kDirectory,
+            kTwoNames,
+            kReadOnly,
+            kKinds };
 
 // A directory of its own for the run, removed at its end.
 struct WorkDir {
@@ -62,12 +70,20 @@ void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::io
 fs::path arrange(Kind kind, const fs::path& dir, const std::string& old) {
   const fs::path dat = dir / "QORM.DAT", real = dir / "real.dat";
   switch (kind) {
-    case kNone: case kDangling: break;
-    case kFile: case kReadOnly: put(dat, old); break;
-    case kLink: put(real, old); fs::create_symlink("real.dat", dat); break;
+    case kNone:
+    case kDangling: break;
+    case kFile:
+    case kReadOnly: put(dat, old); break;
+    case kLink:
+      put(real, old);
+      fs::create_symlink("real.dat", dat);
+      break;
     case kLoop: fs::create_symlink("QORM.DAT", dat); break;
     case kDirectory: fs::create_directory(dat); break;
-    case kTwoNames: put(real, old); fs::create_hard_link(real, dat); break;
+    case kTwoNames:
+      put(real, old);
+      fs::create_hard_link(real, dat);
+      break;
     default: break;
   }
   if (kind == kDangling) fs::create_symlink("made.dat", dat);

@@ -75,7 +75,8 @@ class CoreTest : public ::testing::Test {
   screen::TextScreen& textScreen() { return session_->engine().textScreen(); }
 
   // The run's stand-in screen F, loaded and shown.
-  template <class F> forms::Form& showForm() {
+  template <class F>
+  forms::Form& showForm() {
     F& form = forms::Get<F>();
     form.Show();
     return form;

@@ -30,7 +30,6 @@ class Ending : public CoreTest {
   fs::path qormDat() const { return host("C:\\QORM\\QORM.DAT"); }
 };
 
-
 TEST_F(Ending, CheckFileReturnsForAnExistingFile) {
   makeFile("C:\\GUS\\HIDDEN.EXE");
   core::CheckFile("C:\\GUS\\HIDDEN.EXE");
@@ -170,6 +169,7 @@ TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
     const char* name;
     std::string program, arguments, currentDir;
     std::string firstSevenLines;
+    // clang-format off
   } cases[] = {
       {"program in a directory", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\QORM",
        "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nD:\r\nCD\\QORM\r\n"},
@@ -186,6 +186,7 @@ TEST_F(Ending, BatchRestartWritesTheBatchFileQueuesItsNameAndEnds) {
       {"program below the current drive's root", "\\ULTRASND\\ULTRAMID.EXE", "-F", "C:\\QORM",
        "@echo off\r\ncls\r\nC:\r\nCD\\ULTRASND\r\nC:\\ULTRASND\\ULTRAMID.EXE -F\r\nC:\r\nCD\\QORM\r\n"},
   };
+  // clang-format on
   keyboard::initSession();
   // The death test's child is this binary run again: as one of QORM's own
   // processes it gets the session's files (the keyboard page among them).
@@ -229,11 +230,13 @@ TEST_F(Ending, BatchRestartThatCannotWriteItsBatchFileReportsAndGoesOn) {
     bool directoryInTheWay;
     std::string arguments;
     std::string message;
+    // clang-format off
   } cases[] = {
       {"directory in the way", true, "-F", "Could not write Q$$.BAT: "},
       {"lines too long", false, std::string(core::kRestartBatchLength, '9'),
        "Could not write Q$$.BAT: the command line is too long"},
   };
+  // clang-format on
   keyboard::initSession();
   makeFile("C:\\ULTRASND\\ULTRAMID.EXE");
   for (const auto& c : cases) {
@@ -276,6 +279,7 @@ TEST_F(Ending, MissingProgramEndsBeforeAnyFormIsHidden) {
     std::function<void()> run;
     std::string message;
   };
+  // clang-format off
   const Case cases[] = {
       {"a player", false, [] { core::RunPlayer("C:\\GUS\\GONE.EXE  ", "C:\\MODS\\A.MOD"); },
        "Could not find file C:\\GUS\\GONE.EXE"},
@@ -284,6 +288,7 @@ TEST_F(Ending, MissingProgramEndsBeforeAnyFormIsHidden) {
       {"the batch restart", true, [] { core::RunBatchAndRestart("C:\\ULTRASND\\GONE.EXE", "-F"); },
        "Could not find file C:\\ULTRASND\\GONE.EXE"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(batchFile());
@@ -316,7 +321,10 @@ std::string Image(size_t n, size_t dataBytes, char ch, uint8_t attr) {
 }
 
 TEST_F(Ending, ImageReplacesOnlyTheCellsItHolds) {
-  struct Case { size_t n; int rowsReplaced; } cases[] = {{160, 1}, {4000, 25}};
+  struct Case {
+    size_t n;
+    int rowsReplaced;
+  } cases[] = {{160, 1}, {4000, 25}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     textScreen().fill(0, 0, screen::kCols, screen::kRows, 'x', 0x1F);
@@ -334,6 +342,7 @@ TEST_F(Ending, ImageReplacesOnlyTheCellsItHolds) {
 }
 
 TEST_F(Ending, InvalidImagesAreReportedAndEndTheProgram) {
+  // clang-format off
   struct Case { const char* name; std::string bytes; const char* fault; } cases[] = {
       {"no signature", "\xFE" + Image(4000, 4000, 'A', 7).substr(1),
        "Screen image QORM4.DAT has no screen image signature (FD)."},
@@ -341,6 +350,7 @@ TEST_F(Ending, InvalidImagesAreReportedAndEndTheProgram) {
        "Screen image QORM4.DAT holds 100 data bytes where its header says 4000."},
       {"shorter than a header", std::string("\xFD\x00", 2), "Screen image QORM4.DAT is shorter than its 7-byte header."},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     makeFile("C:\\QORM\\QORM4.DAT", c.bytes);

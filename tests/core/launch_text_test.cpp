@@ -9,6 +9,7 @@ TEST(BatchFile, LinesForEachKindOfPath) {
     const char* name;
     std::string p, a, c;
     std::vector<std::string> lines;
+    // clang-format off
   } cases[] = {
       {"program in a directory", "C:\\ULTRASND\\ULTRAMID.EXE", "-F", "D:\\QORM",
        {"@echo off", "cls", "C:", "CD\\ULTRASND", "C:\\ULTRASND\\ULTRAMID.EXE -F", "D:", "CD\\QORM",
@@ -24,6 +25,7 @@ TEST(BatchFile, LinesForEachKindOfPath) {
       {"a name ending in BAT without the dot is no batch", "C:\\X\\COMBAT", "", "C:\\",
        {"@echo off", "cls", "C:", "CD\\X", "C:\\X\\COMBAT ", "C:", "CD\\", "QORM.EXE /NOSCREEN"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(core::BatchFileLines(c.p, c.a, c.c), c.lines);
@@ -37,12 +39,14 @@ TEST(BatchFile, VariablePartsAreLiteral) {
     const char* name;
     std::string p, a;
     std::string line4, line5;
+    // clang-format off
   } cases[] = {
       {"percent signs are doubled", "C:\\100%\\U.EXE", "-m%PATH%", "CD\\100%%", "C:\\100%%\\U.EXE -m%%PATH%%"},
       {"line breaks and Ctrl+Z are left out", "C:\\U.EXE", std::string("-m9\r\nDEL *.*\x1a\t0"), "CD\\",
        "C:\\U.EXE -m9DEL *.*0"},
       {"redirection and pipes are left out", "C:\\U.EXE", "-m9>C:\\X|FORMAT<Y", "CD\\", "C:\\U.EXE -m9C:\\XFORMATY"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto lines = core::BatchFileLines(c.p, c.a, "C:\\QORM");
@@ -62,6 +66,7 @@ TEST(BatchFile, PaddedToTheRestartLength) {
     const char* name;
     size_t firstLineLength;  // the first line's length; the second is the last line
     bool fits;
+    // clang-format off
   } cases[] = {
       {"short lines", 9, true},
       {"padding needs one odd line", 10, true},
@@ -71,6 +76,7 @@ TEST(BatchFile, PaddedToTheRestartLength) {
       {"padding of 128 bytes", full - 2 - last.size() - 2 - 128, true},
       {"one byte too long", full - 2 - last.size() - 1, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string first(c.firstLineLength, 'x');
@@ -94,6 +100,7 @@ TEST(BatchFile, PaddedToTheRestartLength) {
 }
 
 TEST(SwapErrorReport, MajorCodeTexts) {
+  // clang-format off
   const std::pair<int, const char*> cases[] = {
       {1, "(disk full error)"},        {2, "(unknown error)"},
       {3, "(disk error)"},             {4, "(change directory error)"},
@@ -104,6 +111,7 @@ TEST(SwapErrorReport, MajorCodeTexts) {
       {13, "(unknown error)"},         {254, "(unknown error)"},
       {-1, "(unknown error)"},
   };
+  // clang-format on
   for (const auto& [major, text] : cases) EXPECT_EQ(core::MajorErrorText(major), text) << major;
 }
 

@@ -27,6 +27,7 @@ TEST_F(Launcher, PlayerCommandLines) {
     std::string value;
     std::string program, module;
     std::string command;
+    // clang-format off
   } cases[] = {
       {"DMP with switches", 0, config::DmpSwitches, " -L -B", "C:\\DMP\\DMP.EXE", "C:\\MODS\\SONG.MOD",
        "C:\\DMP\\DMP.EXE -L -B C:\\MODS\\SONG.MOD"},
@@ -48,6 +49,7 @@ TEST_F(Launcher, PlayerCommandLines) {
        std::string("C:\\P669\\P669.EXE") + std::string(40, ' ') + std::string(7, '\0'), "C:\\M\\B.669",
        "C:\\P669\\P669.EXE C:\\M\\B.669"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     config::Config() = config::ConfigRecord{};
@@ -173,7 +175,10 @@ TEST_F(Launcher, PlayersOutputStartsOnAClearScreen) {
 // The report after a swap kernel error: label, the minor code in the next
 // print zone, the major code's text on the next line; a key returns.
 TEST_F(Launcher, SwapErrorReportCells) {
-  struct Case { int major, minor; const char* number; };
+  struct Case {
+    int major, minor;
+    const char* number;
+  };
   std::vector<Case> cases;
   for (int major = 1; major <= 13; ++major) cases.push_back({major, 0, "0"});
   cases.push_back({9, 2, "2"});
@@ -221,13 +226,17 @@ TEST_F(Launcher, SecondCopyIsRefusedInYellowThenGrey) {
 // the report has had its key; an emulator run that waits then asks for a
 // second key below the report, on the bare screen.
 TEST_F(Launcher, CallersFormComesBackAfterARefusalOrAnError) {
-  enum class Caller { kPlayer, kEmulatorNoWait, kEmulatorWait, kDosPrompt };
+  enum class Caller { kPlayer,
+                      kEmulatorNoWait,
+                      kEmulatorWait,
+                      kDosPrompt };
   struct Case {
     const char* name;
     bool refused;  // else the kernel reports major code 1
     Caller caller;
     int returnPromptRow;  // -1: no second key
   };
+  // clang-format off
   const Case cases[] = {
       {"refused player", true, Caller::kPlayer, -1},
       {"failed player", false, Caller::kPlayer, -1},
@@ -238,6 +247,7 @@ TEST_F(Launcher, CallersFormComesBackAfterARefusalOrAnError) {
       {"refused emulator that waits", true, Caller::kEmulatorWait, 4},
       {"failed emulator that waits", false, Caller::kEmulatorWait, 3},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const bool fromEmulators = c.caller == Caller::kEmulatorNoWait || c.caller == Caller::kEmulatorWait;

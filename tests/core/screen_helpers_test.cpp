@@ -31,11 +31,13 @@ TEST_F(CoreTest, MissingPathMessagesLeaveTheFocusOnTheOffendingBox) {
     const char* path;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {core::ReportMissingDirectory, "C:\\MODS", "Directory C:\\MODS does not exist!"},
       {core::ReportMissingFile, "C:\\DMP\\DMP.EXE", "C:\\DMP\\DMP.EXE does not exist!"},
       {core::ReportMissingFile, "", " does not exist!"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TwoBoxes form;
     form.Show();
@@ -48,7 +50,9 @@ TEST_F(CoreTest, MissingPathMessagesLeaveTheFocusOnTheOffendingBox) {
 }
 
 TEST_F(CoreTest, CentreFormUsesTheScreensSize) {
-  struct Case { int width, height, left, top; };
+  struct Case {
+    int width, height, left, top;
+  };
   const Case cases[] = {{80, 25, 0, 0}, {63, 23, 8, 1}, {67, 25, 6, 0}, {30, 7, 25, 9}};
   for (const Case& c : cases) {
     TwoBoxes form;

@@ -39,7 +39,12 @@ using Names = std::vector<std::string>;
 }  // namespace
 
 TEST(Wildcard, FcbStyleMatching) {
-  struct Case { const char* pattern; const char* name; bool match; };
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  // clang-format off
   const Case cases[] = {
       {"*.MOD", "SONG.MOD", true},    {"*.MOD", "SONG.MDO", false},
       {"*.MOD", "SONG", false},       {"*.mod", "song.MOD", true},
@@ -55,12 +60,17 @@ TEST(Wildcard, FcbStyleMatching) {
       {"SONG.MOD", "SONG.MO", false}, {"*.*", ".", true},
       {"*.*", "..", true},            {"?.*", "..", false},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(dos::matchWildcard(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
 TEST(Names, Valid83) {
-  struct Case { const char* name; bool valid; };
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  // clang-format off
   const Case cases[] = {
       {"SONG.MOD", true}, {"song.mod", true},      {"A", true},          {"ABCDEFGH.IJK", true},
       {"ABCDEFGHI", false}, {"A.ABCD", false},     {"A.B.C", false},     {".PROFILE", false},
@@ -68,6 +78,7 @@ TEST(Names, Valid83) {
       {"QORM$$$$.$$$", true}, {"A;B", false},      {"A+B", false},       {"A\x01", false},
       {"CAF\xc3\xa9", false}, {"~1", true},        {"A*.MOD", false},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(dos::isValid83(c.name), c.valid) << c.name;
 }
 
@@ -90,7 +101,11 @@ TEST(Names, AliasesAreValidUniqueAndLinearForManySharedPrefixes) {
 class DosDrives : public DriveTree {};
 
 TEST_F(DosDrives, AliasesForNamesDosCannotShow) {
-  struct Case { const char* host; const char* dosName; };
+  struct Case {
+    const char* host;
+    const char* dosName;
+  };
+  // clang-format off
   const Case cases[] = {
       {"Long File Name.mod", "LONGFI~1.MOD"},
       {"a.b.c.txt", "ABC~1.TXT"},
@@ -105,6 +120,7 @@ TEST_F(DosDrives, AliasesForNamesDosCannotShow) {
       {"x.modules", "X~1.MOD"},
       {".hidden", "HIDDEN~1"},
   };
+  // clang-format on
   for (const auto& k : cases) file(std::string("c/") + k.host);
   std::vector<dos::DirEntry> all;
   ASSERT_TRUE(dos::find("C:\\*.*", dos::kHidden, all).ok());
@@ -218,6 +234,7 @@ TEST_F(DosDrives, AliasesStayWithTheirFilesWhileOthersComeAndGo) {
       std::function<void()> change;
       std::map<std::string, std::string> want;  // DOS name -> host name
     };
+    // clang-format off
     const Step steps[] = {
         {"two long names", [&] { add("Long Song B.mod"), add("Long Song C.mod"); },
          {{"LONGSO~1.MOD", "Long Song B.mod"}, {"LONGSO~2.MOD", "Long Song C.mod"}}},
@@ -233,6 +250,7 @@ TEST_F(DosDrives, AliasesStayWithTheirFilesWhileOthersComeAndGo) {
          {{"LONGSO~1.MOD", "long song c.MOD"}, {"LONGSO~2.MOD", "LONGSO~2.MOD"},
           {"LONGSO~3.MOD", "Long Song A.mod"}, {"LONGSO~4.MOD", "Long Song C.mod"}}},
     };
+    // clang-format on
     const std::string dosDir = "C:\\" + dos::names::upper(sub) + "\\";
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
@@ -257,7 +275,11 @@ TEST_F(DosDrives, PathForms) {
   dir("c/qorm/mods");
   dir("d/music");
   ASSERT_TRUE(dos::changeDir("C:\\QORM").ok());
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  // clang-format off
   const Case cases[] = {
       {"c:mods\\..\\x", "C:\\QORM\\X"}, {"mods", "C:\\QORM\\MODS"},   {"\\", "C:\\"},
       {"C:\\", "C:\\"},                 {"..\\..\\..", "C:\\"},         {"d:music\\", "D:\\MUSIC"},
@@ -265,6 +287,7 @@ TEST_F(DosDrives, PathForms) {
       // A trailing dot only says "no extension".
       {"mods.", "C:\\QORM\\MODS"},  {"\\qorm.\\mods.\\x.", "C:\\QORM\\MODS\\X"}, {"*.", "C:\\QORM\\*"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(dos::fullPath(c.in).value_or("<none>"), c.out) << c.in;
   for (const char* bad : {"", "Q:\\X", "1:\\X", "C:\\A|B", "C:\\A<B", "C:\\*\\X", "C:\\...", "C:\\A.B.C"})
     EXPECT_FALSE(dos::fullPath(bad).has_value()) << bad;
@@ -337,7 +360,13 @@ TEST_F(DosDrives, DriveMap) {
 }
 
 TEST_F(DosDrives, StartFromEnvironmentSaysWhatIsWrong) {
-  struct Case { std::string map; fs::path cwd; std::string fault; std::string path; };
+  struct Case {
+    std::string map;
+    fs::path cwd;
+    std::string fault;
+    std::string path;
+  };
+  // clang-format off
   const Case cases[] = {
       {"C=" + c(), top / "c", "", "C:\\"},
       {"C=" + c() + ";D=" + d(), top / "d", "", "D:\\"},
@@ -345,6 +374,7 @@ TEST_F(DosDrives, StartFromEnvironmentSaysWhatIsWrong) {
       {"C=relative", top / "c", "the drive map (QORM_DRIVES) is not usable: ", ""},
       {"C=" + c() + ";D=" + d() + ";d=/", top / "c", "the drive map (QORM_DRIVES) names drive D: twice", ""},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.map);
     setenv("QORM_DRIVES", k.map.c_str(), 1);
@@ -374,6 +404,7 @@ TEST_F(DosDrives, TheStartDirectoryIsOnTheDriveWithTheLongestRoot) {
   struct Case {
     std::string map, start, dos;  // dos "": outside every drive
   };
+  // clang-format off
   const Case cases[] = {
       {"C=" + t + ";D=" + t + "/home/ann/music", "home/ann/music", "D:\\"},
       {"C=" + t + ";D=" + t + "/home/ann/music", "home/ann/music/jazz", "D:\\JAZZ"},
@@ -388,6 +419,7 @@ TEST_F(DosDrives, TheStartDirectoryIsOnTheDriveWithTheLongestRoot) {
       {"D=" + t + "/home/ann/music", "home/ann/musicbox", ""},
       {"D=" + t + "/home", "homer", ""},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.map + " from " + k.start);
     mapDrives(k.map);
@@ -423,7 +455,7 @@ TEST_F(DosDrives, SymlinksAreFollowedAndFlagged) {
 }
 
 TEST_F(DosDrives, KernelFileSystemsAreNotShown) {
-  struct stat st{};
+  struct stat st {};
   if (stat("/proc/self", &st) != 0) GTEST_SKIP() << "no /proc here";
   mapDrives("C=/");
   auto names = found("C:\\*.*", dos::kDirectory | dos::kHidden);
@@ -499,7 +531,7 @@ TEST_F(DosDrives, UnwritableFilesGiveAReason) {
 // --- What a save keeps of the file it replaces --------------------------------
 
 struct stat StatOf(const std::string& host) {
-  struct stat st{};
+  struct stat st {};
   lstat(host.c_str(), &st);
   return st;
 }
@@ -685,6 +717,7 @@ std::map<std::string, std::string> namesByRule(std::vector<std::string> host) {
 // like aliases, long names sharing a prefix past nine aliases, names that
 // sort differently by their DOS and their host form.
 std::vector<std::string> trickyHostNames() {
+  // clang-format off
   std::vector<std::string> names = {
       "readme.txt", "README.TXT", "ReadMe.txt", "LONGNA~1.MOD", "longna~2.mod", "a-b", "a.b", "A_B",
       "x.tar.gz", "x~1.tar", ".profile", "caf\xc3\xa9.mod", "Song.Mod", "song.mod", "sOng.mod",
@@ -693,6 +726,7 @@ std::vector<std::string> trickyHostNames() {
   for (int i = 0; i < 3; ++i) names.push_back("LongNa" + std::to_string(i) + ".MOD");
   return names;
 }
+// clang-format on
 
 }  // namespace
 

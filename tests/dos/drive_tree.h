@@ -17,7 +17,7 @@
 
 class DriveTree : public ::testing::Test {
  protected:
-  std::filesystem::path top;   // holds c/, d/ and whatever a test adds
+  std::filesystem::path top;  // holds c/, d/ and whatever a test adds
   std::filesystem::path saved;
 
   void SetUp() override {

@@ -19,6 +19,7 @@ TEST(StartDirectoryChoice, TheCurrentDirectoryOnlyWithItsOwnQormDatOrWhenAskedFo
     const char* dir;
     const char* from;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"QORM.DAT here", {"/w", true, false, "/q", "/x", "/h"}, "/w", ""},
       {"--here", {"/w", false, true, "/q", "/x", "/h"}, "/w", ""},
@@ -28,6 +29,7 @@ TEST(StartDirectoryChoice, TheCurrentDirectoryOnlyWithItsOwnQormDatOrWhenAskedFo
       {"then HOME", {"/w", false, false, "", "", "/h"}, "/h/.local/share/qorm", "HOME"},
       {"no home at all", {"/w", false, false, "", "", ""}, "/w", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const dos::StartChoice choice = dos::chooseStartDirectory(c.in);
     EXPECT_EQ(choice.hostDir, c.dir) << c.what;

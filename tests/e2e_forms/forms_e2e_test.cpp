@@ -31,7 +31,8 @@ class FormsDemoPane : public e2e::SessionPane {
   void startDemo() {
     write(file("tmux.conf"), "set-option -g status off\nset-option -g extended-keys on\n");
     ASSERT_EQ(std::system(("tmux -L " + socket_ + " -f " + e2e::ShellWord(file("tmux.conf")) +
-                           " new-session -d -s e2e -x 80 -y 25 \"env PS1='$ ' sh\"").c_str()),
+                           " new-session -d -s e2e -x 80 -y 25 \"env PS1='$ ' sh\"")
+                              .c_str()),
               0);
     ASSERT_TRUE(shows("$"));
     tmux("send-keys -t e2e -l " +
@@ -130,17 +131,19 @@ TEST_F(FormsDemoPane, DrawsTheFormAndKeysAndClicksReachItsControls) {
                            "[ ] Repeat", "Entries:", "\u250C\u2500\u2500", "\u2502Entry 01", "\u2502Entry 06",
                            "\u2191", "\u2193", "<   OK   >", "< Cancel >", "Form_Load",
                            "\u2514\u2500\u2500\u2500"})
-    EXPECT_NE(pane().find(text), std::string::npos) << "missing " << text << "\n" << pane();
+    EXPECT_NE(pane().find(text), std::string::npos) << "missing " << text << "\n"
+                                                    << pane();
   EXPECT_EQ(pane().find("Entry 07"), std::string::npos) << "the list shows six lines";
   EXPECT_EQ(cursor(), kFastMark) << "the focus starts on the chosen option";
 
   struct Step {
     const char* what;
-    std::string keys;                // tmux key names
-    std::vector<std::string> log;    // the event lines it writes, in order
-    std::string shows;               // text on the screen after it, or ""
-    std::string cursor;              // the focus's cursor cell after it, or ""
+    std::string keys;              // tmux key names
+    std::vector<std::string> log;  // the event lines it writes, in order
+    std::string shows;             // text on the screen after it, or ""
+    std::string cursor;            // the focus's cursor cell after it, or ""
   };
+  // clang-format off
   const Step steps[] = {
       {"Tab to the check box", "Tab", {}, "", kCheckMark},
       {"space ticks it", "Space", {"Check1 Click Value=1"}, "[\u221A] Repeat", kCheckMark},
@@ -164,6 +167,7 @@ TEST_F(FormsDemoPane, DrawsTheFormAndKeysAndClicksReachItsControls) {
       {"F10, f, n runs New", "F10 f n", {"mnuNew Click"}, "mnuNew Click", ""},
       {"Ctrl+N runs New from the form", "C-n", {"mnuNew Click"}, "", ""},
   };
+  // clang-format on
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     keys(s.keys);
@@ -171,7 +175,8 @@ TEST_F(FormsDemoPane, DrawsTheFormAndKeysAndClicksReachItsControls) {
       EXPECT_TRUE(shows(s.shows)) << pane();
     }
     if (!s.cursor.empty()) {
-      EXPECT_TRUE(cursorAt(s.cursor)) << "cursor at " << cursor() << "\n" << pane();
+      EXPECT_TRUE(cursorAt(s.cursor)) << "cursor at " << cursor() << "\n"
+                                      << pane();
     }
     EXPECT_EQ(newLogLines(s.log.size()), s.log);
   }

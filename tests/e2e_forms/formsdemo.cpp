@@ -42,6 +42,7 @@ std::string entryName(int i) {
 class DemoForm : public forms::Form {
  public:
   explicit DemoForm(const EventLog& log) : Form("Demo", "Forms Demo"), log_(log) {
+    // clang-format off
     declare({
         {Kind::Frame, "Frame1", -1, nullptr, 2, 1, 20, 4, "&Speed", 1},
         {Kind::OptionButton, "Option1", 0, "Frame1", 1, 0, 16, 1, "&Fast", 2},
@@ -56,9 +57,8 @@ class DemoForm : public forms::Form {
          forms::Align::Left, true},
         {Kind::Label, "Label1", -1, nullptr, 2, 18, 74, 1, "Ready", 0},
     });
-    setMenu({{"mnuFile", "&File", "", 0, {},
-              {menuItem("mnuNew", "&New", "Ctrl+N", 'N'), menuItem("mnuOpen", "&Open"),
-               {"mnuSep", "-", "", 0, {}, {}}, menuItem("mnuExit", "E&xit")}}});
+    // clang-format on
+    setMenu({{"mnuFile", "&File", "", 0, {}, {menuItem("mnuNew", "&New", "Ctrl+N", 'N'), menuItem("mnuOpen", "&Open"), {"mnuSep", "-", "", 0, {}, {}}, menuItem("mnuExit", "E&xit")}}});
     bindEvents();
   }
 

@@ -26,6 +26,7 @@ struct Placed {
   const char* where;  // "c/..." or "d/..."
   const char* dosPath;
 };
+// clang-format off
 const std::vector<Placed> kPrograms = {
     {"MEGAEM.EXE", "c/ULTRASND/MEGAEM.EXE", "C:\\ULTRASND\\MEGAEM.EXE"},
     {"EMUSET.EXE", "c/ULTRASND/EMUSET.EXE", "C:\\ULTRASND\\EMUSET.EXE"},
@@ -40,6 +41,7 @@ const std::vector<Placed> kPrograms = {
     {"FARPLAY.EXE", "d/FAR/FARPLAY.EXE", "D:\\FAR\\FARPLAY.EXE"},
     {"GUSMOD.EXE", "d/PLAYERS/GUSMOD/GUSMOD.EXE", "D:\\PLAYERS\\GUSMOD\\GUSMOD.EXE"},
 };
+// clang-format on
 
 class LocateSession : public e2e::SessionPane {
  protected:

@@ -34,6 +34,7 @@ struct Program {
   Field field;
   const char* path;
 };
+// clang-format off
 const Program kPrograms[] = {
     {config::MegaEmPath, "C:\\ULTRASND\\MEGAEM.EXE"},     {config::EmuSetPath, "C:\\ULTRASND\\EMUSET.EXE"},
     {config::UltraMidPath, "C:\\ULTRASND\\ULTRAMID.EXE"}, {config::SbosPath, "C:\\ULTRASND\\SBOS.BAT"},
@@ -42,6 +43,7 @@ const Program kPrograms[] = {
     {config::UltrinitPath, "C:\\ULTRASND\\ULTRINIT.EXE"}, {config::GusDramPath, "C:\\ULTRASND\\GUSDRAM.COM"},
     {config::FarPlayPath, "C:\\GUS\\FARPLAY.EXE"},        {config::GusModPath, "C:\\GUS\\GUSMOD.EXE"},
 };
+// clang-format on
 
 class Demo : public e2e::SessionPane {
  protected:
@@ -99,7 +101,8 @@ class Demo : public e2e::SessionPane {
       const std::string screen = pane();
       const size_t at = screen.find(name);
       return at != std::string::npos && screen.find(kStandInPrompt, at) != std::string::npos;
-    })) << label << " did not run";
+    })) << label
+        << " did not run";
     std::string expected = "arguments: " + arguments;
     while (expected.back() == ' ') expected.pop_back();
     const std::string shown = pane();
@@ -143,7 +146,7 @@ TEST_F(Demo, QormDatNamesTheStandInsOfItsOwnTree) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.path);
     EXPECT_EQ(value(r, p.field), p.path);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(host(p.path).c_str(), &st), 0) << "missing from the tree";
     EXPECT_TRUE(S_ISREG(st.st_mode));
     if (!std::string(p.path).ends_with(".BAT")) {
@@ -193,6 +196,7 @@ TEST_F(Demo, RealPlayersAreOfferedAsTheCustomPlayersWhereInstalled) {
   const struct {
     Field field;
     const char* value;
+    // clang-format off
   } expected[] = {
       {config::Custom1Path, "C:\\USR\\BIN\\XMP"},      {config::Custom1Name, "XMP"},
       {config::Custom1Switches, ""},                   {config::Custom1DefaultDir, "C:\\TUNES"},
@@ -202,6 +206,7 @@ TEST_F(Demo, RealPlayersAreOfferedAsTheCustomPlayersWhereInstalled) {
       {config::Custom3Switches, "--nocmd -o C:\\QORM\\SONG.WAV"},
       {config::Custom3DefaultDir, "C:\\TUNES"},        {config::ModuleDirectory, "C:\\TUNES"},
   };
+  // clang-format on
   for (const auto& e : expected) EXPECT_EQ(value(r, e.field), e.value) << "field " << e.field;
   EXPECT_EQ(r.chosenPlayer(), 6) << "XMP";
   EXPECT_EQ(Slurp(file("make-demo.log")).find("no sound device"), std::string::npos);

@@ -145,7 +145,8 @@ TEST_F(EmulatorsSession, MegaEmButtonsRunSwappedAndTheScreenComesBackWithTheVolu
   ASSERT_TRUE(shows(kReturnPrompt));
   const std::string screen = pane();
   EXPECT_NE(screen.find("MEGAEM.EXE ran\n\n" + std::string(kReturnPrompt)), std::string::npos)
-      << "the prompt after an empty line, below the program's output:\n" << screen;
+      << "the prompt after an empty line, below the program's output:\n"
+      << screen;
   EXPECT_EQ(Slurp(emuLog()), run("ULTRASND", "MEGAEM.EXE", {"-F"}, " -F", "QORM"));
   keys("x");
   ASSERT_TRUE(shows(kEmulatorsMark));

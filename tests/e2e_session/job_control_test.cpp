@@ -76,8 +76,11 @@ class Stops : public e2e::SessionPane {
 
 // --- No parent that could resume it: the stop is undone --------------------------
 
-enum class Parent { kShellScript, kPaneProcess };
-enum class Runs { kPlayer, kWrappedPlayer, kAtDosPrompt };
+enum class Parent { kShellScript,
+                    kPaneProcess };
+enum class Runs { kPlayer,
+                  kWrappedPlayer,
+                  kAtDosPrompt };
 
 struct UndoneCase {
   const char* name;
@@ -85,12 +88,14 @@ struct UndoneCase {
   Runs runs;
 };
 
+// clang-format off
 const UndoneCase kUndone[] = {
     {"PlayerUnderAShellScript", Parent::kShellScript, Runs::kPlayer},
     {"WrappedPlayerUnderAShellScript", Parent::kShellScript, Runs::kWrappedPlayer},
     {"DosPromptProgramUnderAShellScript", Parent::kShellScript, Runs::kAtDosPrompt},
     {"PlayerAsThePanesProcess", Parent::kPaneProcess, Runs::kPlayer},
 };
+// clang-format on
 
 void PrintTo(const UndoneCase& k, std::ostream* out) { *out << k.name; }
 

@@ -24,12 +24,13 @@ size_t Count(const std::string& text, const std::string& part) {
 
 struct WayOut {
   const char* name;
-  int signal;    // to the program; 0: keys end it
+  int signal;  // to the program; 0: keys end it
   bool playFirst;
   bool outputScreenFirst;
-  int times;     // how often each mode is set and put back
+  int times;  // how often each mode is set and put back
 };
 
+// clang-format off
 const WayOut kWays[] = {
     {"Esc", 0, false, false, 1},
     {"PlayThenEsc", 0, true, false, 2},
@@ -39,6 +40,7 @@ const WayOut kWays[] = {
     {"Sigsegv", SIGSEGV, false, false, 1},
     {"SigkillPutBackByTheSession", SIGKILL, false, false, 1},
 };
+// clang-format on
 
 void PrintTo(const WayOut& w, std::ostream* out) { *out << w.name; }
 

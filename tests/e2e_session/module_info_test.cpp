@@ -51,7 +51,9 @@ TEST_F(ModuleInfo, F3ShowsTitleAndPlayingTimeAndEscBringsTheMainScreenBack) {
   EXPECT_TRUE(shows("01 square lead"));
   keys("Escape");
   ASSERT_TRUE(gone("Module Information"));
-  EXPECT_TRUE(waitFor([&] { return pane() == before; })) << "before:\n" << before << "after:\n" << pane();
+  EXPECT_TRUE(waitFor([&] { return pane() == before; })) << "before:\n"
+                                                         << before << "after:\n"
+                                                         << pane();
 
   // The next file: CP437 in the title and names reaches the terminal as its glyphs.
   keys("Down F3");

@@ -32,8 +32,10 @@ class PlayerTerminal : public e2e::SessionPane {
 };
 
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
-  startWithDmp("printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0\\033Popen'\n"
-               "echo ran >" + e2e::ShellWord(file("ran")) + "\n");
+  startWithDmp(
+      "printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0\\033Popen'\n"
+      "echo ran >" +
+      e2e::ShellWord(file("ran")) + "\n");
   ASSERT_TRUE(shows("Choose Player"));
   keys("M-p");
   ASSERT_TRUE(exists(file("ran")));

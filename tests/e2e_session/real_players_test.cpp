@@ -149,9 +149,7 @@ TEST_F(RealPlayers, XmpAsACustomPlayerByItsDosPathWritesTheQueuedModuleAsSound) 
 TEST_F(RealPlayers, RestartedDosEmulatorThatCannotStartKeepsItsReasonUntilAKey) {
   fs::create_directories(d("QORM"));
   write(c("EMU/ULTRAMID.EXE"), std::string("MZ\x90\x00", 4));
-  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(PROBE_BIN) +
-                              " QORM_PROBE_PROGRAM=" + ShellWord("C:\\EMU\\ULTRAMID.EXE") +
-                              " QORM_PROBE_ARGS=-F QORM_DOSBOX= PATH=/nonexistent",
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + ShellWord(PROBE_BIN) + " QORM_PROBE_PROGRAM=" + ShellWord("C:\\EMU\\ULTRAMID.EXE") + " QORM_PROBE_ARGS=-F QORM_DOSBOX= PATH=/nonexistent",
                "--here");
   const std::string reason = "C:\\EMU\\ULTRAMID.EXE is a DOS program; install dosbox to run it";
   ASSERT_TRUE(shows(reason));

@@ -19,6 +19,7 @@ struct RestartCase {
   std::string batchStart;  // Q$$.BAT as the emulator finds it, up to its last line
 };
 
+// clang-format off
 const RestartCase kCases[] = {
     {"ResidentProgram", "C:\\EMU\\ULTRAMID.EXE", "-F",
      "@echo off\r\ncls\r\nC:\r\nCD\\EMU\r\nC:\\EMU\\ULTRAMID.EXE -F\r\nD:\r\nCD\\QORM\r\n"},
@@ -27,6 +28,7 @@ const RestartCase kCases[] = {
     {"BatchProgramInARoot", "C:\\SBOS.BAT", "",
      "@echo off\r\ncls\r\nC:\r\nCD\\\r\nCALL C:\\SBOS.BAT \r\nD:\r\nCD\\QORM\r\n"},
 };
+// clang-format on
 
 void PrintTo(const RestartCase& k, std::ostream* out) { *out << k.name; }
 
@@ -53,9 +55,7 @@ TEST_P(RestartCycle, EmulatorRunsFromTheBatchFileAndTheProgramComesBack) {
   write(d("QORM/Q$$.BAT"), "left over from an earlier run\r\n");
   const std::string emulatorLog = arrangeEmulator(k);
 
-  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN) +
-                              " QORM_PROBE_PROGRAM=" + e2e::ShellWord(k.program) +
-                              " QORM_PROBE_ARGS=" + e2e::ShellWord(k.arguments),
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN) + " QORM_PROBE_PROGRAM=" + e2e::ShellWord(k.program) + " QORM_PROBE_ARGS=" + e2e::ShellWord(k.arguments),
                "--here");
   ASSERT_TRUE(sessionEnded());
 
@@ -82,9 +82,7 @@ TEST_F(RestartCycle, RestartsFromRestartedRunsEachRunTheirEmulatorOnce) {
   standIn(c("EMU/SBOSLOAD.EXE"), file("emu.log"));
   standIn(c("EMU/ULTRAMID.EXE"), file("emu.log"));
   const std::string longArguments = "-C -m" + std::string(90, '1');
-  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN) +
-                              " QORM_PROBE_PROGRAM=" + e2e::ShellWord("C:\\SBOS.BAT|C:\\EMU\\ULTRAMID.EXE|C:\\SBOS.BAT") +
-                              " QORM_PROBE_ARGS=" + e2e::ShellWord("|" + longArguments + "|"),
+  startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(PROBE_BIN) + " QORM_PROBE_PROGRAM=" + e2e::ShellWord("C:\\SBOS.BAT|C:\\EMU\\ULTRAMID.EXE|C:\\SBOS.BAT") + " QORM_PROBE_ARGS=" + e2e::ShellWord("|" + longArguments + "|"),
                "--here");
   ASSERT_TRUE(sessionEnded());
 

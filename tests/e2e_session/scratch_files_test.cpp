@@ -65,9 +65,11 @@ class ScratchFiles : public e2e::SessionPane {
     keys("Home Space");
     ASSERT_TRUE(waitFor([&] { return row(20).find("A.MOD") != std::string::npos ||
                                      row(21).find("A.MOD") != std::string::npos; }))
-        << "not queued:\n" << pane();
+        << "not queued:\n"
+        << pane();
     keys("M-p");
-    ASSERT_TRUE(waitFor([&] { return Runs(file("dmp.log")) > runsBefore; })) << "DMP did not run:\n" << pane();
+    ASSERT_TRUE(waitFor([&] { return Runs(file("dmp.log")) > runsBefore; })) << "DMP did not run:\n"
+                                                                             << pane();
     ASSERT_TRUE(shows(kMainScreenMark));
   }
 
@@ -103,7 +105,8 @@ TEST_F(ScratchFiles, LinksPlantedAtTheirNamesAreReplacedAndTheOutsideIsUntouched
   keys("M-g");
   ASSERT_TRUE(shows(kEmulatorsMark));
   keys("M-d");
-  ASSERT_TRUE(waitFor([&] { return Runs(file("emu.log")) == 1; })) << "SBOS did not run:\n" << pane();
+  ASSERT_TRUE(waitFor([&] { return Runs(file("emu.log")) == 1; })) << "SBOS did not run:\n"
+                                                                   << pane();
   ASSERT_TRUE(shows(kMainScreenMark)) << "the program did not start again";
   EXPECT_NE(Slurp(file("emu.log")).find("run:SBOSLOAD.EXE"), std::string::npos);
   expectOutsideUntouched();

@@ -108,7 +108,8 @@ TEST_F(MainScreenSession, SecondCopyFromThePromptStartsButRefusesToRunPrograms) 
   // the kernel's pause.
   initializeCard();
   ASSERT_TRUE(shows("Press any key to continue"));
-  EXPECT_EQ(row(0), "ULTRINIT.EXE ran") << "the utility's output starts off the top left:\n" << pane();
+  EXPECT_EQ(row(0), "ULTRINIT.EXE ran") << "the utility's output starts off the top left:\n"
+                                        << pane();
   EXPECT_EQ(Slurp(ultrinitLog()),
             "run:ULTRINIT.EXE\narg:-l\narg:-o\narg:-m\ncwd:" + c("QORM").string() +
                 "\ncmdline:C:\\ULTRASND\\ULTRINIT.EXE -l -o -m\n");

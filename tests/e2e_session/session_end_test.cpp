@@ -66,9 +66,10 @@ struct EndCase {
   const char* name;
   std::string program;  // the body of a sh script standing in for the program
   int status;
-  std::string shown;    // on the normal screen afterwards ("" : no "QORM:" line)
+  std::string shown;  // on the normal screen afterwards ("" : no "QORM:" line)
 };
 
+// clang-format off
 const EndCase kEnds[] = {
     {"OrderlyEnd", "exit 0", 0, ""},
     {"ExitStatus", "exit 3", 3, "QORM: the program ended with exit status 3"},
@@ -76,6 +77,7 @@ const EndCase kEnds[] = {
     {"Abort", "kill -ABRT $$", 128 + SIGABRT, "QORM: the program ended on signal 6"},
     {"Killed", "kill -KILL $$", 128 + SIGKILL, "QORM: the program ended on signal 9"},
 };
+// clang-format on
 
 void PrintTo(const EndCase& k, std::ostream* out) { *out << k.name; }
 
@@ -86,8 +88,7 @@ TEST_P(ProgramEnd, IsTheSessionsStatusWithItsReasonOnTheNormalScreen) {
   // A DOS file QORM.EXE in the start directory, which cannot run on this host:
   // QORM.EXE still names the program.
   write(d("QORM/QORM.EXE"), "MZ an old DOS program");
-  write(file("program.sh"), "#!/bin/sh\necho \"program ran $*\" >>" + e2e::ShellWord(file("program.log")) +
-                                "\n" + k.program + "\n", true);
+  write(file("program.sh"), "#!/bin/sh\necho \"program ran $*\" >>" + e2e::ShellWord(file("program.log")) + "\n" + k.program + "\n", true);
   startSession(d("QORM"), "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(file("program.sh")), "--here");
   ASSERT_TRUE(sessionEnded());
   EXPECT_EQ(exitStatus(), k.status);
@@ -300,7 +301,9 @@ TEST_F(Playing, KillOfTheSessionEndsEveryProcessBelowItAndPutsTheTerminalBack) {
   EXPECT_TRUE(e2e::WaitFor([&] {
     return Gone(child, childStarted) && Gone(player, playerStarted) && Gone(program, programStarted) &&
            ::kill(-session, 0) != 0;
-  }, std::chrono::seconds(2))) << "a process of the session or the player's child is left";
+  },
+                           std::chrono::seconds(2)))
+      << "a process of the session or the player's child is left";
   EXPECT_FALSE(fs::exists(file("played")));
   expectTerminalSane();
   EXPECT_EQ(paneFormat("#{alternate_on}"), "0") << "the session's screen is left on";

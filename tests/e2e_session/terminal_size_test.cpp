@@ -39,7 +39,8 @@ class TerminalSize : public e2e::SessionPane {
   void expectShown(const std::vector<std::string>& texts) {
     ASSERT_TRUE(shows(texts.front())) << pane();
     const std::string now = pane();
-    for (const std::string& t : texts) EXPECT_NE(now.find(t), std::string::npos) << t << " is not seen\n" << now;
+    for (const std::string& t : texts) EXPECT_NE(now.find(t), std::string::npos) << t << " is not seen\n"
+                                                                                 << now;
   }
   // A key opens something with these texts; Esc closes it and the main screen
   // is back. A menu takes a second Esc to leave the menu bar.
@@ -91,7 +92,7 @@ TEST_F(TerminalSize, On80x24EveryControlAndDialogIsSeenAndUsable) {
   openAndClose("M-h", {"About"}, true);
 
   // Each Set button's dialog, whole: its title line and its buttons.
-  const std::vector<std::string> titles = {"DMP Player",     "P669 Player",    "METAL Player",
+  const std::vector<std::string> titles = {"DMP Player", "P669 Player", "METAL Player",
                                            "PLAYMIDI Player", "FarPlay Player", "GusMOD Player",
                                            "Custom Player 1", "Custom Player 2", "Custom Player 3"};
   for (size_t i = 0; i < titles.size(); ++i) {
@@ -147,8 +148,8 @@ TEST_F(TerminalSize, LargerTerminalShowsTheScreenCentredAndClicksLandOnIt) {
   ASSERT_TRUE(shows("Choose Player"));
   // 20 columns and 7 rows of border around the 80 x 25 screen.
   EXPECT_EQ(cellOf("QORM v1.00 - Wavernook"), std::make_pair(20 + 29, 7)) << pane();
-  EXPECT_EQ(cells(7, 19, 2), " \xE2\x94\x8C");    // " ┌"
-  EXPECT_EQ(cells(31, 20, 1), "\xE2\x94\x94");   // "└": the bottom row is shown
+  EXPECT_EQ(cells(7, 19, 2), " \xE2\x94\x8C");  // " ┌"
+  EXPECT_EQ(cells(31, 20, 1), "\xE2\x94\x94");  // "└": the bottom row is shown
   EXPECT_EQ(cells(32, 20, 1), " ");
   clickAndPlay("B.MOD");
 

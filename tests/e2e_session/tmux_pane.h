@@ -100,10 +100,11 @@ class SessionPane : public ::testing::Test {
   // copyFrom (when given) to copyTo, and prints "<NAME> ran".
   void standIn(const fs::path& program, const fs::path& log, const fs::path& copyFrom = {},
                const fs::path& copyTo = {}) {
-    std::string script = "#!/bin/sh\n{\n  echo \"run:$(basename \"$0\")\"\n"
-                         "  for a in \"$@\"; do echo \"arg:$a\"; done\n"
-                         "  echo \"cwd:$(pwd)\"\n  echo \"cmdline:$CMDLINE\"\n} >>" +
-                         ShellWord(log) + "\n";
+    std::string script =
+        "#!/bin/sh\n{\n  echo \"run:$(basename \"$0\")\"\n"
+        "  for a in \"$@\"; do echo \"arg:$a\"; done\n"
+        "  echo \"cwd:$(pwd)\"\n  echo \"cmdline:$CMDLINE\"\n} >>" +
+        ShellWord(log) + "\n";
     if (!copyFrom.empty()) script += "cp " + ShellWord(copyFrom) + " " + ShellWord(copyTo) + "\n";
     script += "echo \"$(basename \"$0\") ran\"\n";
     write(program, script, true);
@@ -130,7 +131,8 @@ class SessionPane : public ::testing::Test {
                             std::to_string(paneRows_) + " " + ShellWord("sh -c " + ShellWord(line));
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::system(("tmux -L " + socket_ + " pipe-pane -t e2e " +
-                 ShellWord("cat >>" + ShellWord(file("stream.out")))).c_str());
+                 ShellWord("cat >>" + ShellWord(file("stream.out"))))
+                    .c_str());
     write(file("piped"), "");
     piped_ = true;
   }
@@ -156,7 +158,9 @@ class SessionPane : public ::testing::Test {
     int cell = 0;
     for (size_t i = 0; i < line.size(); ++cell) {
       const auto lead = static_cast<unsigned char>(line[i]);
-      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
+                                           : lead >= 0xC0   ? 2
+                                                            : 1;
       if (cell >= col && cell < col + n) out += line.substr(i, length);
       i += length;
     }

@@ -16,8 +16,16 @@ constexpr size_t kField = 64;
 
 // Field numbers of the record (its 64-byte text fields in file order).
 enum : int {
-  kDmpPath = 4, kDmpDefaultDir, kDmpSwitches, kCustom1Path = 15, kCustom1Name, kCustom1Switches, kCustom1DefaultDir,
-  kGusModPath = 29, kGusModDefaultDir = 30, kModuleDirectory = 35,
+  kDmpPath = 4,
+  kDmpDefaultDir,
+  kDmpSwitches,
+  kCustom1Path = 15,
+  kCustom1Name,
+  kCustom1Switches,
+  kCustom1DefaultDir,
+  kGusModPath = 29,
+  kGusModDefaultDir = 30,
+  kModuleDirectory = 35,
 };
 
 std::string Padded(const std::string& value) { return value + std::string(kField - value.size(), ' '); }
@@ -76,7 +84,8 @@ class SettingsSession : public e2e::SessionPane {
   }
   // The run log once it holds a line starting with "cmdline:".
   std::string runLog() {
-    EXPECT_TRUE(waitFor([&] { return Slurp(log()).find("cmdline:") != std::string::npos; })) << "no player ran:\n" << pane();
+    EXPECT_TRUE(waitFor([&] { return Slurp(log()).find("cmdline:") != std::string::npos; })) << "no player ran:\n"
+                                                                                             << pane();
     std::string s = Slurp(log());
     fs::remove(log());
     return s;
@@ -137,7 +146,8 @@ TEST_F(SettingsSession, SetButtonsStoreSettingsThatPlayingAndTheNextStartUse) {
   EXPECT_EQ(field(kCustom1DefaultDir), Padded("C:\\MODS"));
   // The main screen is repainted after the dialog has gone: wait for it.
   EXPECT_TRUE(waitFor([&] { return !lineWith("( ) My Player").empty(); }))
-      << "the option carries the name:\n" << pane();
+      << "the option carries the name:\n"
+      << pane();
   choosePlayerBelow(1);
   ASSERT_TRUE(shows("A.MOD"));
   keys("M-p");
@@ -151,7 +161,8 @@ TEST_F(SettingsSession, SetButtonsStoreSettingsThatPlayingAndTheNextStartUse) {
   openSet(0, "DMP Player");
   for (const char* row : {"[\u221a] No looping", "[ ] Disable EMS usage", "[\u221a] Disable extended tempos",
                           "[ ] Scramble module order"})
-    EXPECT_NE(lineWith(row), "") << row << "\n" << pane();
+    EXPECT_NE(lineWith(row), "") << row << "\n"
+                                 << pane();
   keys("Escape");
   ASSERT_TRUE(gone("DMP Player"));
   openSet(5, "GusMOD Player");
@@ -177,7 +188,8 @@ TEST_F(SettingsSession, TextBoxChordsSelectCutAndPaste) {
   keys("S-Left S-Left S-Left S-Left S-Left S-Left");
   // tmux gives each colour its own SGR: the bright white background (107) starts at the selection.
   EXPECT_TRUE(waitFor([&] { return tmux("capture-pane -e -p -t e2e").find("44m\u2502My \x1b[34m\x1b[107mPlayer") != std::string::npos; }))
-      << "the selection in blue on bright white:\n" << tmux("capture-pane -e -p -t e2e");
+      << "the selection in blue on bright white:\n"
+      << tmux("capture-pane -e -p -t e2e");
   keys("S-DC Tab S-IC Tab");
   literal("C:\\GUS\\OLD.EXE");
   keys("C-Left C-Left C-S-Right");

@@ -14,11 +14,11 @@ namespace fs = std::filesystem;
 using dosshell_run::Tree;
 
 struct Row {
-  std::string line;  // after dosshell /C
+  std::string line;   // after dosshell /C
   std::string input;  // standard input: the keys typed
   std::string out;
   std::map<std::string, std::optional<std::string>> changes = {};  // under C:\; nullopt: removed
-  int level = -1;  // the error level dosshell /C ends with; -1: not looked at
+  int level = -1;                                                  // the error level dosshell /C ends with; -1: not looked at
 };
 
 class BatchFiles : public ::testing::Test {
@@ -51,6 +51,7 @@ class BatchFiles : public ::testing::Test {
 };
 
 TEST_F(BatchFiles, ParametersSplitAtBlanksCommasSemicolonsAndEqualsSigns) {
+  // clang-format off
   const Tree files = {
       {"SHOW.BAT", "@echo [%0][%1][%2][%3][%4][%5]\r\n"},
       {"LIST.BAT", "@echo off\r\n:next\r\nif \"%1\"==\"\" goto done\r\necho %1>>LIST.TXT\r\nshift\r\ngoto next\r\n"
@@ -58,7 +59,9 @@ TEST_F(BatchFiles, ParametersSplitAtBlanksCommasSemicolonsAndEqualsSigns) {
       {"CALLER.BAT", "@echo off\r\ncall show a,b;c=d\r\nshow %2,%1\r\n"},
       {"TEN.BAT", "@echo off\r\necho %9\r\nshift\r\necho %9 %0\r\n"},
   };
+  // clang-format on
   const std::string list = "rock\r\njazz\r\npop\r\nblues\r\nfolk\r\n";
+  // clang-format off
   RunRows(files, {
       {"SHOW a,b;c=d", "", "[SHOW][a][b][c][d][]\r\n"},
       {"SHOW a\tb  ,, ;c", "", "[SHOW][a][b][c][][]\r\n"},
@@ -67,10 +70,12 @@ TEST_F(BatchFiles, ParametersSplitAtBlanksCommasSemicolonsAndEqualsSigns) {
       {"CALLER x=y", "", "[show][a][b][c][d][]\r\n[show][y][x][][][]\r\n"},
       {"TEN 1,2,3,4,5,6,7,8,9,10", "", "9\r\n10 1\r\n"},
   });
+  // clang-format on
 }
 
 TEST_F(BatchFiles, ChoiceMenus) {
   const std::string menu = "1. Play\r\n2. Setup\r\n3. Quit\r\nSelect [1,2,3]?";
+  // clang-format off
   const Tree files = {
       {"MENU.BAT", "@echo off\r\n:menu\r\necho 1. Play\r\necho 2. Setup\r\necho 3. Quit\r\nchoice /c:123 Select\r\n"
                    "if errorlevel 3 goto quit\r\nif errorlevel 2 goto setup\r\nif errorlevel 1 goto play\r\n"
@@ -78,6 +83,8 @@ TEST_F(BatchFiles, ChoiceMenus) {
                    ":setup\r\necho Setup>>RUN.LOG\r\ngoto menu\r\n:quit\r\necho Bye\r\n"},
       {"YN.BAT", "@echo off\r\nchoice Continue\r\nif errorlevel 2 echo No\r\nif not errorlevel 2 echo Yes\r\n"},
   };
+  // clang-format on
+  // clang-format off
   RunRows(files, {
       {"MENU", "123", menu + "1\r\n" + menu + "2\r\n" + menu + "3\r\nBye\r\n", {{"RUN.LOG", "Playing\r\nSetup\r\n"}}},
       // Keys not in the list beep and are ignored.
@@ -87,6 +94,8 @@ TEST_F(BatchFiles, ChoiceMenus) {
       {"YN", "y", "Continue [Y,N]?Y\r\nYes\r\n"},
       {"YN", "N", "Continue [Y,N]?N\r\nNo\r\n"},
   });
+  // clang-format on
+  // clang-format off
   RunRows({}, {
       {"CHOICE", "y", "[Y,N]?Y\r\n", {}, 1},
       {"CHOICE /C:ync /N Yes, No, or Continue?", "c", "Yes, No, or Continue?C\r\n", {}, 3},
@@ -108,11 +117,13 @@ TEST_F(BatchFiles, ChoiceMenus) {
        "CHOICE: only one prompt string allowed. Expected Form:\r\nCHOICE [/C[:]choices] [/N] [/S] [/T[:]c,nn] [text]\r\n",
        {}, 255},
   });
+  // clang-format on
 }
 
 // A level below, equal to and above the program's exit code, with NOT, and
 // ERRORLEVEL 0, which every code meets.
 TEST_F(BatchFiles, IfErrorlevelMeansThatLevelOrAbove) {
+  // clang-format off
   const Tree files = {
       {"EXITN.EXE", "#!/bin/sh\nexit $1\n"},
       {"LEVEL.BAT", "@echo off\r\nEXITN %1\r\nif errorlevel 0 echo 0+\r\nif errorlevel 1 echo 1+\r\n"
@@ -121,6 +132,8 @@ TEST_F(BatchFiles, IfErrorlevelMeansThatLevelOrAbove) {
       {"RUN.BAT", "@echo off\r\nEXITN %1\r\nIF ERRORLEVEL 1 GOTO FAIL\r\necho worked\r\ngoto end\r\n:FAIL\r\n"
                   "echo failed\r\n:end\r\n"},
   };
+  // clang-format on
+  // clang-format off
   RunRows(files, {
       {"LEVEL 0", "", "0+\r\nbelow 2\r\nbelow 3\r\n"},
       {"LEVEL 2", "", "0+\r\n1+\r\n2+\r\nbelow 3\r\n"},
@@ -128,16 +141,20 @@ TEST_F(BatchFiles, IfErrorlevelMeansThatLevelOrAbove) {
       {"RUN 0", "", "worked\r\n"},
       {"RUN 2", "", "failed\r\n"},
   });
+  // clang-format on
 }
 
 TEST_F(BatchFiles, MalformedIfIsASyntaxErrorAndTheNextLineRuns) {
+  // clang-format off
   const Tree files = {
       {"CHECK.BAT", "@echo off\r\nif %1==play echo Playing\r\nif not %1==play echo Not playing\r\necho next\r\n"},
       {"FORMS.BAT", "@echo off\r\nif exist\r\necho 1\r\nif not\r\necho 2\r\nif errorlevel\r\necho 3\r\n"
                     "if errorlevel 1\r\necho 4\r\nif a b==a echo x\r\necho 5\r\nif ==\r\necho 6\r\n"
                     "if \"\"==\"\" echo 7\r\n"},
   };
+  // clang-format on
   const std::string syntax = "Syntax error\r\n";
+  // clang-format off
   RunRows(files, {
       {"CHECK play", "", "Playing\r\nnext\r\n"},
       {"CHECK stop", "", "Not playing\r\nnext\r\n"},
@@ -145,19 +162,25 @@ TEST_F(BatchFiles, MalformedIfIsASyntaxErrorAndTheNextLineRuns) {
       {"FORMS", "", syntax + "1\r\n" + syntax + "2\r\n" + syntax + "3\r\n" + syntax + "4\r\n" + syntax + "5\r\n" +
                         syntax + "6\r\n7\r\n"},
   });
+  // clang-format on
 }
 
 TEST_F(BatchFiles, EchoOnShowsAnEmptyLineAsAPrompt) {
+  // clang-format off
   RunRows({{"ECHOON.BAT", "echo one\r\n\r\n@echo two\r\n   \r\necho off\r\n\r\necho three\r\n"}}, {
       {"ECHOON", "", "\r\nC:\\>echo one\r\none\r\n\r\nC:\\>\r\ntwo\r\n\r\nC:\\>   \r\n\r\nC:\\>echo off\r\nthree\r\n"},
   });
+  // clang-format on
 }
 
 TEST_F(BatchFiles, ALonePercentIsDroppedAndTwoAreOne) {
-  RunRows({{"PCT.BAT", "@echo off\r\necho end%>>F.TXT\r\necho 100%% sure>>F.TXT\r\necho %1% done>>F.TXT\r\n"
+  RunRows({{"PCT.BAT",
+            "@echo off\r\necho end%>>F.TXT\r\necho 100%% sure>>F.TXT\r\necho %1% done>>F.TXT\r\n"
+            // clang-format off
                        "echo 5% of 10%>>F.TXT\r\necho %\r\n"}}, {
       {"PCT half", "", "ECHO is off\r\n", {{"F.TXT", "end\r\n100% sure\r\nhalf done\r\n5\r\n"}}},
   });
+  // clang-format on
 }
 
 TEST_F(BatchFiles, ALineIsReadUpTo127Characters) {
@@ -165,19 +188,24 @@ TEST_F(BatchFiles, ALineIsReadUpTo127Characters) {
   // with its redirection at the end; line 4's file name is cut to OUT2.T.
   const std::string a(125, 'a'), b(114, 'b'), c(115, 'c');
   RunRows({{"LONG.BAT", "@echo off\r\necho " + a + " > LONG.TXT\r\necho " + b + ">OUT.TXT\r\necho " + c +
+                            // clang-format off
                             ">OUT2.TXT\r\necho done\r\n"}}, {
       {"LONG", "", a.substr(0, 122) + "\r\ndone\r\n", {{"OUT.TXT", b + "\r\n"}, {"OUT2.T", c + "\r\n"}}},
   });
+  // clang-format on
 }
 
 TEST_F(BatchFiles, MessagesAsDosWordsThem) {
+  // clang-format off
   const Tree files = {
       {"TEMP/A.TMP", "x"},
       {"CLEAN.BAT", "@echo off\r\ndel TEMP\\*.*\r\nrd TEMP\r\n"},
       {"MSGS.BAT", "@echo off\r\ncd \\nowhere\r\ntype NONE.TXT\r\ndel\r\ncopy NONE.TXT X\r\nmd TEMP\r\n"
                    "ren NONE.TXT X\r\nrd TEMP\\A.TMP\r\nnosuch\r\nQ:\r\ngoto nolabel\r\necho never\r\n"},
   };
+  // clang-format on
   const std::string question = "All files in directory will be deleted!\r\nAre you sure (Y/N)?";
+  // clang-format off
   RunRows(files, {
       {"CLEAN", "n", question + "N\r\nInvalid path, not directory,\r\nor directory not empty\r\n"},
       {"CLEAN", "y", question + "Y\r\n", {{"TEMP/A.TMP", std::nullopt}}},
@@ -187,6 +215,7 @@ TEST_F(BatchFiles, MessagesAsDosWordsThem) {
        "Invalid path, not directory,\r\nor directory not empty\r\nBad command or file name\r\n"
        "Invalid drive specification\r\nLabel not found\r\n"},
   });
+  // clang-format on
 }
 
 // COMSPEC names the interpreter; "%COMSPEC% /C line" runs the line in a
@@ -194,6 +223,7 @@ TEST_F(BatchFiles, MessagesAsDosWordsThem) {
 // a batch file's output can be redirected that way (a batch file's own
 // redirection ends before its lines run, as on DOS).
 TEST_F(BatchFiles, ComspecRunsALineInASecondInterpreter) {
+  // clang-format off
   const Tree files = {
       {"SUB.BAT", "@echo sub [%1][%2]\r\n"},
       {"EXITN.EXE", "#!/bin/sh\nexit $1\n"},
@@ -202,8 +232,9 @@ TEST_F(BatchFiles, ComspecRunsALineInASecondInterpreter) {
                  "command /C EXITN 3\r\nif errorlevel 3 echo level 3\r\nC:\\COMMAND.COM /C TYPE C:\\SUB.BAT\r\n"
                  "call sub c > CALLED.TXT\r\n%COMSPEC% /C sub d > CAPTURED.TXT\r\n"},
   };
+  // clang-format on
   const std::map<std::string, std::optional<std::string>> written = {{"CALLED.TXT", ""},
-                                                                      {"CAPTURED.TXT", "sub [d][]\r\n"}};
+                                                                     {"CAPTURED.TXT", "sub [d][]\r\n"}};
   auto with = [&](std::string file, std::string bytes) {
     auto all = written;
     all[file] = bytes;
@@ -216,11 +247,14 @@ TEST_F(BatchFiles, ComspecRunsALineInASecondInterpreter) {
 }
 
 TEST_F(BatchFiles, RemAndLabelLinesOpenNoRedirection) {
-  RunRows({{"REMS.BAT", "@echo off\r\nrem > REM1.TXT\r\nREM>REM2.TXT\r\nrem | sort > REM3.TXT\r\n"
+  RunRows({{"REMS.BAT",
+            "@echo off\r\nrem > REM1.TXT\r\nREM>REM2.TXT\r\nrem | sort > REM3.TXT\r\n"
+            // clang-format off
                         ":label > REM4.TXT\r\nrem.>REM5.TXT\r\n@rem < NONE.TXT\r\necho done\r\n"}}, {
       {"REMS", "", "done\r\n"},
       {"REM > TYPED.TXT", "", ""},
   });
+  // clang-format on
 }
 
 // SET, a batch line and the programs run see the user's variables, not the
@@ -229,7 +263,9 @@ TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
   // (dosshell makes its own keyboard page: QORM_KBD_FD's number is its own.)
   const std::string envShown = "#!/bin/sh\nenv | grep -e _HISTORY_FD= -e _REASONS_FD= -e _FILES= -e MYVAR= | sort\n";
   const Tree files = {{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%qorm_history_fd%][%MYVAR%]\r\n"},
-                      {"ENVFD.EXE", envShown}, {"QORM/STANDIN", envShown}};
+                      {"ENVFD.EXE", envShown},
+                      {"QORM/STANDIN", envShown}};
+  // clang-format off
   RunRows(files, {
       {"SET | FIND \"_FD=\"", "", ""},
       {"SET | FIND \"QORM_SESSION_FILES\"", "", ""},
@@ -239,6 +275,7 @@ TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
       {"QORM.EXE", "", "MYVAR=mine\nQORM_HISTORY_FD=8\nQORM_REASONS_FD=9\n"
                        "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD:QORM_KBD_FD\n"},
   }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD", "MYVAR=mine", "QORM_PROGRAM_STANDIN=" + (root_ / "c/QORM/STANDIN").string()});
+  // clang-format on
 }
 
 }  // namespace

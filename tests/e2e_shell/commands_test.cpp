@@ -21,8 +21,7 @@ const std::string kB = std::string("three\r\n\x1a") + "junk";
 // is a link to a directory beside the drive, holding F.TXT; C:\INSIDE a link
 // to C:\EMPTY.
 Tree BaseTree() {
-  return {{"c/MODS/A.TXT", kA},     {"c/MODS/B.TXT", kB},  {"c/MODS/Long Name.mod", "LN"},
-          {"c/MODS/song.mod", "SONG"}, {"c/EMPTY/", ""}, {"beside/F.TXT", "outside"}};
+  return {{"c/MODS/A.TXT", kA}, {"c/MODS/B.TXT", kB}, {"c/MODS/Long Name.mod", "LN"}, {"c/MODS/song.mod", "SONG"}, {"c/EMPTY/", ""}, {"beside/F.TXT", "outside"}};
 }
 
 struct Case {
@@ -34,7 +33,6 @@ struct Case {
 
 class Commands : public ::testing::Test {
  protected:
-
   // A fresh tree for each case; the case's output and the whole tree after it.
   void RunCases(const std::vector<Case>& cases, const Tree& extra = {},
                 const std::vector<std::string>& env = {}) {
@@ -70,6 +68,7 @@ class Commands : public ::testing::Test {
 
 TEST_F(Commands, Copy) {
   const std::string ab = kA + "three\r\n\x1a";
+  // clang-format off
   RunCases({
       {"COPY MODS\\A.TXT EMPTY", "        1 file(s) copied\r\n", {{"c/EMPTY/A.TXT", kA}}},
       {"copy mods\\*.txt empty\\", "MODS\\A.TXT\r\nMODS\\B.TXT\r\n        2 file(s) copied\r\n",
@@ -109,6 +108,7 @@ TEST_F(Commands, Copy) {
       {"COPY OUTSIDE\\F.TXT EMPTY", "        1 file(s) copied\r\n", {{"c/EMPTY/F.TXT", "outside"}}},
       {"COPY MODS\\A.TXT INSIDE", "        1 file(s) copied\r\n", {{"c/EMPTY/A.TXT", kA}}},
   });
+  // clang-format on
 }
 
 TEST_F(Commands, CopyInABatchFileDoesNotAsk) {
@@ -120,6 +120,7 @@ TEST_F(Commands, CopyInABatchFileDoesNotAsk) {
 }
 
 TEST_F(Commands, DelAndErase) {
+  // clang-format off
   RunCases({
       {"DEL MODS\\A.TXT", "", {{"c/MODS/A.TXT", std::nullopt}}},
       {"erase mods\\*.txt", "", {{"c/MODS/A.TXT", std::nullopt}, {"c/MODS/B.TXT", std::nullopt}}},
@@ -139,9 +140,11 @@ TEST_F(Commands, DelAndErase) {
       {"DEL OUTSIDE\\F.TXT", "Access denied - OUTSIDE\\F.TXT\r\n", {}},
       {"DEL MODS\\A.TXT;rm", "Too many parameters - rm\r\n", {}},
   });
+  // clang-format on
 }
 
 TEST_F(Commands, RenAndRename) {
+  // clang-format off
   RunCases({
       {"REN MODS\\A.TXT C.TXT", "", {{"c/MODS/A.TXT", std::nullopt}, {"c/MODS/C.TXT", kA}}},
       {"rename mods\\*.txt *.bak", "",
@@ -156,9 +159,11 @@ TEST_F(Commands, RenAndRename) {
       {"REN MODS\\A.TXT", "Required parameter missing\r\n", {}},
       {"REN OUTSIDE\\F.TXT G.TXT", "Duplicate file name or file not found\r\n", {}},
   });
+  // clang-format on
 }
 
 TEST_F(Commands, MdAndRd) {
+  // clang-format off
   RunCases({
       {"MD NEW", "", {{"c/NEW/", ""}}},
       {"mkdir mods\\sub", "", {{"c/MODS/SUB/", ""}}},
@@ -176,11 +181,13 @@ TEST_F(Commands, MdAndRd) {
       {"RD", "Required parameter missing\r\n", {}},
       {"CD EMPTY", "", {}},
   });
+  // clang-format on
   RunCases({{"GO", "Attempt to remove current directory - .\r\n", {}}},
            {{"c/GO.BAT", "@CD EMPTY\r\n@RD .\r\n"}});
 }
 
 TEST_F(Commands, ForRunsTheCommandForEachItem) {
+  // clang-format off
   RunCases({
       {"FOR %F IN (MODS\\*.TXT) DO TYPE %F",
        "\r\nC:\\>TYPE MODS\\A.TXT\r\none\r\ntwo\r\n\r\nC:\\>TYPE MODS\\B.TXT\r\nthree\r\n", {}},
@@ -190,20 +197,21 @@ TEST_F(Commands, ForRunsTheCommandForEachItem) {
       {"FOR %F IN (NODIR\\*.*) DO ECHO %F", "", {}},
       {"FOR %F IN (X) DO CALL SUB %F", "\r\nC:\\>CALL SUB X\r\nsub X\r\n", {}},
   },
-  {{"c/GO.BAT", "@echo off\r\nfor %%x in (a,b MODS\\*.MOD) do echo %%x>>OUT.TXT\r\n"},
-   {"c/SUB.BAT", "@echo sub %1\r\n"}});
+           // clang-format on
+           {{"c/GO.BAT", "@echo off\r\nfor %%x in (a,b MODS\\*.MOD) do echo %%x>>OUT.TXT\r\n"}, {"c/SUB.BAT", "@echo sub %1\r\n"}});
 }
 
 TEST_F(Commands, PathIsSearchedAfterTheCurrentDirectory) {
+  // clang-format off
   RunCases({
       {"GO", "tool in C:\\BIN\r\nhost program ran\nPATH=C:\\BIN;C:\\NONE\r\nNo Path\r\nBad command or file name\r\n", {}},
   },
-  {{"c/BIN/TOOL.BAT", "@echo tool in C:\\BIN\r\n"},
-   {"c/BIN/HOSTY.EXE", "#!/bin/sh\necho host program ran | cat\n"},
-   {"c/GO.BAT", "@echo off\r\npath c:\\bin;c:\\none\r\ncall tool\r\nhosty\r\npath\r\npath ;\r\npath\r\ntool\r\n"}});
+           // clang-format on
+           {{"c/BIN/TOOL.BAT", "@echo tool in C:\\BIN\r\n"}, {"c/BIN/HOSTY.EXE", "#!/bin/sh\necho host program ran | cat\n"}, {"c/GO.BAT", "@echo off\r\npath c:\\bin;c:\\none\r\ncall tool\r\nhosty\r\npath\r\npath ;\r\npath\r\ntool\r\n"}});
 }
 
 TEST_F(Commands, PauseVolDateTimeAndTruename) {
+  // clang-format off
   RunCases({
       {"PAUSE", "Press any key to continue . . .\r\n", {}, "x"},
       {"VOL", "\r\n Volume in drive C has no label\r\n Volume Serial Number is <serial>\r\n", {}},
@@ -218,16 +226,19 @@ TEST_F(Commands, PauseVolDateTimeAndTruename) {
       {"TRUENAME NODIR\\X", "Path not found\r\n", {}},
       {"TRUENAME Q:X", "Invalid drive specification\r\n", {}},
   });
+  // clang-format on
 }
 
 TEST_F(Commands, DateAndTimeAskForANewValue) {
   // The prompt's answer comes from standard input; a wrong one is asked again.
+  // clang-format off
   std::vector<Case> cases = {
       {"DATE", "Current date is <day>\r\nEnter new date (mm-dd-yy): \r\n", {}, "\r\n"},
       {"DATE", "Current date is <day>\r\nEnter new date (mm-dd-yy): 13-45-99\r\nInvalid date\r\n"
                "Enter new date (mm-dd-yy): 12-24-99\r\n"
                "Date not changed: QORM keeps to the host's clock and does not set it\r\n", {}, "13-45-99\r\n12-24-99\r\n"},
   };
+  // clang-format on
   for (Case& c : cases) {
     fs::create_directories(root_ / "c");
     dosshell_run::Result r =
@@ -242,6 +253,7 @@ TEST_F(Commands, DirSwitches) {
   for (int i = 0; i < 30; ++i) many["c/MANY/F" + std::to_string(10 + i) + ".TXT"] = "x";
   many["c/MODS/.hidden"] = "h";
   const std::string head = "\r\n Volume in drive C has no label\r\n Volume Serial Number is <serial>\r\n";
+  // clang-format off
   RunCases({
       {"DIR MODS", head + " Directory of C:\\MODS\r\n\r\n"
                    ".            <DIR>         <stamp>\r\n..           <DIR>         <stamp>\r\n"
@@ -270,7 +282,8 @@ TEST_F(Commands, DirSwitches) {
       {"DIR A B", "Too many parameters - B\r\n", {}},
       {"DIR NONE.TXT", head + " Directory of C:\\\r\n\r\nFile not found\r\n", {}},
   },
-  many);
+           // clang-format on
+           many);
   // DIRCMD gives the switches by default; /P stops after a screenful.
   RunCases({{"DIR MODS\\*.MOD", "LONGNA~1.MOD\r\nSONG.MOD\r\n", {}}}, {}, {"DIRCMD=/B"});
   RunCases({{"DIR /P /B MANY", [] {
@@ -279,13 +292,16 @@ TEST_F(Commands, DirSwitches) {
                s += "Press any key to continue . . .\r\n\r\n(continuing C:\\MANY)\r\n";
                for (int i = 23; i < 30; ++i) s += "F" + std::to_string(10 + i) + ".TXT\r\n";
                return s;
-             }(), {}, "x"}},
+             }(),
+             {},
+             "x"}},
            many);
 }
 
 TEST_F(Commands, PipesAndFilters) {
   // The pipe's temporary files are gone afterwards (the fixture checks the
   // whole tree, TMPDIR included).
+  // clang-format off
   RunCases({
       {"TYPE MODS\\A.TXT | SORT /R", "two\r\none\r\n", {}},
       {"DIR /B MODS | SORT /R | MORE", "SONG.MOD\r\nLONGNA~1.MOD\r\nB.TXT\r\nA.TXT\r\n", {}},
@@ -308,13 +324,15 @@ TEST_F(Commands, PipesAndFilters) {
       {"ECHO two>>Z.TXT", "", {{"c/Z.TXT", "one\r\ntwo\r\n"}}},
       {"ECHO x > OUTSIDE\\G.TXT", "File creation error\r\n", {}},
   },
-  {{"c/Z.TXT", "one\r\n\x1a"}});
+           // clang-format on
+           {{"c/Z.TXT", "one\r\n\x1a"}});
 }
 
 // NUL, with any extension, is the null device in every existing directory:
 // nothing is written to a file of that name, and IF EXIST DIR\NUL is DOS's
 // test for a directory.
 TEST_F(Commands, NulIsTheNullDeviceInEveryDirectory) {
+  // clang-format off
   RunCases({
       {"COPY MODS\\A.TXT NUL", "        1 file(s) copied\r\n", {}},
       {"COPY MODS\\A.TXT EMPTY\\NUL", "        1 file(s) copied\r\n", {}},
@@ -330,6 +348,7 @@ TEST_F(Commands, NulIsTheNullDeviceInEveryDirectory) {
       {"IF EXIST MODS\\A.TXT\\NUL ECHO yes", "", {}},
       {"IF NOT EXIST NODIR\\NUL ECHO no", "no\r\n", {}},
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class Containment : public ::testing::Test {
   // t/c is C:, t/d is D:, t/out lies outside every drive.
   void Plant() {
     fs::remove_all(t());
-    dosshell_run::WriteTree(t(), {{"c/A.TXT", kA}, {"c/SUB/B.TXT", "bee"}, {"d/F.TXT", "dee"},
-                                  {"out/F.TXT", "outside"}, {"out/B.TXT", "outside bee"}, {"tmp/", ""}});
+    dosshell_run::WriteTree(t(), {{"c/A.TXT", kA}, {"c/SUB/B.TXT", "bee"}, {"d/F.TXT", "dee"}, {"out/F.TXT", "outside"}, {"out/B.TXT", "outside bee"}, {"tmp/", ""}});
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> links = {
         {"DANGLE.TXT", (t() / "out/NEW.TXT").string()},  // leads nowhere, out of the drives
         {"DANGIN.TXT", (t() / "c/NONE.TXT").string()},   // leads nowhere, inside
@@ -43,6 +43,7 @@ class Containment : public ::testing::Test {
         {"REL.TXT", "A.TXT"},                            // a file beside it
         {"LOOP.TXT", "LOOP.TXT"},                        // a link to itself
     };
+    // clang-format on
     for (const auto& [name, to] : links) fs::create_symlink(to, t() / "c" / name);
     fs::create_directory_symlink(t() / "out", t() / "c/OUTDIR");
     fs::create_directory_symlink(t() / "d", t() / "c/DDIR");
@@ -81,6 +82,7 @@ const std::string kNoCopy = "        0 file(s) copied\r\n";
 const std::string kOneCopy = "        1 file(s) copied\r\n";
 
 TEST_F(Containment, WritesThroughLinksNeverLeaveTheDrives) {
+  // clang-format off
   RunCases({
       // Links that lead nowhere are not made into files.
       {"ECHO x > DANGLE.TXT", "File creation error\r\n", {}},
@@ -120,6 +122,7 @@ TEST_F(Containment, WritesThroughLinksNeverLeaveTheDrives) {
       {"MD DDIR\\SUB", "", {{"d/SUB/", ""}}},
       {"TYPE A.TXT | SORT > DF.TXT", "", {{"d/F.TXT", kA}}},
   });
+  // clang-format on
 }
 
 // A link swapped in while COPY asks whether to overwrite, after the
@@ -130,6 +133,7 @@ TEST_F(Containment, ALinkSwappedInDuringTheWriteIsNotFollowed) {
     Case c;
     std::function<void()> act;
   };
+  // clang-format off
   const std::vector<Swap> swaps = {
       {{"COPY A.TXT SUB\\B.TXT", "Overwrite C:\\SUB\\B.TXT (Yes/No/All)?Y\r\nAccess denied\r\n" + kNoCopy,
         {{"c/SUB/B.TXT", std::nullopt}, {"c/SUB/B.TXT@", (t() / "out/B.TXT").string()}}, "y"},
@@ -146,6 +150,7 @@ TEST_F(Containment, ALinkSwappedInDuringTheWriteIsNotFollowed) {
          fs::create_directory_symlink(t() / "out", t() / "c/SUB");
        }},
   };
+  // clang-format on
   for (const Swap& s : swaps) {
     Plant();
     const Tree before = dosshell_run::ReadTree(t());
@@ -158,6 +163,7 @@ TEST_F(Containment, ALinkSwappedInDuringTheWriteIsNotFollowed) {
 // is written to them goes nowhere, reading them ends at once, and no file of
 // their name is ever made. COM5 and LPT4 are no devices of DOS's.
 TEST_F(Containment, DeviceNamesAreDevicesInEveryDirectory) {
+  // clang-format off
   RunCases({
       {"ECHO x > PRN", "", {}},
       {"ECHO x > prn.txt", "", {}},
@@ -184,6 +190,7 @@ TEST_F(Containment, DeviceNamesAreDevicesInEveryDirectory) {
       {"ECHO x > COM5", "", {{"c/COM5", "x \r\n"}}},
       {"ECHO x > LPT4", "", {{"c/LPT4", "x \r\n"}}},
   });
+  // clang-format on
 }
 
 }  // namespace

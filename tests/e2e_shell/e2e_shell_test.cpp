@@ -101,8 +101,7 @@ class Tmux : public ::testing::Test {
 
 TEST_F(Tmux, DosshellRunsAPlayerWithHostPathsAndTheDosCommandLine) {
   fs::path log = root_ / "player.log";
-  write(c("PLAYERS/PLAYER.EXE"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + ShellWord(log) +
-                                     "\necho \"$CMDLINE\" >> " + ShellWord(log) + "\necho played it\n", true);
+  write(c("PLAYERS/PLAYER.EXE"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + ShellWord(log) + "\necho \"$CMDLINE\" >> " + ShellWord(log) + "\necho played it\n", true);
   write(d("MODS/SONG.MOD"), "M");
   start(c(), "", std::string(DOSSHELL_BIN) + " /C " + ShellWord("C:\\PLAYERS\\PLAYER.EXE -x D:\\MODS\\SONG.MOD"));
   ASSERT_TRUE(paneShows("played it")) << pane();
@@ -192,8 +191,9 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
 // wrong key beeps (a BEL reaches the terminal) and is ignored; with /T the
 // default is taken when no key comes in time.
 TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
-  write(c("MENU.BAT"), "@echo off\r\nchoice /c:pq Play or quit\r\nif errorlevel 2 goto quit\r\necho playing\r\n"
-                       "goto end\r\n:quit\r\necho quitting\r\n:end\r\n");
+  write(c("MENU.BAT"),
+        "@echo off\r\nchoice /c:pq Play or quit\r\nif errorlevel 2 goto quit\r\necho playing\r\n"
+        "goto end\r\n:quit\r\necho quitting\r\n:end\r\n");
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
   const fs::path stream = root_ / "stream.out";
   std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
@@ -321,7 +321,8 @@ TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalChangedGetItBack) {
       keys(line);
       ASSERT_TRUE(paneShows("C:\\>" + line)) << pane();
     }
-    ASSERT_TRUE(waitFor([&] { return !Slurp(root_ / "modes").empty(); })) << lines.back() << "\n" << pane();
+    ASSERT_TRUE(waitFor([&] { return !Slurp(root_ / "modes").empty(); })) << lines.back() << "\n"
+                                                                          << pane();
     std::string modes = " " + Slurp(root_ / "modes");
     std::replace(modes.begin(), modes.end(), '\n', ' ');
     for (const char* mode : {" icanon", " echo ", " isig"})

@@ -106,7 +106,8 @@ class Tmux {
     std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* on : {"icanon", "echo", "isig", "icrnl", "opost"}) {
       EXPECT_TRUE(std::regex_search(settings, std::regex(std::string("(^|[ \\n])") + on + "([ \\n;]|$)")))
-          << on << " is off:\n" << settings;
+          << on << " is off:\n"
+          << settings;
     }
     // A paste reaches a plain program without bracket markers.
     keys("'clear; cat -v' Enter");
@@ -124,8 +125,8 @@ class Tmux {
 TEST(TtyConsoleInTmux, DrawsAndDecodesKeysThenSigtermRestores) {
   Tmux t;
   pid_t pid = t.startDemo();
-  EXPECT_TRUE(t.shows("\u2554\u2550\u2550"));       // box drawing came out as UTF-8
-  EXPECT_TRUE(t.shows("TERMDEMO READY \u221A"));    // and the check mark 251
+  EXPECT_TRUE(t.shows("\u2554\u2550\u2550"));     // box drawing came out as UTF-8
+  EXPECT_TRUE(t.shows("TERMDEMO READY \u221A"));  // and the check mark 251
   EXPECT_EQ(t.flag("alternate_on"), "1");
   EXPECT_EQ(t.flag("mouse_any_flag"), "1");
   EXPECT_EQ(t.flag("mouse_sgr_flag"), "1");
@@ -134,6 +135,7 @@ TEST(TtyConsoleInTmux, DrawsAndDecodesKeysThenSigtermRestores) {
     const char* send;
     const char* shows;
   };
+  // clang-format off
   const Key keys[] = {
       {"Up", "1 KEY code=38 shift=0 ch=0"},
       {"M-x", "2 KEY code=88 shift=4 ch=0"},
@@ -145,9 +147,11 @@ TEST(TtyConsoleInTmux, DrawsAndDecodesKeysThenSigtermRestores) {
       {"q", "8 KEY code=81 shift=0 ch=113"},
       {"Escape", "9 KEY code=27 shift=0 ch=27"},  // alone, after the timeout
   };
+  // clang-format on
   for (const Key& k : keys) {
     t.keys(k.send);
-    EXPECT_TRUE(t.shows(k.shows)) << k.send << "\n" << t.screen();
+    EXPECT_TRUE(t.shows(k.shows)) << k.send << "\n"
+                                  << t.screen();
   }
   ::kill(pid, SIGTERM);
   t.expectRestoredAfter(pid, "SIGTERM");
@@ -159,6 +163,7 @@ TEST(TtyConsoleInTmux, EveryWayOutRestoresTheTerminal) {
     const char* key;  // sent to the program, or
     int signal;       // sent to its process
   };
+  // clang-format off
   const Way ways[] = {
       {"normal end", "C-q", 0},
       {"std::exit", "C-x", 0},
@@ -167,6 +172,7 @@ TEST(TtyConsoleInTmux, EveryWayOutRestoresTheTerminal) {
       {"SIGHUP", nullptr, SIGHUP},
       {"SIGINT", nullptr, SIGINT},
   };
+  // clang-format on
   for (const Way& w : ways) {
     Tmux t;
     pid_t pid = t.startDemo();

@@ -37,26 +37,30 @@ class ArrayForm : public forms::Form {
   static std::vector<LayoutRow> layout() {
     return {
         // kind                name        index         container col row  w  h  caption       tab
-        {Kind::CommandButton, "Command1", Array(3),     nullptr,    1,  0, 12, 1, kSetCaptions,   1,
-         -1, -1, Align::Left, {.click = &ArrayForm::Command1_Click}},
-        {Kind::TextBox,       "Text1",    Array(3, 2),  nullptr,   20,  0, 10, 1, nullptr,        4,
-         -1, -1, Align::Left, {.keyDown = &ArrayForm::Text1_KeyDown, .lostFocus = &ArrayForm::Text1_LostFocus}},
-        {Kind::CheckBox,      "Check1",   Array(2, 0, 15), nullptr, 1,  8, 14, 1, "Same",         7},
-        {Kind::CommandButton, "Command2", -1,           nullptr,    1, 10, 12, 1, "&Done",        9,
-         -1, -1, Align::Left, {.click = &ArrayForm::Command2_Click}},
+        {Kind::CommandButton, "Command1", Array(3), nullptr, 1, 0, 12, 1, kSetCaptions, 1, -1, -1, Align::Left, {.click = &ArrayForm::Command1_Click}},
+        {Kind::TextBox, "Text1", Array(3, 2), nullptr, 20, 0, 10, 1, nullptr, 4, -1, -1, Align::Left, {.keyDown = &ArrayForm::Text1_KeyDown, .lostFocus = &ArrayForm::Text1_LostFocus}},
+        {Kind::CheckBox, "Check1", Array(2, 0, 15), nullptr, 1, 8, 14, 1, "Same", 7},
+        {Kind::CommandButton, "Command2", -1, nullptr, 1, 10, 12, 1, "&Done", 9, -1, -1, Align::Left, {.click = &ArrayForm::Command2_Click}},
     };
   }
 };
 
 TEST_F(FormsTest, AnArrayRowDeclaresEveryElement) {
   ArrayForm f;
-  struct Expect { const char* name; int index; int left, top, tab; const char* caption; };
+  struct Expect {
+    const char* name;
+    int index;
+    int left, top, tab;
+    const char* caption;
+  };
+  // clang-format off
   const Expect cases[] = {
       {"Command1", 0, 1, 0, 1, "Set &A"},  {"Command1", 1, 1, 1, 2, "Set &B"},  {"Command1", 2, 1, 2, 3, "Set &C"},
       {"Text1", 0, 20, 0, 4, ""},          {"Text1", 1, 20, 2, 5, ""},          {"Text1", 2, 20, 4, 6, ""},
       {"Check1", 0, 1, 8, 7, "Same"},      {"Check1", 1, 16, 8, 8, "Same"},
       {"Command2", -1, 1, 10, 9, "&Done"},
   };
+  // clang-format on
   ASSERT_EQ(f.controls().size(), std::size(cases));
   for (const Expect& e : cases) {
     forms::Control* c = f.find(e.name, e.index);
@@ -105,8 +109,7 @@ TEST_F(FormsTest, ALoneControlsKeyDownHandlerTakesNoIndex) {
   struct LoneForm : forms::Form {
     LoneForm()
         : Form({.name = "LoneForm", .width = 30, .height = 6},
-               {{Kind::TextBox, "Text1", -1, nullptr, 1, 1, 10, 1, nullptr, 1,
-                 -1, -1, Align::Left, {.keyDown = &LoneForm::Text1_KeyDown}}}) {}
+               {{Kind::TextBox, "Text1", -1, nullptr, 1, 1, 10, 1, nullptr, 1, -1, -1, Align::Left, {.keyDown = &LoneForm::Text1_KeyDown}}}) {}
     void Text1_KeyDown(int& KeyCode, int /*Shift*/) {
       seen += static_cast<char>(KeyCode);
       if (KeyCode == 'X') KeyCode = 0;
@@ -126,8 +129,7 @@ TEST_F(FormsTest, ALoneControlsKeyDownHandlerTakesNoIndex) {
 // an array. Each load starts from them again.
 TEST_F(FormsTest, DesignTextAndChosenOptionComeFromTheTableAndComeBackOnReload) {
   TestForm f("Design",
-             {{Kind::OptionButton, "Option1", Array(3), nullptr, 1, 0, 12, 1, "Opt", 1, -1, -1, Align::Left,
-               {.chosen = 1}},
+             {{Kind::OptionButton, "Option1", Array(3), nullptr, 1, 0, 12, 1, "Opt", 1, -1, -1, Align::Left, {.chosen = 1}},
               {Kind::TextBox, "Text1", -1, nullptr, 1, 4, 10, 1, "1&20", 4},
               {Kind::CommandButton, "Command1", -1, nullptr, 1, 6, 10, 1, "&Go", 5}});
   auto values = [&] {
@@ -161,11 +163,9 @@ TEST_F(FormsDeathTest, AnEventProcedureOfAnotherFormClassStopsWithAReport) {
   struct Mixed : forms::Form {
     explicit Mixed(bool inMenu)
         : Form({.name = "Mixed",
-                .menu = inMenu ? std::vector<forms::MenuItem>{{"mnuFile", "&File", "", 0, {},
-                                                               {{"mnuExit", "E&xit", "", 0, &Other::Command1_Click, {}}}}}
+                .menu = inMenu ? std::vector<forms::MenuItem>{{"mnuFile", "&File", "", 0, {}, {{"mnuExit", "E&xit", "", 0, &Other::Command1_Click, {}}}}}
                                : std::vector<forms::MenuItem>{}},
-               {{Kind::CommandButton, "Command1", -1, nullptr, 0, 0, 8, 1, "OK", 1, -1, -1, Align::Left,
-                 {.click = inMenu ? forms::Handler<>(&Mixed::Command1_Click) : &Other::Command1_Click}}}) {}
+               {{Kind::CommandButton, "Command1", -1, nullptr, 0, 0, 8, 1, "OK", 1, -1, -1, Align::Left, {.click = inMenu ? forms::Handler<>(&Mixed::Command1_Click) : &Other::Command1_Click}}}) {}
     void Command1_Click() {}
   };
   EXPECT_DEATH(Mixed(false).Show(), "Mixed.Command1\\(-1\\) names an event procedure of another form class");
@@ -174,7 +174,12 @@ TEST_F(FormsDeathTest, AnEventProcedureOfAnotherFormClassStopsWithAReport) {
 
 // The caption of a three-row label of width 10, word-wrapped and filled.
 TEST_F(FormsTest, ALabelWrapsAtBlanksOrFillsItsRowsCharacterByCharacter) {
-  struct Case { forms::Wrap wrap; const char* caption; std::vector<std::string> rows; };
+  struct Case {
+    forms::Wrap wrap;
+    const char* caption;
+    std::vector<std::string> rows;
+  };
+  // clang-format off
   const Case cases[] = {
       {forms::Wrap::Words, "C:\\GUS\\PLAYERS\\MY PLAYER.EXE", {"C:\\GUS\\PLA", "YERS\\MY   ", "PLAYER.EXE"}},
       {forms::Wrap::Chars, "C:\\GUS\\PLAYERS\\MY PLAYER.EXE", {"C:\\GUS\\PLA", "YERS\\MY PL", "AYER.EXE  "}},
@@ -182,6 +187,7 @@ TEST_F(FormsTest, ALabelWrapsAtBlanksOrFillsItsRowsCharacterByCharacter) {
       {forms::Wrap::Chars, "one two three four", {"one two th", "ree four  ", "          "}},
       {forms::Wrap::Chars, "0123456789abcdefghijABCDEFGHIJtail", {"0123456789", "abcdefghij", "ABCDEFGHIJ"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TestForm f("L", {{Kind::Label, "Label1", -1, nullptr, 0, 0, 10, 3, "", 0, -1, -1, Align::Left, {.wrap = c.wrap}}},
                20, 6, forms::Border::None);

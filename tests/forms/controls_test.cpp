@@ -20,7 +20,7 @@ TEST_F(FormsTest, FullScreenFormWithMenuHasItsClientBelowTheMenuBar) {
   ASSERT_TRUE(title);
   EXPECT_EQ(title->row, 0);
   EXPECT_EQ(session.text(2, 1, 4), "File");
-  EXPECT_EQ(session.cell(0, 24).ch, 0xC0);   // bottom border
+  EXPECT_EQ(session.cell(0, 24).ch, 0xC0);  // bottom border
   EXPECT_EQ(session.cell(79, 24).ch, 0xD9);
   EXPECT_EQ(session.cell(79, 12).ch, 0xB3);
 }
@@ -28,6 +28,7 @@ TEST_F(FormsTest, FullScreenFormWithMenuHasItsClientBelowTheMenuBar) {
 // The main screen's shape: frames with arrays inside, a boxed five-row button,
 // a blue drive line, lists on the right; all positions relative to the client area.
 TEST_F(FormsTest, MainScreenShapedFormDrawsWhereItsLayoutSays) {
+  // clang-format off
   TestForm f("Main", {
       {Kind::Frame, "Frame1", -1, nullptr, 2, 0, 29, 11, "&Choose Player", 1},
       {Kind::OptionButton, "Option1", 0, "Frame1", 1, 0, 25, 1, "DMP (MOD Player)", 2},
@@ -39,6 +40,7 @@ TEST_F(FormsTest, MainScreenShapedFormDrawsWhereItsLayoutSays) {
       {Kind::ListBox, "List1", -1, nullptr, 60, 0, 16, 16, nullptr, 23},
       {Kind::Label, "Label1", -1, nullptr, 61, 16, 14, 1, " 3 Files", 0, -1, -1, Align::Center},
   }, 80, 25);
+  // clang-format on
   f.SetForeColor(0), f.SetBackColor(3);
   for (const auto& c : f.controls())
     if (c->Name() != "Drive1") c->SetForeColor(0), c->SetBackColor(3);
@@ -83,10 +85,12 @@ TEST_F(FormsTest, EngineColoursAreUsedForBorderAndTitle) {
 }
 
 TEST_F(FormsTest, HotKeysAreHighlightedAndDoubleAmpersandPrintsOne) {
+  // clang-format off
   TestForm f("A", {
       {Kind::Label, "Label1", -1, nullptr, 0, 0, 20, 1, "Save && E&xit", 0},
       {Kind::Label, "Label2", -1, nullptr, 0, 1, 20, 1, "&Go", 0},
   }, 30, 6, forms::Border::None);
+  // clang-format on
   f.Show();
   EXPECT_EQ(session.text(0, 0, 11), "Save & Exit");
   EXPECT_EQ(session.text(0, 1, 3), "Go ");
@@ -97,11 +101,13 @@ TEST_F(FormsTest, HotKeysAreHighlightedAndDoubleAmpersandPrintsOne) {
 }
 
 TEST_F(FormsTest, LabelAlignment) {
+  // clang-format off
   TestForm f("A", {
       {Kind::Label, "L", 0, nullptr, 0, 0, 10, 1, "ab", 0, -1, -1, Align::Left},
       {Kind::Label, "L", 1, nullptr, 0, 1, 10, 1, "ab", 0, -1, -1, Align::Right},
       {Kind::Label, "L", 2, nullptr, 0, 2, 10, 1, "ab", 0, -1, -1, Align::Center},
   }, 20, 5, forms::Border::None);
+  // clang-format on
   f.Show();
   EXPECT_EQ(session.text(0, 0, 10), "ab        ");
   EXPECT_EQ(session.text(0, 1, 10), "        ab");
@@ -109,6 +115,7 @@ TEST_F(FormsTest, LabelAlignment) {
 }
 
 TEST_F(FormsTest, ButtonsOptionsAndChecksLook) {
+  // clang-format off
   TestForm f("A", {
       {Kind::CommandButton, "B1", -1, nullptr, 0, 0, 10, 1, "&OK", 1},
       {Kind::CommandButton, "B2", -1, nullptr, 12, 0, 10, 3, "Big", 2},
@@ -116,6 +123,7 @@ TEST_F(FormsTest, ButtonsOptionsAndChecksLook) {
       {Kind::OptionButton, "O", 1, nullptr, 0, 5, 12, 1, "Two", 4},
       {Kind::CheckBox, "C", -1, nullptr, 0, 6, 12, 1, "Tick", 5},
   }, 30, 8, forms::Border::None);
+  // clang-format on
   f.get<forms::OptionButton>("O", 1).SetValue(-1);
   f.get<forms::CheckBox>("C").SetValue(1);
   f.Show();
@@ -140,10 +148,12 @@ TEST_F(FormsTest, FocusedOneRowButtonShowsMarkers) {
 }
 
 TEST_F(FormsTest, DisabledControlsAreGreyedAndSkipped) {
+  // clang-format off
   TestForm f("A", {
       {Kind::CommandButton, "B1", -1, nullptr, 0, 0, 10, 1, "One", 1},
       {Kind::CommandButton, "B2", -1, nullptr, 0, 1, 10, 1, "Two", 2},
   }, 30, 8, forms::Border::None);
+  // clang-format on
   f.get<forms::Control>("B1").SetEnabled(false);
   f.Show();
   EXPECT_EQ(f.focusName(), "B2");
@@ -151,10 +161,12 @@ TEST_F(FormsTest, DisabledControlsAreGreyedAndSkipped) {
 }
 
 TEST_F(FormsTest, FrameCaptionSitsInItsTopBorderAndChildrenInside) {
+  // clang-format off
   TestForm f("A", {
       {Kind::Frame, "Frame1", -1, nullptr, 2, 0, 20, 5, "&Choose", 1},
       {Kind::OptionButton, "O", 0, "Frame1", 1, 0, 10, 1, "One", 2},
   }, 30, 8, forms::Border::None);
+  // clang-format on
   f.Show();
   EXPECT_EQ(session.cell(2, 0).ch, 0xDA);
   EXPECT_EQ(session.text(3, 0, 8), " Choose ");

@@ -37,12 +37,14 @@ TEST_F(FormsTest, FormLoadRunsOncePerLoadBeforeTheFirstDraw) {
 }
 
 TEST_F(FormsTest, ReloadStartsFromTheDesignState) {
+  // clang-format off
   TestForm f("A", {
       {Kind::ListBox, "List1", -1, nullptr, 0, 0, 10, 4, nullptr, 1},
       {Kind::Label, "Label1", -1, nullptr, 0, 5, 10, 1, "design", 0},
       {Kind::OptionButton, "Option1", 0, nullptr, 12, 0, 10, 1, "A", 2},
       {Kind::OptionButton, "Option1", 1, nullptr, 12, 1, 10, 1, "B", 3},
   }, 30, 10);
+  // clang-format on
   f.get<forms::OptionButton>("Option1", 0).SetValue(-1);
   f.Show();
   f.get<forms::ListBox>("List1").AddItem("x");
@@ -61,12 +63,14 @@ TEST_F(FormsTest, ReloadStartsFromTheDesignState) {
 TEST_F(FormsTest, AnOwnedFormsDesignIsTakenWhenItIsBuilt) {
   struct Owned : TestForm {
     Owned()
+        // clang-format off
         : TestForm("Owned", {
               {Kind::Label, "Label1", -1, nullptr, 0, 0, 10, 1, "design", 0},
               {Kind::CheckBox, "Check1", -1, nullptr, 0, 1, 10, 1, "C", 1},
               {Kind::ListBox, "List1", -1, nullptr, 0, 2, 10, 3, nullptr, 2},
           }, 30, 8) {}
   };
+  // clang-format on
   Owned& f = forms::Get<Owned>();
   f.get<forms::Label>("Label1").SetCaption("before load");
   f.get<forms::CheckBox>("Check1").SetValue(1);
@@ -85,6 +89,7 @@ TEST_F(FormsTest, AnOwnedFormsDesignIsTakenWhenItIsBuilt) {
 // Every property the program changes while a form is loaded is back as designed
 // on its next load, for each kind of control and for the form itself.
 TEST_F(FormsTest, ReloadRestoresEveryDesignProperty) {
+  // clang-format off
   TestForm f("A", {
       {Kind::CommandButton, "Command1", -1, nullptr, 0, 0, 10, 1, "&OK", 1, -1, -1, Align::Left, {.cancel = true}},
       {Kind::TextBox, "Text1", -1, nullptr, 0, 1, 10, 1, nullptr, 2, -1, -1, Align::Left, {.maxLength = 5}},
@@ -92,6 +97,7 @@ TEST_F(FormsTest, ReloadRestoresEveryDesignProperty) {
       {Kind::Label, "Label1", -1, nullptr, 0, 3, 10, 2, "L", 0, -1, -1, Align::Right, {.wrap = forms::Wrap::Chars}},
       {Kind::DriveList, "Drive1", -1, nullptr, 12, 0, 10, 1, nullptr, 4},
   }, 30, 10);
+  // clang-format on
   f.setMenu({{"mnuFile", "&File", "", 0, {}, {{"mnuExit", "E&xit", "", 0, {}, {}}}}});
   f.Show();
   auto& button = f.get<forms::CommandButton>("Command1");
@@ -171,10 +177,12 @@ TEST_F(FormsTest, InputGoesToTheTopModalFormOnly) {
 // there (no box ticked, no button pressed); a press of its own still acts.
 TEST_F(FormsTest, SecondPressOfADoubleClickDoesNothingOnTheFormTheFirstOpenedOrClosed) {
   TestForm outer("Outer", okCancelRows(), 30, 6);
+  // clang-format off
   TestForm inner("Inner", {
       {Kind::CheckBox, "Check1", -1, nullptr, 1, 1, 10, 1, "&Tick", 1},
       {Kind::CommandButton, "Command2", -1, nullptr, 12, 1, 10, 1, "&Cancel", 2, -1, -1, Align::Left, true},
   }, 30, 6);
+  // clang-format on
   auto& tick = inner.get<forms::CheckBox>("Check1");
   outer.find("Command1")->Click = [&] { inner.Show(true); };
   outer.find("Command2")->Click = [&] {
@@ -202,27 +210,28 @@ TEST_F(FormsTest, SecondPressOfADoubleClickDoesNothingOnTheFormTheFirstOpenedOrC
 
 TEST_F(FormsTest, MessageBoxIsCentredWithTitleAndLinesSplitAtReturns) {
   script().then([&] {
-    auto title = session.find("QORM");
-    auto first = session.find("Directory C:\\MODS does not exist!");
-    auto second = session.find("Setting Default.");
-    ASSERT_TRUE(title && first && second) << session.dump();
-    EXPECT_EQ(second->row, first->row + 1);
-    EXPECT_EQ(first->col, second->col);
-    // Centred: the box's left and right edges are equally far from the screen's.
-    int row = first->row;
-    int left = first->col - 1;
-    while (left > 0 && session.cell(left, row).ch != 0xB3) --left;
-    int right = first->col;
-    while (right < 79 && session.cell(right, row).ch != 0xB3) ++right;
-    EXPECT_LE(std::abs(left - (79 - right)), 1) << session.dump();
-    int top = row;
-    while (top > 0 && session.cell(left, top).ch != 0xDA) --top;
-    int bottom = row;
-    while (bottom < 24 && session.cell(left, bottom).ch != 0xC0) ++bottom;
-    EXPECT_LE(std::abs(top - (24 - bottom)), 1) << session.dump();
-    EXPECT_EQ(title->row, top);
-    EXPECT_TRUE(session.contains("OK"));
-  }).keys({kKeyReturn});
+            auto title = session.find("QORM");
+            auto first = session.find("Directory C:\\MODS does not exist!");
+            auto second = session.find("Setting Default.");
+            ASSERT_TRUE(title && first && second) << session.dump();
+            EXPECT_EQ(second->row, first->row + 1);
+            EXPECT_EQ(first->col, second->col);
+            // Centred: the box's left and right edges are equally far from the screen's.
+            int row = first->row;
+            int left = first->col - 1;
+            while (left > 0 && session.cell(left, row).ch != 0xB3) --left;
+            int right = first->col;
+            while (right < 79 && session.cell(right, row).ch != 0xB3) ++right;
+            EXPECT_LE(std::abs(left - (79 - right)), 1) << session.dump();
+            int top = row;
+            while (top > 0 && session.cell(left, top).ch != 0xDA) --top;
+            int bottom = row;
+            while (bottom < 24 && session.cell(left, bottom).ch != 0xC0) ++bottom;
+            EXPECT_LE(std::abs(top - (24 - bottom)), 1) << session.dump();
+            EXPECT_EQ(title->row, top);
+            EXPECT_TRUE(session.contains("OK"));
+          })
+      .keys({kKeyReturn});
   forms::MsgBox("Directory C:\\MODS does not exist!\rSetting Default.");
   EXPECT_EQ(script().pending(), 0u);
 }
@@ -244,15 +253,16 @@ TEST_F(FormsTest, MessageBoxCastsAShadowOverTheFormBelow) {
   below.Show();
   screen::TextScreen before = session.screen();
   script().then([&] {
-    auto text = session.find("Disk error");
-    ASSERT_TRUE(text) << session.dump();
-    Area box{text->col, text->row, 2, 2};
-    while (box.left > 0 && session.cell(box.left, box.top).ch != 0xB3) --box.left;  // the left border
-    while (box.top > 0 && session.cell(box.left, box.top).ch != 0xDA) --box.top;
-    while (box.width < 80 && session.cell(box.left + box.width - 1, box.top).ch != 0xBF) ++box.width;
-    while (box.height < 25 && session.cell(box.left, box.top + box.height - 1).ch != 0xC0) ++box.height;
-    expectShadow(before, box, "message box");
-  }).keys({kKeyReturn});
+            auto text = session.find("Disk error");
+            ASSERT_TRUE(text) << session.dump();
+            Area box{text->col, text->row, 2, 2};
+            while (box.left > 0 && session.cell(box.left, box.top).ch != 0xB3) --box.left;  // the left border
+            while (box.top > 0 && session.cell(box.left, box.top).ch != 0xDA) --box.top;
+            while (box.width < 80 && session.cell(box.left + box.width - 1, box.top).ch != 0xBF) ++box.width;
+            while (box.height < 25 && session.cell(box.left, box.top + box.height - 1).ch != 0xC0) ++box.height;
+            expectShadow(before, box, "message box");
+          })
+      .keys({kKeyReturn});
   forms::MsgBox("Disk error");
   EXPECT_EQ(session.screen().at(0, 0), before.at(0, 0));
 }
@@ -265,11 +275,13 @@ TEST_F(FormsTest, MessageBoxPrintsAmpersandsAsTheyAre) {
 // Two of the program's forms, as the owner holds them.
 struct MainForm : TestForm {
   MainForm()
+      // clang-format off
       : TestForm("Players", {
             {Kind::OptionButton, "Option1", 6, nullptr, 0, 0, 20, 1, "Custom Player 1", 1},
             {Kind::CommandButton, "Command1", 6, nullptr, 0, 1, 20, 1, "Set Custom Player 1", 2},
         }, 40, 6) {}
 };
+// clang-format on
 struct SettingsForm : TestForm {
   SettingsForm() : TestForm("Customp", okCancelRows(), 30, 5) { SetTop(10); }
 };
@@ -359,9 +371,10 @@ TEST_F(FormsTest, MessageBoxWhileAllHiddenShowsOverTheBareScreenAndLeavesIt) {
   s.clear();
   s.printLine("child output");
   script().then([&] {
-    EXPECT_TRUE(session.contains("Could not find file X.EXE")) << session.dump();
-    EXPECT_TRUE(session.contains("child output")) << "the box sits over the program's screen";
-  }).keys({kKeyReturn});
+            EXPECT_TRUE(session.contains("Could not find file X.EXE")) << session.dump();
+            EXPECT_TRUE(session.contains("child output")) << "the box sits over the program's screen";
+          })
+      .keys({kKeyReturn});
   forms::MsgBox("Could not find file X.EXE");
   EXPECT_FALSE(session.contains("Could not find"));
   EXPECT_EQ(session.text(0, 0, 12), "child output");
@@ -387,8 +400,7 @@ TEST_F(FormsTest, OnA24RowTerminalTheMessageBoxCentresOnTheRowsShown) {
 // control on the bottom row brings that row into view.
 TEST_F(FormsTest, OnA24RowTerminalTheFocusedControlsRowsAreWanted) {
   script().setShownRows(24);
-  TestForm f("Tall", {{Kind::CommandButton, "Top", -1, nullptr, 1, 0, 10, 1, "&Top", 1},
-                      {Kind::CommandButton, "Bottom", -1, nullptr, 1, 24, 10, 1, "&Bottom", 2}},
+  TestForm f("Tall", {{Kind::CommandButton, "Top", -1, nullptr, 1, 0, 10, 1, "&Top", 1}, {Kind::CommandButton, "Bottom", -1, nullptr, 1, 24, 10, 1, "&Bottom", 2}},
              screen::kCols, screen::kRows, forms::Border::None);
   f.Show();
   forms::Engine::instance().refresh();

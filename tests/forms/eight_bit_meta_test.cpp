@@ -9,12 +9,14 @@ namespace {
 class EightBitMeta : public FormsTest {
  protected:
   EightBitMeta()
+      // clang-format off
       : form("A", {
                       {Kind::TextBox, "Text1", -1, nullptr, 0, 0, 10, 1, nullptr, 1},
                       {Kind::CommandButton, "Command1", -1, nullptr, 12, 0, 10, 1, "&Info", 2},
                   }, 40, 6, forms::Border::None) {
     form.Show();
   }
+  // clang-format on
   // Alt+I from such a terminal; the same byte is "é" (CP437 0x82).
   static term::KeyEvent altIOrEAcute() { return term::KeyEvent{'I', term::kAlt, 0, 0x82}; }
   TestForm form;

@@ -27,6 +27,7 @@ using term::kKeyUp;
 class Lists : public FormsTest {
  protected:
   Lists()
+      // clang-format off
       : form("A", {
                       {Kind::ListBox, "List1", -1, nullptr, 0, 0, 12, 6, nullptr, 1},  // four rows inside its border
                       {Kind::TextBox, "Text1", -1, nullptr, 14, 0, 8, 1, nullptr, 2},
@@ -36,13 +37,19 @@ class Lists : public FormsTest {
       list().AddItem(name);
     form.Show();
   }
+  // clang-format on
   forms::ListBox& list() { return form.get<forms::ListBox>("List1"); }
   forms::TextBox& text() { return form.get<forms::TextBox>("Text1"); }
   TestForm form;
 };
 
 TEST_F(Lists, KeysMoveTheHighlight) {
-  struct Case { std::function<void(forms::HeadlessConsole&)> keys; int index; int top; };
+  struct Case {
+    std::function<void(forms::HeadlessConsole&)> keys;
+    int index;
+    int top;
+  };
+  // clang-format off
   const Case cases[] = {
       {[](auto& s) { s.keys({kKeyDown}); }, 0, 0},                       // from none to the first
       {[](auto& s) { s.keys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown}); }, 4, 1},
@@ -58,6 +65,7 @@ TEST_F(Lists, KeysMoveTheHighlight) {
       {[](auto& s) { s.type("h"); }, 8, 5},
       {[](auto& s) { s.type("z"); }, -1, 0},                            // no such letter: nothing moves
   };
+  // clang-format on
   for (size_t i = 0; i < std::size(cases); ++i) {
     list().SetListIndex(0);  // back to the top, then no highlight
     list().SetListIndex(-1);
@@ -132,6 +140,7 @@ TEST(ListLines, KeepEveryLineAsGivenWhateverTheLengths) {
     const char* what;
     std::function<void()> change;
   };
+  // clang-format off
   const Step steps[] = {
       {"same lengths", [&] { add("A.MOD       "), add("B.MOD       "), add("C.MOD       "); }},
       {"the middle goes", [&] { remove(1); }},
@@ -145,6 +154,7 @@ TEST(ListLines, KeepEveryLineAsGivenWhateverTheLengths) {
          add("ZW");
        }},
   };
+  // clang-format on
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
@@ -166,6 +176,7 @@ TEST_F(Lists, DoubleClickIsTwoPressesOnTheSameEntry) {
     std::vector<Mouse> mouse;
     int dblClicks;
   };
+  // clang-format off
   const Case cases[] = {
       {"the same cell", {press(2, 2, false), release(2, 2), press(2, 2, true), release(2, 2)}, 1},
       {"3 columns apart", {press(2, 2, false), release(2, 2), press(5, 2, true), release(5, 2)}, 1},
@@ -175,6 +186,7 @@ TEST_F(Lists, DoubleClickIsTwoPressesOnTheSameEntry) {
       {"another control between",
        {press(2, 2, false), release(2, 2), press(15, 0, false), release(15, 0), press(2, 2, true), release(2, 2)}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     int dbl = 0;
     list().DblClick = [&] { ++dbl; };
@@ -221,7 +233,8 @@ TEST_F(FormsTest, ScrollBarThumbDragsTheList) {
       .event(at(Mouse::kMove, 9))
       .then([&] {
         EXPECT_EQ(list.TopIndex(), 90);
-        EXPECT_EQ(session.cell(11, 9).ch, 0xDB) << "the thumb follows\n" << session.dump();
+        EXPECT_EQ(session.cell(11, 9).ch, 0xDB) << "the thumb follows\n"
+                                                << session.dump();
       })
       .event(at(Mouse::kMove, 5))
       .then([&] {
@@ -238,7 +251,12 @@ TEST_F(FormsTest, ScrollBarThumbDragsTheList) {
 }
 
 TEST_F(Lists, TextBoxEditing) {
-  struct Case { std::function<void(forms::HeadlessConsole&)> keys; std::string text; int sel; };
+  struct Case {
+    std::function<void(forms::HeadlessConsole&)> keys;
+    std::string text;
+    int sel;
+  };
+  // clang-format off
   const Case cases[] = {
       {[](auto& s) { s.type("abc"); }, "abc", 3},
       {[](auto& s) { s.type("abc").keys({kKeyHome}).type("x"); }, "xabc", 1},
@@ -248,6 +266,7 @@ TEST_F(Lists, TextBoxEditing) {
       {[](auto& s) { s.type("ab").keys({kKeyHome, kKeyBack, kKeyEnd, kKeyDelete}); }, "ab", 2},
       {[](auto& s) { s.type("a").paste("C:\\GUS\r\n"); }, "aC:\\GUS", 7},
   };
+  // clang-format on
   for (size_t i = 0; i < std::size(cases); ++i) {
     text().SetText("");
     text().SetSelStart(0);
@@ -286,6 +305,7 @@ TEST_F(Lists, TextBoxMaxLength) {
 class DriveTree : public FormsTest {
  protected:
   DriveTree()
+      // clang-format off
       : form("Browser", {
                             {Kind::DriveList, "Drive1", -1, nullptr, 0, 0, 12, 1, nullptr, 1, 15, 1},
                             {Kind::DirList, "Dir1", -1, nullptr, 0, 1, 14, 6, nullptr, 2},  // four rows inside its border
@@ -297,6 +317,7 @@ class DriveTree : public FormsTest {
     drive().Change = [this] { driveChanges.push_back(drive().Drive()); };
     form.Show();
   }
+  // clang-format on
   forms::DirList& dir() { return form.get<forms::DirList>("Dir1"); }
   forms::DriveList& drive() { return form.get<forms::DriveList>("Drive1"); }
   std::vector<std::string> names() {
@@ -315,9 +336,15 @@ TEST_F(DriveTree, DirListShowsThePathFromTheRootThenSubdirectories) {
   EXPECT_EQ(names(), (std::vector<std::string>{"C:\\", "MODS", "669", "S3M"}));
   EXPECT_EQ(dir().ListIndex(), 1) << "the shown directory is highlighted";
   EXPECT_EQ(changes, (std::vector<std::string>{"C:\\MODS"}));
-  EXPECT_EQ(session.text(1, 2, 4), "\x1F" "C:\\");
-  EXPECT_EQ(session.text(1, 3, 5), " \x1F" "MOD");
-  EXPECT_EQ(session.text(1, 4, 6), "  \x10" "669");
+  EXPECT_EQ(session.text(1, 2, 4),
+            "\x1F"
+            "C:\\");
+  EXPECT_EQ(session.text(1, 3, 5),
+            " \x1F"
+            "MOD");
+  EXPECT_EQ(session.text(1, 4, 6),
+            "  \x10"
+            "669");
 }
 
 // Ten levels down in a list of four rows: the shown directory keeps half the
@@ -338,11 +365,20 @@ TEST_F(DriveTree, DeepPathLeavesRoomForItsSubdirectoriesAndTheirNames) {
   const uint8_t normal = session.cell(1, 2).attr;
   const auto bar = static_cast<uint8_t>(((normal & 0x0F) << 4) | (normal >> 4));
   // The four rows inside the border: F, G (highlighted) and two of its subdirectories.
-  EXPECT_EQ(session.text(1, 2, 8), "      \x1F" "F") << session.dump();
-  EXPECT_EQ(session.text(1, 3, 8), "      \x1F" "G");
+  EXPECT_EQ(session.text(1, 2, 8),
+            "      \x1F"
+            "F")
+      << session.dump();
+  EXPECT_EQ(session.text(1, 3, 8),
+            "      \x1F"
+            "G");
   EXPECT_EQ(session.cell(7, 3).attr, bar);
-  EXPECT_EQ(session.text(1, 4, 9), "      \x10" "X1");
-  EXPECT_EQ(session.text(1, 5, 9), "      \x10" "X2");
+  EXPECT_EQ(session.text(1, 4, 9),
+            "      \x10"
+            "X1");
+  EXPECT_EQ(session.text(1, 5, 9),
+            "      \x10"
+            "X2");
 }
 
 TEST_F(DriveTree, SetPathAlwaysRunsChangeEvenForTheSamePath) {
@@ -383,8 +419,9 @@ TEST_F(DriveTree, DriveListDropsDownAndTheUsersPickRunsChange) {
   EXPECT_TRUE(driveChanges.empty()) << "the program's SetDrive runs no Change";
   drive().SetFocus();
   script().keys({kKeyReturn}).then([&] {
-    EXPECT_EQ(session.text(1, 2, 2), "d:") << session.dump();
-  }).keys({kKeyDown, kKeyReturn});
+                               EXPECT_EQ(session.text(1, 2, 2), "d:") << session.dump();
+                             })
+      .keys({kKeyDown, kKeyReturn});
   session.runScript();
   EXPECT_EQ(drive().Drive(), "d:");
   EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:"}));
@@ -400,7 +437,9 @@ TEST_F(DriveTree, DriveListDropsDownAndTheUsersPickRunsChange) {
 TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
   // Near the bottom the drop-down opens above the list; drawing, the shadow and
   // the clicks must all agree on where it is.
-  struct Case { int formTop, listTop, dropTop; };
+  struct Case {
+    int formTop, listTop, dropTop;
+  };
   for (const Case& c : {Case{0, 0, 1}, Case{13, 11, 22}}) {
     form.SetTop(c.formTop);
     drive().SetTop(c.listTop);
@@ -409,10 +448,11 @@ TEST_F(DriveTree, DriveDropDownOpensBelowOrAboveAndClicksHitWhatIsDrawn) {
     drive().SetFocus();
     screen::TextScreen before = session.screen();
     script().keys({kKeyReturn}).then([&] {
-      EXPECT_EQ(session.text(1, c.dropTop, 2), "c:") << session.dump();
-      EXPECT_EQ(session.text(1, c.dropTop + 1, 2), "d:");
-      expectShadow(before, {0, c.dropTop, drive().Width(), 2}, "drive drop-down");
-    }).click(3, c.dropTop + 1);
+                                 EXPECT_EQ(session.text(1, c.dropTop, 2), "c:") << session.dump();
+                                 EXPECT_EQ(session.text(1, c.dropTop + 1, 2), "d:");
+                                 expectShadow(before, {0, c.dropTop, drive().Width(), 2}, "drive drop-down");
+                               })
+        .click(3, c.dropTop + 1);
     session.runScript();
     EXPECT_EQ(driveChanges, (std::vector<std::string>{"d:"})) << "drop-down at row " << c.dropTop;
   }
@@ -442,8 +482,9 @@ TEST_F(DriveTree, MoreDrivesThanRowsScrollInTheDropDown) {
       })
       .click(11, 1)
       .click(11, 1)
-      .then([&] { EXPECT_EQ(session.text(1, 1, 2), "a:") << "still open, scrolled back\n" << session.dump(); })
-      .click(3, 2)  // b:
+      .then([&] { EXPECT_EQ(session.text(1, 1, 2), "a:") << "still open, scrolled back\n"
+                                                         << session.dump(); })
+      .click(3, 2)                                            // b:
       .keys({kKeyReturn, kKeyPageDown, kKeyUp, kKeyReturn})   // a page on from b: is z:, then y:
       .keys({kKeyReturn, kKeyPageUp, kKeyDown, kKeyReturn});  // a page back from y: is a:, then b:
   session.runScript();
@@ -457,10 +498,11 @@ TEST_F(DriveTree, WheelMovesTheDropDownHighlightWithinTheDrives) {
   script()
       .keys({kKeyReturn})
       .wheel(3, 1, false)
-      .then([&] { EXPECT_EQ(session.cell(1, 2).attr, bar) << "d: highlighted\n" << session.dump(); })
+      .then([&] { EXPECT_EQ(session.cell(1, 2).attr, bar) << "d: highlighted\n"
+                                                          << session.dump(); })
       .wheel(3, 1, false)  // already on the last drive
       .wheel(3, 1, true)
-      .wheel(3, 1, true)   // past the first: stays on c:
+      .wheel(3, 1, true)  // past the first: stays on c:
       .wheel(3, 1, false)
       .keys({kKeyReturn});
   session.runScript();

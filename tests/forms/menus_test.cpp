@@ -15,12 +15,12 @@ constexpr int kKeyF10 = term::kKeyF1 + 9;
 class Menus : public FormsTest {
  protected:
   Menus()
-      : form("Main", {{Kind::CommandButton, "Command1", -1, nullptr, 2, 5, 10, 1, "&Play", 1},
-                      {Kind::CommandButton, "Command2", -1, nullptr, 2, 7, 10, 1, "&Stop", 2}},
+      : form("Main", {{Kind::CommandButton, "Command1", -1, nullptr, 2, 5, 10, 1, "&Play", 1}, {Kind::CommandButton, "Command2", -1, nullptr, 2, 7, 10, 1, "&Stop", 2}},
              80, 25) {
     auto item = [this](const char* name, const char* caption, const char* shortcut = "", int key = 0) {
       return forms::MenuItem{name, caption, shortcut, key, [this, name] { ran.push_back(name); }, {}};
     };
+    // clang-format off
     form.setMenu({
         {"mnuFile", "&File", "", 0, {}, {item("mnuPrompt", "&DOS Command Prompt"), {"mnuSep", "-", "", 0, {}, {}},
                                           item("mnuExit", "E&xit")}},
@@ -28,6 +28,7 @@ class Menus : public FormsTest {
                                            item("mnuCheckDRAM", "&Check UltraSound DRAM", "Ctrl+C", 'C')}},
         {"mnuHelp", "&Help", "", 0, {}, {item("mnuAbout", "&About")}},
     });
+    // clang-format on
     form.Show();
     form.find("Command2")->SetFocus();  // not the first stop, so a lost focus would show
   }
@@ -45,7 +46,12 @@ class Menus : public FormsTest {
 };
 
 TEST_F(Menus, KeyPathsRunTheRightItem) {
-  struct Case { const char* what; std::function<void(forms::HeadlessConsole&)> keys; const char* item; };
+  struct Case {
+    const char* what;
+    std::function<void(forms::HeadlessConsole&)> keys;
+    const char* item;
+  };
+  // clang-format off
   const Case cases[] = {
       {"F10, Enter opens File, Enter runs the first item",
        [](auto& s) { s.keys({kKeyF10, kKeyReturn, kKeyReturn}); }, "mnuPrompt"},
@@ -65,6 +71,7 @@ TEST_F(Menus, KeyPathsRunTheRightItem) {
       {"Right from the last drop-down wraps to the first", [](auto& s) { s.alt('H').keys({kKeyRight, kKeyReturn}); },
        "mnuPrompt"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ran.clear();
     c.keys(script());
@@ -90,13 +97,18 @@ TEST_F(Menus, EscFoldsTheDropDownFirstAndLeavesTheBarSecond) {
 }
 
 TEST_F(Menus, EveryWayOutGivesTheKeysBackToTheFocusedControl) {
-  struct Case { const char* what; std::function<void(forms::HeadlessConsole&)> keys; };
+  struct Case {
+    const char* what;
+    std::function<void(forms::HeadlessConsole&)> keys;
+  };
+  // clang-format off
   const Case cases[] = {
       {"F10 toggles the bar", [](auto& s) { s.keys({kKeyF10, kKeyF10}); }},
       {"F10 in a drop-down", [](auto& s) { s.alt('O').keys({kKeyF10}); }},
       {"Esc on the bar", [](auto& s) { s.keys({kKeyF10, kKeyEscape}); }},
       {"Esc twice from a drop-down", [](auto& s) { s.alt('O').keys({kKeyEscape, kKeyEscape}); }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     form.clicks.clear();
     c.keys(script());
@@ -109,20 +121,21 @@ TEST_F(Menus, EveryWayOutGivesTheKeysBackToTheFocusedControl) {
 
 TEST_F(Menus, DropDownShowsItemsHotKeysAndShortcutsAtTheRightEnd) {
   script().alt('O').then([&] {
-    auto init = session.find("Initialize the Gravis UltraSound");
-    ASSERT_TRUE(init) << session.dump();
-    auto shortcut = session.find("Ctrl+I");
-    ASSERT_TRUE(shortcut);
-    EXPECT_EQ(shortcut->row, init->row);
-    // The shortcut ends two columns before the box's right edge.
-    EXPECT_EQ(session.cell(shortcut->col + 6 + 1, init->row).ch, 0xB3);
-    // The first item is highlighted in the selected colours; the hot letter stands out elsewhere.
-    const auto& colors = session.engine().colors;
-    EXPECT_EQ(session.cell(init->col, init->row).attr, screen::makeAttr(colors.menuSelectedFg, colors.menuSelectedBg));
-    auto check = session.find("Check UltraSound DRAM");
-    ASSERT_TRUE(check);
-    EXPECT_NE(session.cell(check->col, check->row).attr, session.cell(check->col + 1, check->row).attr);
-  }).keys({kKeyEscape, kKeyEscape});
+                     auto init = session.find("Initialize the Gravis UltraSound");
+                     ASSERT_TRUE(init) << session.dump();
+                     auto shortcut = session.find("Ctrl+I");
+                     ASSERT_TRUE(shortcut);
+                     EXPECT_EQ(shortcut->row, init->row);
+                     // The shortcut ends two columns before the box's right edge.
+                     EXPECT_EQ(session.cell(shortcut->col + 6 + 1, init->row).ch, 0xB3);
+                     // The first item is highlighted in the selected colours; the hot letter stands out elsewhere.
+                     const auto& colors = session.engine().colors;
+                     EXPECT_EQ(session.cell(init->col, init->row).attr, screen::makeAttr(colors.menuSelectedFg, colors.menuSelectedBg));
+                     auto check = session.find("Check UltraSound DRAM");
+                     ASSERT_TRUE(check);
+                     EXPECT_NE(session.cell(check->col, check->row).attr, session.cell(check->col + 1, check->row).attr);
+                   })
+      .keys({kKeyEscape, kKeyEscape});
   session.runScript();
 }
 
@@ -158,6 +171,7 @@ TEST_F(Menus, AnItemRunsOnTheReleaseOverIt) {
     std::vector<Mouse> mouse;  // after the title was pressed and released
     std::vector<std::string> ran;
   };
+  // clang-format off
   const Case cases[] = {
       {"a press on the item alone", {at(Mouse::kPress, other->col + 2, itemRow)}, {}},
       {"press and release on it", {at(Mouse::kPress, other->col + 2, itemRow), at(Mouse::kRelease, other->col + 9, itemRow)},
@@ -169,6 +183,7 @@ TEST_F(Menus, AnItemRunsOnTheReleaseOverIt) {
         at(Mouse::kRelease, other->col + 2, itemRow)},
        {"mnuCheckDRAM"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ran.clear();
     script().click(other->col, other->row);
@@ -186,12 +201,18 @@ TEST_F(Menus, ClickOutsideOnlyClosesTheMenu) {
   auto help = session.find("Help");
   auto play = session.find("Play");
   ASSERT_TRUE(help && play);
-  struct Case { const char* what; std::function<void(forms::HeadlessConsole&)> open; int col, row; };
+  struct Case {
+    const char* what;
+    std::function<void(forms::HeadlessConsole&)> open;
+    int col, row;
+  };
+  // clang-format off
   const Case cases[] = {
       {"an empty spot, Help dropped by the mouse", [&](auto& s) { s.click(help->col, help->row); }, 60, 20},
       {"a button, a drop-down open", [](auto& s) { s.alt('F'); }, play->col, play->row},
       {"a button, only the bar active", [](auto& s) { s.keys({kKeyF10}); }, play->col, play->row},
   };
+  // clang-format on
   for (const Case& c : cases) {
     c.open(script());
     script().click(c.col, c.row);
@@ -208,13 +229,14 @@ TEST_F(Menus, DropDownCastsAShadowOverWhatIsBelow) {
   screen::TextScreen before = session.screen();
   Area box{};
   script().alt('F').then([&] {
-    auto prompt = session.find("DOS Command Prompt");
-    ASSERT_TRUE(prompt);
-    box = {prompt->col - 2, prompt->row - 1, 2, 2};
-    while (session.cell(box.left + box.width - 1, box.top).ch != 0xBF) ++box.width;    // top right corner
-    while (session.cell(box.left, box.top + box.height - 1).ch != 0xC0) ++box.height;  // bottom left corner
-    expectShadow(before, box, "File drop-down");
-  }).keys({kKeyEscape, kKeyEscape});
+                     auto prompt = session.find("DOS Command Prompt");
+                     ASSERT_TRUE(prompt);
+                     box = {prompt->col - 2, prompt->row - 1, 2, 2};
+                     while (session.cell(box.left + box.width - 1, box.top).ch != 0xBF) ++box.width;    // top right corner
+                     while (session.cell(box.left, box.top + box.height - 1).ch != 0xC0) ++box.height;  // bottom left corner
+                     expectShadow(before, box, "File drop-down");
+                   })
+      .keys({kKeyEscape, kKeyEscape});
   session.runScript();
   EXPECT_EQ(session.cell(box.left + box.width, box.top + 1), before.at(box.left + box.width, box.top + 1))
       << "the shadow goes with the menu";
@@ -227,16 +249,13 @@ TEST_F(Menus, DisabledItemsAreSkippedAndTheirShortcutsDoNothing) {
   EXPECT_EQ(ran, (std::vector<std::string>{"mnuCheckDRAM"}));
 }
 
-
 // A menu table names member functions of the form class: chosen from the menu
 // or by its shortcut, the item runs on the form whose menu it is.
 TEST_F(FormsTest, AMenuItemsMemberProcedureRunsOnItsOwnForm) {
   struct MenuForm : forms::Form {
     explicit MenuForm(std::string name)
         : Form({.name = std::move(name),
-                .menu = {{"mnuFile", "&File", "", 0, {},
-                          {{"mnuOpen", "&Open", "", 0, &MenuForm::mnuOpen_Click, {}},
-                           {"mnuNew", "&New", "Ctrl+N", 'N', &MenuForm::mnuNew_Click, {}}}}}}) {}
+                .menu = {{"mnuFile", "&File", "", 0, {}, {{"mnuOpen", "&Open", "", 0, &MenuForm::mnuOpen_Click, {}}, {"mnuNew", "&New", "Ctrl+N", 'N', &MenuForm::mnuNew_Click, {}}}}}}) {}
     void mnuOpen_Click() { ran.push_back(Name() + ".mnuOpen"); }
     void mnuNew_Click() { ran.push_back(Name() + ".mnuNew"); }
     std::vector<std::string> ran;

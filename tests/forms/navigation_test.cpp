@@ -76,10 +76,12 @@ TEST_F(Navigation, KeysNeverReachAFocusedControlTheProgramDisabledOrHid) {
     std::vector<std::string> clicks;
     const char* focusAfter;
   };
+  // clang-format off
   const Case cases[] = {
       {"Enter on a disabled button presses the next one", "Command1", false, "\r", {"Command2"}, "Command2"},
       {"typing into a hidden text box", "Text1", true, "x", {}, "Check1"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     form.clicks.clear();
     auto& control = form.get<forms::Control>(c.control);
@@ -97,13 +99,20 @@ TEST_F(Navigation, KeysNeverReachAFocusedControlTheProgramDisabledOrHid) {
 }
 
 TEST_F(Navigation, AltHotKeys) {
-  struct Case { char letter; std::string focus; std::vector<std::string> clicks; int check; };
+  struct Case {
+    char letter;
+    std::string focus;
+    std::vector<std::string> clicks;
+    int check;
+  };
+  // clang-format off
   const Case cases[] = {
       {'A', "Command1", {"Command1"}, 0},       // a button is pressed
       {'P', "Option1(1)", {}, 0},               // a frame: its chosen option takes the focus
       {'N', "Text1", {}, 0},                    // a label: the control after it
       {'L', "Check1", {"Check1"}, 1},           // a check box is ticked
   };
+  // clang-format on
   for (const Case& c : cases) {
     form.get<forms::Control>("Command2").SetFocus();
     form.clicks.clear();
@@ -139,7 +148,10 @@ TEST_F(Navigation, EnterAndSpacePressTheFocusedButton) {
 }
 
 TEST_F(Navigation, ArrowsMoveAndChooseWithinTheOptionGroup) {
-  struct Case { int key; int chosen; };
+  struct Case {
+    int key;
+    int chosen;
+  };
   // From Option1(1): down, down wraps to 0, up wraps back to 2, left, right.
   const Case steps[] = {{kKeyDown, 2}, {kKeyDown, 0}, {kKeyUp, 2}, {kKeyLeft, 1}, {kKeyRight, 2}};
   std::vector<std::string> expectedClicks;

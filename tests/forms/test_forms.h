@@ -68,12 +68,15 @@ class FormsTest : public ::testing::Test {
   // A box at left, top of width x height casts a one-cell shadow: the column to
   // its right and the row below it, one cell down and one across, keep the
   // characters of before in dark grey on black; the two corners it skips stay.
-  struct Area { int left, top, width, height; };
+  struct Area {
+    int left, top, width, height;
+  };
   void expectShadow(const screen::TextScreen& before, Area b, const char* what) {
     auto shadowed = [&](int col, int row) {
       if (col >= screen::kCols || row >= screen::kRows) return;
       screen::Cell c = session.cell(col, row);
-      EXPECT_EQ(c.attr, 0x08) << what << " at " << col << "," << row << "\n" << session.dump();
+      EXPECT_EQ(c.attr, 0x08) << what << " at " << col << "," << row << "\n"
+                              << session.dump();
       EXPECT_EQ(c.ch, before.at(col, row).ch) << what << " at " << col << "," << row;
     };
     for (int row = b.top + 1; row <= b.top + b.height; ++row) shadowed(b.left + b.width, row);

@@ -78,6 +78,7 @@ void expectFirstProblem(const std::vector<Problem>& problems, const FaultCase& c
 }
 
 TEST(MakeImage, DrawingFaultsNameLineAndColumn) {
+  // clang-format off
   const FaultCase cases[] = {
       {"unknown character", "ok\nab€c\n", 2, 3, "U+20AC has no CP437 code"},
       {"column counts characters, not bytes", "═══☃\n", 1, 4, "U+2603"},
@@ -87,6 +88,7 @@ TEST(MakeImage, DrawingFaultsNameLineAndColumn) {
       {"line too long", std::string(81, 'x'), 1, 81, "longer than 80"},
       {"too many lines", std::string(26, '\n') + "x", 26, 1, "more than 25 lines"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CharGrid chars;
@@ -106,6 +108,7 @@ TEST(MakeImage, EveryUnknownCharacterIsReported) {
 }
 
 TEST(MakeImage, LayoutFaultsNameLineAndColumn) {
+  // clang-format off
   const FaultCase cases[] = {
       {"letter not in legend", ". 7 1\n---\n...\n..x.\n", 4, 3, "'x' is not in the legend"},
       {"colour out of range", ". 7 16\n---\n", 1, 2, "expected"},
@@ -115,6 +118,7 @@ TEST(MakeImage, LayoutFaultsNameLineAndColumn) {
       {"empty legend", "# nothing\n---\n", 2, 1, "empty"},
       {"grid line too long", ". 7 1\n---\n" + std::string(81, '.'), 3, 81, "longer than 80"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AttrGrid attrs;
@@ -131,12 +135,14 @@ TEST(MakeImage, DecodeRefusesWhatIsNotAFullScreenImage) {
   std::string bytes(good.begin(), good.end());
   std::string noSignature = bytes;
   noSignature[0] = '\xFE';
+  // clang-format off
   struct Case { const char* name; std::string bytes; const char* fault; } cases[] = {
       {"empty", "", "header"},
       {"no signature", noSignature, "signature"},
       {"short", bytes.substr(0, 4006), "shorter than its header"},
       {"not 4000", bytes.substr(0, 167).replace(5, 2, std::string("\xA0\x00", 2)), "160"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string fault;
@@ -147,12 +153,14 @@ TEST(MakeImage, DecodeRefusesWhatIsNotAFullScreenImage) {
 
 // The shipped images: made by the build, full size, and showing what they must.
 TEST(ShippedImages, SplashAndAboutHoldTheirTexts) {
+  // clang-format off
   struct Case { const char* file; std::vector<std::string> texts; } cases[] = {
       {"QORM1.DAT", {"QORM v1.00 - Wavernook"}},
       {"QORM4.DAT",
        {"QORM v1.00 - Wavernook", "Press any key", "Ctrl+I", "Esc",
         "Runs DMP, P669, Metal, PlayMIDI, FarPlay, GusMOD and 3 of your own."}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string bytes = readFile(std::string(QORM_BUILD_DIR) + "/" + c.file);

@@ -186,6 +186,7 @@ TEST(MidiFiles, TheTuneWithTextsShowsLayoutTimeAndTexts) {
   // 32 beats at 120 a minute, the last note released 8 ticks early.
   EXPECT_EQ(m.durationMs, (32 * 96 - 8) * 500 / 96);
   ASSERT_EQ(m.texts.size(), 5u);
+  // clang-format off
   const std::vector<std::tuple<int, modinfo::MidiTextKind, std::string>> expected = {
       {0, modinfo::kMidiTrackName, music::kMidiTitle},
       {0, modinfo::kMidiCopyright, music::kMidiCopyright},
@@ -193,6 +194,7 @@ TEST(MidiFiles, TheTuneWithTextsShowsLayoutTimeAndTexts) {
       {1, modinfo::kMidiTrackName, music::kMidiTrackNames[0]},
       {2, modinfo::kMidiTrackName, music::kMidiTrackNames[1]},
   };
+  // clang-format on
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(m.texts[i].track, std::get<0>(expected[i])) << i;
     EXPECT_EQ(m.texts[i].kind, std::get<1>(expected[i])) << i;
@@ -206,6 +208,7 @@ TEST(MidiFiles, PlayingTimeFollowsTempoDivisionAndType) {
     std::string bytes;
     std::optional<int64_t> ms;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"one quarter at the default tempo", Header(0, 1, 96) + Chunk(kQuarterNote + kEnd), 500},
       {"tempo halved after the first quarter", Header(0, 1, 96) + Chunk(kQuarterNote + Tempo(1000000) + kQuarterNote + kEnd),
@@ -218,6 +221,7 @@ TEST(MidiFiles, PlayingTimeFollowsTempoDivisionAndType) {
       {"SMPTE: 25 frames of 40 ticks", Header(0, 1, 0xE728) + Chunk("\x87\x68\xFF\x2F\x00"s), 1000},
       {"division 0 gives no time", Header(0, 1, 0) + Chunk(kQuarterNote + kEnd), std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const modinfo::Info info = Whole(c.bytes);
     ASSERT_EQ(info.kind, Kind::Midi) << c.what;
@@ -234,6 +238,7 @@ TEST(MidiFiles, DamagedFilesGiveWhatCouldBeRead) {
     int tracks;
     size_t texts;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"a track chunk longer than the file", Header(0, 1, 96) + "MTrk" + Be(1000, 4) + named + kQuarterNote, 1, 1},
       {"no end of track", Header(0, 1, 96) + Chunk(named + kQuarterNote), 1, 1},
@@ -243,6 +248,7 @@ TEST(MidiFiles, DamagedFilesGiveWhatCouldBeRead) {
       {"fewer tracks than the header says", Header(1, 3, 96) + Chunk(named + kEnd), 1, 1},
       {"a header cut short", "MThd"s + Be(6, 4) + "\x00\x01"s, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const modinfo::Info info = Whole(c.bytes);
     if (c.tracks == 0) {

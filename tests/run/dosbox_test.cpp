@@ -115,13 +115,21 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
   EXPECT_FALSE(fs::exists(dir)) << "the private directory is removed";
   EXPECT_EQ(fake("args"), "-conf\n" + user + "\n-conf\n" + (dir / "dosbox.conf").string() + "\n")
       << "the user's configuration comes first, so QORM's settings win";
-  EXPECT_EQ(fake("conf"), "[gus]\ngus=true\n\n[autoexec]\n@echo off\n"
-                          "mount C \"" + (dir / "C").string() + "\"\n"
-                          "mount D \"" + (dir / "D").string() + "\"\n"
-                          "mount Y \"" + (dir / "RUN").string() + "\"\n"
-                          "D:\ncd \\MODS\nC:\ncd \\QORM\ncls\nY:\\QORMRUN.COM\nexit\n");
+  EXPECT_EQ(fake("conf"),
+            "[gus]\ngus=true\n\n[autoexec]\n@echo off\n"
+            "mount C \"" +
+                (dir / "C").string() +
+                "\"\n"
+                "mount D \"" +
+                (dir / "D").string() +
+                "\"\n"
+                "mount Y \"" +
+                (dir / "RUN").string() +
+                "\"\n"
+                "D:\ncd \\MODS\nC:\ncd \\QORM\ncls\nY:\\QORMRUN.COM\nexit\n");
   EXPECT_EQ(fake("links"), "C " + dos::driveRoot('C') + "\nD " + dos::driveRoot('D') + "\n");
-  EXPECT_EQ(fake("fds").find("memfd:"), std::string::npos) << "DOSBox got a session file:\n" << fake("fds");
+  EXPECT_EQ(fake("fds").find("memfd:"), std::string::npos) << "DOSBox got a session file:\n"
+                                                           << fake("fds");
 
   const std::string tail = " -L  C:\\MODS\\A.MOD       ";
   std::string data(128, '\0');
@@ -183,8 +191,9 @@ TEST_F(DosBoxRun, DosshellWithADosBoxThatRunsNothingFails) {
   close(out[0]);
   int status = 0;
   ASSERT_EQ(waitpid(shell, &status, 0), shell);
-  EXPECT_EQ(text, "C:\\GUS\\DMP.EXE runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran "
-                  "C:\\GUS\\DMP.EXE\r\n");
+  EXPECT_EQ(text,
+            "C:\\GUS\\DMP.EXE runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran "
+            "C:\\GUS\\DMP.EXE\r\n");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
 }
 
@@ -227,6 +236,7 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
     bool dosboxRuns;
   };
   const std::string program = "C:\\GUS\\DMP.EXE";
+  // clang-format off
   const Case cases[] = {
       {"no dosbox", [] { setenv("QORM_DOSBOX", "", 1); setenv("PATH", "/nonexistent", 1); },
        program + " is a DOS program; install dosbox to run it\r\n", false},
@@ -253,6 +263,7 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
        program + " runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran " + program + "\r\n",
        false},
   };
+  // clang-format on
   const std::string hostPath = std::getenv("PATH");
   const char* display = std::getenv("DISPLAY");
   const std::string savedDisplay = display ? display : "";
@@ -292,6 +303,7 @@ TEST_F(DosBoxRun, DrivesAreViewedWhereTheRunNamesAnAlias) {
     const char* tail;
     std::string tree;
   };
+  // clang-format off
   const Case cases[] = {
       {" -L D:\\MODS\\PLAIN.MOD", c + "D " + d + "\n"},
       {" /F=d:\\mods\\longso~1.mod", c + rootView + "\n" + modsView},
@@ -302,6 +314,7 @@ TEST_F(DosBoxRun, DrivesAreViewedWhereTheRunNamesAnAlias) {
       {" D:\\MODS\\DEEP\\LONGSO~1.MOD", c + rootView + "\nD/MODS/DEEP \nD/MODS/DEEP/LONGSO~1.MOD " + d +
                                               "/MODS/deep/Long Song Echo.mod\n" + modsRest},
   };
+  // clang-format on
   for (const Case& k : cases) {
     EXPECT_EQ(run(std::string("C:\\GUS\\DMP.EXE") + k.tail), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n") << k.tail;
     EXPECT_EQ(fake("tree"), k.tree) << k.tail;

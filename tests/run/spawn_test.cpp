@@ -52,7 +52,8 @@ class Spawn : public ::testing::Test {
   // A sh script that writes what it finds to out.
   fs::path script(const std::string& name, const std::string& body, mode_t mode = 0755) {
     const fs::path p = dir_ / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body;
+    std::ofstream(p) << "#!/bin/sh\n"
+                     << body;
     chmod(p.c_str(), mode);
     return p;
   }
@@ -74,6 +75,7 @@ TEST_F(Spawn, AStartFailureIsToldApartFromTheProgramsOwnStatus) {
     int error;   // when not started
     int status;  // the shell's view of the wait status, when started
   };
+  // clang-format off
   const Case cases[] = {
       {"exit 0", script("ok", "exit 0\n"), true, 0, 0},
       {"exit 3", script("three", "exit 3\n"), true, 0, 3},
@@ -88,6 +90,7 @@ TEST_F(Spawn, AStartFailureIsToldApartFromTheProgramsOwnStatus) {
          return p;
        }(), false, ENOENT, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     run::SpawnResult r = run::spawnAndWait(start(c.program));
     EXPECT_EQ(r.started, c.started) << c.name;
@@ -113,7 +116,8 @@ TEST_F(Spawn, TheProgramGetsItsArgumentsAndEnvironmentExactly) {
 // Signals this process ignores or catches are at their defaults in the
 // program, and none is blocked.
 TEST_F(Spawn, TheProgramsSignalsAreAtTheirDefaults) {
-  struct sigaction ignore {}, saved[3];
+  struct sigaction ignore {
+  }, saved[3];
   ignore.sa_handler = SIG_IGN;
   const int ignored[] = {SIGINT, SIGPIPE, SIGTSTP};
   for (int i = 0; i < 3; ++i) sigaction(ignored[i], &ignore, &saved[i]);
@@ -122,7 +126,7 @@ TEST_F(Spawn, TheProgramsSignalsAreAtTheirDefaults) {
   sigaddset(&block, SIGTERM);
   sigprocmask(SIG_BLOCK, &block, &old);
   ASSERT_TRUE(run::spawnAndWait(start(script("sigs", "grep -E '^Sig(Blk|Ign)' /proc/self/status >" +
-                                                          out().string() + "\n")))
+                                                         out().string() + "\n")))
                   .started);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   for (int i = 0; i < 3; ++i) sigaction(ignored[i], &saved[i], nullptr);
@@ -145,10 +149,12 @@ TEST_F(Spawn, OnlyQormsOwnProcessesGetTheSessionsFiles) {
     bool own;
     const char* seen;
   };
+  // clang-format off
   const Case cases[] = {
       {"a player", false, "has none\n"},
       {"QORM's own", true, "has it\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     run::Start s = start(looker);
     s.sessionFiles = c.own;

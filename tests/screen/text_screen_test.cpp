@@ -36,7 +36,11 @@ TEST(TextScreenCopy, FullImageReplacesEveryCell) {
 }
 
 TEST(TextScreenCopy, PartialImagesLeaveTheRestAlone) {
-  struct Case { size_t n; int lastCol, lastRow; bool oddTail; };
+  struct Case {
+    size_t n;
+    int lastCol, lastRow;
+    bool oddTail;
+  };
   for (Case c : {Case{160, 79, 0, false}, Case{161, 79, 0, true}, Case{2, 0, 0, false}}) {
     TextScreen s;
     s.setColor(7, 1);
@@ -114,7 +118,9 @@ TEST(TextScreenZones, LabelThenNumberInTheNextZone) {
 }
 
 TEST(TextScreenZones, ZoneStops) {
-  struct Case { int from, to, row; };
+  struct Case {
+    int from, to, row;
+  };
   for (Case c : {Case{0, 14, 0}, Case{13, 14, 0}, Case{14, 28, 0}, Case{69, 70, 0}, Case{70, 0, 1}}) {
     TextScreen s;
     s.clear();
@@ -173,6 +179,7 @@ TEST(BreakLinesTest, BreaksAtTheLastBlankThatFitsAndCutsLongWords) {
     const char* text;
     size_t width;
     std::vector<std::string> lines;
+    // clang-format off
   } cases[] = {
       {"", 10, {""}},
       {"fits", 10, {"fits"}},
@@ -183,6 +190,7 @@ TEST(BreakLinesTest, BreaksAtTheLastBlankThatFitsAndCutsLongWords) {
       {"ab abcdefgh", 4, {"ab", "abcd", "efgh"}},
       {"no width here", 0, {"no width here"}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(Broken(c.text, c.width), c.lines) << '"' << c.text << "\" at " << c.width;
 }
 

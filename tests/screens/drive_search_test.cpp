@@ -62,6 +62,7 @@ TEST_F(DriveSearchTest, TakesTheFirstCopyInDepthFirstOrder) {
   // C:\AAAAAAAA\...\FFFFFFFF\DMP.EXE is exactly 64 characters; SBOS.BAT there is 65.
   const std::string deep = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
   const std::string deepDos = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\";
+  // clang-format off
   const std::vector<FindCase> cases = {
       {"root file and one below, reported by slot", {"c/DMP/DMP.EXE", "c/MEGAEM.EXE"},
        {{1, "C:\\MEGAEM.EXE"}, {5, "C:\\DMP\\DMP.EXE"}}},
@@ -77,6 +78,7 @@ TEST_F(DriveSearchTest, TakesTheFirstCopyInDepthFirstOrder) {
       {"other names are no match", {"c/DMP.COM", "c/XDMP.EXE", "c/GUSMOD.EX"}, {}},
       {"nothing at all", {}, {}},
   };
+  // clang-format on
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(top / "c");
@@ -239,6 +241,7 @@ TEST_F(ThreadedSearchTest, FindsWhatTheDepthFirstWalkFinds) {
     std::function<void()> more;
     std::map<int, std::string> expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"the first of two copies in DOS order: A_DIR before B, though the host sorts B first",
        {"c/B/DMP.EXE", "c/a_dir/DMP.EXE"}, {}, {{5, "C:\\A_DIR\\DMP.EXE"}}},
@@ -265,6 +268,7 @@ TEST_F(ThreadedSearchTest, FindsWhatTheDepthFirstWalkFinds) {
        {{5, "C:\\R\\DMP.EXE"}}},
       {"C: before D:", {"d/GUSMOD.EXE", "c/Z/Y/GUSMOD.EXE"}, {}, {{12, "C:\\Z\\Y\\GUSMOD.EXE"}}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     for (const char* drive : {"c", "d"}) {

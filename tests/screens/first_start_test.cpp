@@ -78,6 +78,7 @@ TEST_F(FirstStartTest, AfterTheMenuItemsDialogTheChosenPlayerRunsFromTheNewPath)
     const char* what;
     std::function<void(forms::HeadlessConsole&)> keys;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Start Searching", [](forms::HeadlessConsole& k) { k.alt('S').key(term::kKeyReturn); }},
       {"Enter Manually",
@@ -86,6 +87,7 @@ TEST_F(FirstStartTest, AfterTheMenuItemsDialogTheChosenPlayerRunsFromTheNewPath)
          k.alt('A');
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteConfig({{config::DmpPath, "C:\\OLD\\DMP.EXE"}}, 0);

@@ -40,8 +40,7 @@ std::string Dump(const screen::TextScreen& s) {
   out += kColourLegend;
   out += "--- foreground\n" + ColourGrid(s, 0);
   out += "--- background\n" + ColourGrid(s, 4);
-  out += "--- cursor " + (s.cursorVisible() ? std::to_string(s.cursorCol()) + "," + std::to_string(s.cursorRow())
-                                            : std::string("hidden")) + "\n";
+  out += "--- cursor " + (s.cursorVisible() ? std::to_string(s.cursorCol()) + "," + std::to_string(s.cursorRow()) : std::string("hidden")) + "\n";
   return out;
 }
 

@@ -26,10 +26,12 @@ class KeyHelpTest : public PlayersTest {
     Start();
   }
   static void ExpectAll(const std::string& shown, const std::vector<std::string>& texts) {
-    for (const std::string& t : texts) EXPECT_NE(shown.find(t), std::string::npos) << t << "\n" << shown;
+    for (const std::string& t : texts) EXPECT_NE(shown.find(t), std::string::npos) << t << "\n"
+                                                                                   << shown;
   }
   static void ExpectNone(const std::string& shown, const std::vector<std::string>& texts) {
-    for (const std::string& t : texts) EXPECT_EQ(shown.find(t), std::string::npos) << t << "\n" << shown;
+    for (const std::string& t : texts) EXPECT_EQ(shown.find(t), std::string::npos) << t << "\n"
+                                                                                   << shown;
   }
   // A line of the help: the keys, blanks up to the column of what they do, and that.
   static void ExpectKeys(const std::string& shown, const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -39,11 +41,13 @@ class KeyHelpTest : public PlayersTest {
         const size_t text = shown.find_first_not_of(' ', at + keys.size());
         found = text > at + keys.size() + 1 && shown.compare(text, does.size(), does) == 0;
       }
-      EXPECT_TRUE(found) << keys << " ... " << does << "\n" << shown;
+      EXPECT_TRUE(found) << keys << " ... " << does << "\n"
+                         << shown;
     }
   }
 };
 
+// clang-format off
 const std::vector<std::pair<std::string, std::string>> kMainScreenKeys = {
     {"Space", "file list: queue the highlighted module, move down"},
     {"Enter, double click", "file list: play the module at once; queue: take its"},
@@ -58,11 +62,14 @@ const std::vector<std::pair<std::string, std::string>> kMainScreenKeys = {
     {"Esc", "press Exit QORM"},
     {"F1", "this help"},
 };
+// clang-format on
+// clang-format off
 const std::vector<std::string> kMainScreenRemarks = {
     "Keys: QORM v1.00 - Wavernook",
     "xfce4-terminal takes F10, Alt+F and",
     "Ctrl+I arrives as Tab, so Initialize is on the Other menu.",
 };
+// clang-format on
 
 TEST_F(KeyHelpTest, F1OnTheMainScreenFromAnyControlShowsItsKeysAndEscClosesOnlyTheHelp) {
   ASSERT_NO_FATAL_FAILURE(StartInMods());
@@ -97,7 +104,8 @@ TEST_F(KeyHelpTest, HelpKeysBesideAboutOpensTheSameBox) {
     const auto keys = session.find("Keys");
     ASSERT_TRUE(keys.has_value()) << session.dump();
     EXPECT_NE(session.row(keys->row).find("F1", static_cast<size_t>(keys->col)), std::string::npos)
-        << "its shortcut beside it\n" << session.dump();
+        << "its shortcut beside it\n"
+        << session.dump();
     const auto about = session.find("About");
     ASSERT_TRUE(about.has_value());
     EXPECT_EQ(about->row, keys->row + 1) << "About just below it";

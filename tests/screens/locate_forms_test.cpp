@@ -84,6 +84,7 @@ TEST_F(LocateForms, RowTest) {
     std::string removed;
     std::optional<std::string> missing;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"", junk, std::nullopt},
       {"      ", junk, std::nullopt},
@@ -102,6 +103,7 @@ TEST_F(LocateForms, RowTest) {
       {"C:\\DMP\\DMP.EXE\xFF", junk, std::nullopt},         // character 255 is junk on a row...
       {"C:\\DMP\\DMP.EXE\xFF", " ", "C:\\DMP\\DMP.EXE\xFF"},  // ...but not on Accept
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     EXPECT_EQ(screens::MissingRowPath(k.text, k.removed), k.missing);
@@ -167,10 +169,11 @@ TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
     int row;
     int key;
     const char* text;
-    int focusRow;        // -1 Accept, -2 Cancel
+    int focusRow;  // -1 Accept, -2 Cancel
     bool message;
     int shift = 0;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Enter on a good row", 0, kKeyReturn, "C:\\DMP\\DMP.EXE", 1, false},
       {"Down on an empty row", 5, kKeyDown, "", 6, false},
@@ -184,6 +187,7 @@ TEST_F(LocateForms, ManualSearchKeysMoveBetweenRowsAfterTheRowTest) {
       {"Shift+Tab moves back without a test", 3, kKeyTab, "C:\\NOPE.EXE", 2, false, term::kShift},
       {"Shift+Tab from row 0 goes to Cancel", 0, kKeyTab, "C:\\NOPE.EXE", -2, false, term::kShift},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     bool messageShown = false;
@@ -224,11 +228,13 @@ TEST_F(LocateForms, ManualSearchEscClosesWithoutStoring) {
     const char* what;
     std::function<forms::Control&(ManualSearch&)> focus;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"in a bad row", [](ManualSearch& m) -> forms::Control& { return m.Text1(4); }},
       {"on Accept", [](ManualSearch& m) -> forms::Control& { return m.Command1(); }},
       {"on Cancel", [](ManualSearch& m) -> forms::Control& { return m.Command2(); }},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     script.then([&] {
@@ -250,6 +256,7 @@ TEST_F(LocateForms, ManualSearchEachRowHasItsCaptionAndStoresIntoItsField) {
     const char* caption;
     config::Field field;
   };
+  // clang-format off
   const std::vector<Row> rows = {
       {"MEGAEM Path:", config::MegaEmPath},     {"EMUSET Path:", config::EmuSetPath},
       {"ULTRAMID Path:", config::UltraMidPath}, {"SBOS Path:", config::SbosPath},
@@ -262,6 +269,7 @@ TEST_F(LocateForms, ManualSearchEachRowHasItsCaptionAndStoresIntoItsField) {
       {"NOT USED:", config::Spare2},            {"NOT USED:", config::Spare3},
       {"NOT USED:", config::Spare4},
   };
+  // clang-format on
   ASSERT_EQ(rows.size(), static_cast<size_t>(screens::kManualRows));
   auto pathOf = [](size_t i) { return "C:\\R\\ROW" + std::to_string(i) + ".EXE"; };
   for (size_t i = 0; i < rows.size(); ++i) file("c/R/ROW" + std::to_string(i) + ".EXE");
@@ -490,6 +498,7 @@ TEST_F(LocateForms, EachProgramIsMarkedOnItsLabelAndStoredInItsField) {
     int label;
     config::Field field;
   };
+  // clang-format off
   const std::vector<Slot> slots = {
       {"MEGAEM.EXE", 0, config::MegaEmPath},     {"EMUSET.EXE", 1, config::EmuSetPath},
       {"ULTRAMID.EXE", 2, config::UltraMidPath}, {"SBOS.BAT", 3, config::SbosPath},
@@ -498,6 +507,7 @@ TEST_F(LocateForms, EachProgramIsMarkedOnItsLabelAndStoredInItsField) {
       {"ULTRINIT.EXE", 8, config::UltrinitPath}, {"GUSDRAM.COM", 9, config::GusDramPath},
       {"FARPLAY.EXE", 10, config::FarPlayPath},  {"GUSMOD.EXE", 11, config::GusModPath},
   };
+  // clang-format on
   for (const Slot& k : slots) {
     SCOPED_TRACE(k.file);
     std::filesystem::remove_all(top / "c/P");
@@ -533,10 +543,12 @@ TEST_F(LocateForms, TheStatusLineEndsOnTheLastDirectoryOfTheWalk) {
   for (int g = 1; g <= screens::kProgramSlots; ++g) allTwelve.push_back("c/P/" + std::string(screens::SlotFileName(g)));
   std::vector<std::string> allAndMore = allTwelve;
   for (const char* f : {"c/P/SUB/x", "c/Q/x", "c/R/S/x", "d/E/x"}) allAndMore.push_back(f);
+  // clang-format off
   const std::vector<Case> cases = {
       {"some missing: every drive walked", {"c/A/DMP.EXE", "c/B/x", "d/E/x"}, "D:\\E"},
       {"all found in C:\\P", allAndMore, "C:\\R"},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     for (const char* d : {"A", "B", "P", "Q", "R"}) std::filesystem::remove_all(top / "c" / d);

@@ -29,11 +29,13 @@ struct InputEnded {};    // the input is used up while the engine waits
 struct ProgramEnded {};  // ExitProgram or the restart ended the run
 
 constexpr int kF4 = term::kKeyF1 + 3, kF10 = term::kKeyF1 + 9, kAltAlone = 18;
+// clang-format off
 constexpr int kKeys[] = {
     term::kKeyReturn, term::kKeyEscape, term::kKeySpace, term::kKeyTab,    term::kKeyUp,     term::kKeyDown,
     term::kKeyLeft,   term::kKeyRight,  term::kKeyPageUp, term::kKeyPageDown, term::kKeyHome, term::kKeyEnd,
     term::kKeyInsert, term::kKeyDelete, term::kKeyBack,   kF4,              kF10,             kAltAlone,
 };
+// clang-format on
 constexpr int kShifts[] = {0, term::kShift, term::kCtrl, term::kAlt};
 
 [[noreturn]] void fail(const char* what) {
@@ -79,7 +81,8 @@ class FuzzConsole : public forms::HeadlessConsole {
         const int key = kKeys[byte() % std::size(kKeys)];
         const int shift = kShifts[(op >> 3) % std::size(kShifts)];
         const uint8_t ch = (key == term::kKeyReturn || key == term::kKeyEscape || key == term::kKeySpace ||
-                            key == term::kKeyTab || key == term::kKeyBack) && shift == 0
+                            key == term::kKeyTab || key == term::kKeyBack) &&
+                                   shift == 0
                                ? static_cast<uint8_t>(key)
                                : 0;
         return term::KeyEvent{key, shift, ch};
@@ -95,9 +98,9 @@ class FuzzConsole : public forms::HeadlessConsole {
         const int col = byte() % screen::kCols, row = byte() % screen::kRows;
         using Mouse = term::MouseEvent;
         const Mouse::Kind kind = op % 8 == 6 ? ((op & 8) ? Mouse::kWheelUp : Mouse::kWheelDown)
-                                 : (op & 16)  ? Mouse::kRelease
-                                 : (op & 32)  ? Mouse::kMove
-                                              : Mouse::kPress;
+                                 : (op & 16) ? Mouse::kRelease
+                                 : (op & 32) ? Mouse::kMove
+                                             : Mouse::kPress;
         return Mouse{kind, (op >> 5) % 3 == 2 ? 2 : 0, col, row, 0, (op & 8) != 0};
       }
       default: {

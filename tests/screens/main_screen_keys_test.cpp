@@ -53,6 +53,7 @@ TEST_F(MainScreenKeys, EveryKindOfControlShowsItsFocusAtAGlanceIn16And8Colours) 
     CellLook focused, unfocused;
   };
   const int dirHighlight = 1 + players.Dir1().ListIndex() - players.Dir1().TopIndex();
+  // clang-format off
   const Case cases[] = {
       {"Option1", 0, 3, 0, {' ', kFocusBar}, {' ', kForm}},      // the bar behind the caption
       {"Option1", 0, 4, 0, {'D', kFocusBar}, {'D', kForm}},
@@ -68,6 +69,7 @@ TEST_F(MainScreenKeys, EveryKindOfControlShowsItsFocusAtAGlanceIn16And8Colours) 
       {"List1", -1, 1, 1, {'A', kFocusBar}, {'A', kInverted}},
       {"List2", -1, 1, 1, {'A', kFocusBar}, {'A', kInverted}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index) + " at " + std::to_string(c.col) + "," +
                  std::to_string(c.row));
@@ -149,6 +151,7 @@ TEST_F(MainScreenKeys, ALetterTypedInAListMovesToTheNextEntryBeginningWithIt) {
   auto file = [&](const char* name) { return [&, name] { return fileIndex(name); }; };
   auto line = [](int i) { return [i] { return i; }; };
   auto dir = [&](const char* name) { return [&, name] { return dirIndex(name); }; };
+  // clang-format off
   const Case cases[] = {
       {"List1", files(-1), "c", file("CELLO")},
       {"List1", files(-1), "C", file("CELLO")},                 // either case
@@ -167,6 +170,7 @@ TEST_F(MainScreenKeys, ALetterTypedInAListMovesToTheNextEntryBeginningWithIt) {
       {"Dir1", dirs("CHIP"), "c", dir("C:\\")},                 // the root's line begins with its drive
       {"Dir1", dirs("MODS"), "x", dir("MODS")},
   };
+  // clang-format on
   Queue({"ALPHA.MOD   ", "BETA.MOD    ", "BRAVO.MOD   ", "CELLO.MOD   "});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.list) + " typed " + c.typed);

@@ -156,7 +156,8 @@ TEST_F(ModinfoTest, MidiFileInTheQueueShowsItsLayoutAndTexts) {
     EXPECT_EQ(ListLine(2), std::string("Text: ") + music::kMidiText);
     EXPECT_EQ(ListLine(3), std::string("Track 2 name: ") + music::kMidiTrackNames[0]);
     EXPECT_EQ(ListLine(4), std::string("Track 3 name: ") + music::kMidiTrackNames[1]);
-  }, term::kKeyReturn);
+  },
+             term::kKeyReturn);
   EXPECT_FALSE(forms::Get<screens::Modinfo>().loaded()) << "Enter closes it";
   EXPECT_EQ(core::QueueCount, 1);
   EXPECT_EQ(players.List2().items(), std::vector<std::string>{"TUNE.MID    "});

@@ -78,10 +78,10 @@ class NativeTest : public PlayersTest {
 
 TEST_F(NativeTest, FindsPlayersOnPathThroughTheDriveMapAndOnTheDrivesOneEachInTableOrder) {
   InstallThree();
-  StandIn(root / "elsewhere/fluidsynth");    // on PATH, no drive: later found on D: as well
-  StandIn(D("PLAYERS/fluidsynth"));          // a long name: shown under its alias
-  StandIn(D("GAMES/MIKMOD"));                // not on PATH; named as DOS shows it
-  Touch(D("DOCS/ocp"), "not a program");     // no execute bit: not a player
+  StandIn(root / "elsewhere/fluidsynth");  // on PATH, no drive: later found on D: as well
+  StandIn(D("PLAYERS/fluidsynth"));        // a long name: shown under its alias
+  StandIn(D("GAMES/MIKMOD"));              // not on PATH; named as DOS shows it
+  Touch(D("DOCS/ocp"), "not a program");   // no execute bit: not a player
   screens::NativeFinds finds = FindOnPath();
   screens::SearchObserver quiet;
   finds.LookOnDrives(quiet);
@@ -92,6 +92,7 @@ TEST_F(NativeTest, FindsPlayersOnPathThroughTheDriveMapAndOnTheDrivesOneEachInTa
     std::string hostPath;
     const char* whyNot;
   };
+  // clang-format off
   const std::vector<Expected> expected = {
       {"XMP", "C:\\USR\\BIN\\XMP", C("USR/BIN/xmp").string(), ""},
       {"OpenMPT", "", (root / "elsewhere/openmpt123").string(), screens::kNoDriveMapsIt},
@@ -99,6 +100,7 @@ TEST_F(NativeTest, FindsPlayersOnPathThroughTheDriveMapAndOnTheDrivesOneEachInTa
       {"TiMidity (MIDI)", "C:\\USR\\BIN\\TIMIDITY", C("USR/BIN/timidity").string(), ""},
       {"FluidSynth (MIDI)", "D:\\PLAYERS\\FLUIDS~1", D("PLAYERS/fluidsynth").string(), ""},
   };
+  // clang-format on
   ASSERT_EQ(finds.Finds().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     const screens::NativeFind& f = finds.Finds()[i];
@@ -146,12 +148,14 @@ TEST_F(NativeTest, DialogListsEachPlayerWithACheckBoxItsPathAndSwitchesAndWhyOne
       std::string box, detail;
       bool ticked, enabled;
     };
+    // clang-format off
     const std::vector<Row> rows = {
         {"XMP  (MOD, S3M, XM, IT, 669, MTM, STM, FAR, MED)", "C:\\USR\\BIN\\XMP", true, true},
         {"OpenMPT  (MOD, S3M, XM, IT, MPTM, 669, MTM, STM)",
          ("Not usable, no drive maps it: " + (root / "elsewhere/openmpt123").string()).substr(0, 68), false, false},
         {"TiMidity (MIDI)  (MID)", "C:\\USR\\BIN\\TIMIDITY  -in", true, true},
     };
+    // clang-format on
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
       SCOPED_TRACE(rows[static_cast<size_t>(i)].box);
       const Row& r = rows[static_cast<size_t>(i)];
@@ -206,10 +210,11 @@ TEST_F(NativeTest, AcceptFillsTheFreeCustomPlayersInOrderAndNeverANamedOne) {
     const char* what;
     std::array<Slot, 3> slots;
     const char* dmpPath;
-    std::vector<int> filled;    // custom players given XMP, then TiMidity
-    int chosenAfter;            // ChosenPlayer after Accept
+    std::vector<int> filled;  // custom players given XMP, then TiMidity
+    int chosenAfter;          // ChosenPlayer after Accept
     const char* whereTicksGo;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"all free", {{{"", ""}, {"", ""}, {"", ""}}}, "", {1, 2}, 6,
        "Ticked players become custom players 1, 2 and 3, in this order."},
@@ -220,6 +225,7 @@ TEST_F(NativeTest, AcceptFillsTheFreeCustomPlayersInOrderAndNeverANamedOne) {
       {"only 3 free", {{{"A", "C:\\A.EXE"}, {"B", ""}, {"", ""}}}, "", {3}, 8,
        "The ticked player becomes custom player 3."},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     config::ConfigRecord r;
@@ -278,7 +284,8 @@ TEST_F(NativeTest, WithAllThreeNamedTheDialogSaysSoAndOffersNothing) {
   session.console.alt('C');
   Offer(FindOnPath());
   EXPECT_NE(help.find("Keys"), std::string::npos) << help;
-  EXPECT_EQ(help.find("Alt+A"), std::string::npos) << "F1 offers the hidden Accept\n" << help;
+  EXPECT_EQ(help.find("Alt+A"), std::string::npos) << "F1 offers the hidden Accept\n"
+                                                   << help;
   EXPECT_FALSE(dialog().loaded());
   EXPECT_TRUE(ReadHost(C("QORM/QORM.DAT")) == before) << "QORM.DAT changed";
 }
@@ -383,7 +390,7 @@ TEST_F(NativeTest, FirstStartSearchesOffersAndPlaysAModuleWithTheAcceptedPlayer)
   StandIn(C("USR/BIN/xmp"));
   Program(C("GUS/DMP.EXE"));
   Touch(C("QORM/SONG.MOD"));
-  session.console.alt('S');          // Start Searching
+  session.console.alt('S');               // Start Searching
   session.console.key(term::kKeyReturn);  // the search's result
   session.console.then([&] {
     EXPECT_TRUE(dialog().shown()) << session.dump();

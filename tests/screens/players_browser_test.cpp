@@ -51,6 +51,7 @@ TEST_F(BrowserTest, FileListByPlayer) {
     std::vector<std::string> listed;
     const char* count;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"DMP groups by pattern order", 0, {"C.ZIP", "B.669", "A.MOD", "NOTES.TXT"},
        {"A.MOD       ", "B.669       ", "C.ZIP       "}, " 3 Files"},
@@ -58,6 +59,7 @@ TEST_F(BrowserTest, FileListByPlayer) {
       {"GusMOD", 5, {"Z.MOD", "Y.S3M", "X.MOD"}, {"X.MOD       ", "Z.MOD       "}, " 2 Files"},
       {"custom player lists everything", 6, {"B.TXT", "A"}, {"A           ", "B.TXT       "}, " 2 Files"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(C("MODS"));
@@ -80,7 +82,11 @@ TEST_F(BrowserTest, EachPlayerListsItsOwnKindsInPatternOrder) {
   const std::vector<std::string> dmp = {PadName("L.MOD"), PadName("K.669"), PadName("J.MTM"), PadName("I.NST"),
                                         PadName("H.STM"), PadName("G.S3M"), PadName("F.ZIP"), PadName("E.ARJ"),
                                         PadName("D.ARC"), PadName("C.LZH"), PadName("B.PAK"), PadName("A.SQZ")};
-  struct Case { int16_t player; std::vector<std::string> listed; };
+  struct Case {
+    int16_t player;
+    std::vector<std::string> listed;
+  };
+  // clang-format off
   const std::vector<Case> cases = {
       {0, dmp},
       {1, {PadName("K.669")}},
@@ -91,6 +97,7 @@ TEST_F(BrowserTest, EachPlayerListsItsOwnKindsInPatternOrder) {
       {6, all}, {7, all}, {8, all},
       {9, all}, {-1, all},  // no player chosen
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.player);
     players.Unload();
@@ -153,7 +160,11 @@ TEST_F(BrowserTest, SpaceBarQueuesConsecutiveFilesAndStaysOnTheLast) {
 
 // The space bar queues whatever shift keys are held with it.
 TEST_F(BrowserTest, SpaceBarQueuesInAnyShiftState) {
-  struct Case { const char* name; int shift; uint8_t ch; };
+  struct Case {
+    const char* name;
+    int shift;
+    uint8_t ch;
+  };
   const Case cases[] = {{"Shift", term::kShift, ' '}, {"Ctrl", term::kCtrl, 0}, {"Ctrl+Shift", term::kCtrl | term::kShift, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,12 +275,14 @@ TEST_F(BrowserTest, DriveChoice) {
     const char* shownDrive;
     size_t files;
   };
+  // clang-format off
   const Case cases[] = {
       {"e:", "D:\\", false, "C:\\MODS", "c:", 1},  // mapped, but its host directory is missing: not ready
       {"d:", "D:\\", false, "D:\\", "d:", 1},
       {"d:", "D:\\SONGS", false, "D:\\SONGS", "d:", 1},  // the drive's own current directory
       {"d:", "D:\\SONGS", true, "C:\\MODS", "c:", 1},   // cannot be shown: as for a drive not ready
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.drive) + " with " + c.dCurrent + (c.dCurrentRemoved ? " gone" : "") +
                  " current there");
@@ -321,6 +334,7 @@ TEST_F(BrowserTest, AFailedSaveOfTheBrowsersOwnIsShownOnceUntilASaveSucceeds) {
     bool writable, boxShown;
     bool inDialog = false;  // the keys go to a settings dialog first: Alt+A
   };
+  // clang-format off
   const Step steps[] = {
       {"a directory change", [&] { players.Dir1().SetPath("C:\\MODS\\ONE"); }, false, true},
       {"another one", [&] { players.Dir1().SetPath("C:\\"); }, false, false},
@@ -329,6 +343,7 @@ TEST_F(BrowserTest, AFailedSaveOfTheBrowsersOwnIsShownOnceUntilASaveSucceeds) {
       {"a new failure", [&] { players.Dir1().SetPath("C:\\MODS\\ONE"); }, false, true},
       {"Accept in a settings dialog", [&] { players.Command1_Click(2); }, false, true, true},
   };
+  // clang-format on
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     readOnly(!s.writable);
@@ -388,12 +403,14 @@ TEST_F(BrowserTest, APlayerChoiceSearchesItsDirectoryOnce) {
     const char* directory;  // the player's own; "" for none
     std::vector<std::string> listed;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"another directory", 2, "C:\\OTHER", {"O.MOD       "}},
       {"another drive", 2, "D:\\MODS", {"M.MOD       "}},
       {"the browser's own directory", 2, "C:\\MODS", {"A.MOD       "}},
       {"no directory of its own", 1, "", {"B.669       "}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     players.Dir1().SetPath("C:\\MODS");
@@ -436,9 +453,12 @@ TEST_F(BrowserTest, ArrowKeysInThePlayerFrameChooseAndStore) {
 
 TEST_F(BrowserTest, SetButtonsRecordThePlayerOnly) {
   StartIn(3, {});
-  struct Case { int button; int index; const char* dialog; };
-  const Case cases[] = {{7, 7, "Customp"}, {1, 1, "Otherpl"}, {5, 5, "Otherpl"}, {6, 6, "Customp"},
-                        {8, 8, "Customp"}, {0, 8, "Dmppl"} /* DMP's dialog leaves it as it was */};
+  struct Case {
+    int button;
+    int index;
+    const char* dialog;
+  };
+  const Case cases[] = {{7, 7, "Customp"}, {1, 1, "Otherpl"}, {5, 5, "Otherpl"}, {6, 6, "Customp"}, {8, 8, "Customp"}, {0, 8, "Dmppl"} /* DMP's dialog leaves it as it was */};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     std::string shown;

@@ -71,7 +71,8 @@ class PlayersTest : public ::testing::Test {
     fs::create_directories(C("QORM"));
     fs::create_directories(D());
     ASSERT_TRUE(dos::configureDrives("C=" + C().string() + ";D=" + D().string() + ";E=" +
-                                     (root / "missing").string()).ok());
+                                     (root / "missing").string())
+                    .ok());
     ASSERT_TRUE(dos::setCurrentDrive('C').ok());
     ASSERT_TRUE(dos::changeDir("C:\\QORM").ok());
     WriteHost(C("QORM/QORM1.DAT"), ScreenImageBytes("SPLASH"));
@@ -113,8 +114,7 @@ class PlayersTest : public ::testing::Test {
   void Program(const fs::path& p) { Touch(p, "#!/bin/sh\n"); }
 
   std::string StoredField(config::Field f) const {
-    return ReadHost(C("QORM/QORM.DAT")).substr(static_cast<size_t>(f) * config::kFieldLength,
-                                               config::kFieldLength);
+    return ReadHost(C("QORM/QORM.DAT")).substr(static_cast<size_t>(f) * config::kFieldLength, config::kFieldLength);
   }
   int StoredPlayer() const {
     std::string bytes = ReadHost(C("QORM/QORM.DAT"));

@@ -15,11 +15,11 @@ struct PlayCase {
   const char* name;
   int16_t player;
   std::vector<std::pair<Field, std::string>> fields;
-  std::vector<const char*> programs;   // host paths under C: that must exist
-  const char* dir;                     // the browser's directory (under C:)
-  std::vector<const char*> files;      // in that directory
+  std::vector<const char*> programs;  // host paths under C: that must exist
+  const char* dir;                    // the browser's directory (under C:)
+  std::vector<const char*> files;     // in that directory
   std::function<void(screens::Players&, forms::HeadlessConsole&)> act;
-  std::vector<std::string> commands;   // expected, in order
+  std::vector<std::string> commands;  // expected, in order
   bool pause = false;
 };
 
@@ -49,7 +49,8 @@ class PlayTest : public PlayersTest {
     fs::create_directories(C(c.dir));
     for (const char* f : c.files) Touch(C(c.dir) / f);
     std::string dosDir = std::string("C:\\") + c.dir;
-    for (char& ch : dosDir) if (ch == '/') ch = '\\';
+    for (char& ch : dosDir)
+      if (ch == '/') ch = '\\';
     config::ConfigRecord r;
     for (const auto& [f, v] : c.fields) r.store(f, v);
     if (c.player >= 0 && c.player < screens::kPlayerCount)
@@ -60,6 +61,7 @@ class PlayTest : public PlayersTest {
 };
 
 TEST_F(PlayTest, CommandLinesHandedToTheLauncher) {
+  // clang-format off
   const std::vector<PlayCase> cases = {
       {"PlayMIDI plays the highlighted file, padded name kept", 3,
        {{Field::PlayMidiPath, "C:\\GUS\\PLAYMIDI.EXE"}}, {"GUS/PLAYMIDI.EXE"}, "MIDI",
@@ -109,6 +111,7 @@ TEST_F(PlayTest, CommandLinesHandedToTheLauncher) {
       {"DOS prompt from the File menu: the empty line", 0, {}, {}, "MODS", {},
        [](screens::Players&, forms::HeadlessConsole& con) { con.alt('f').type("d"); }, {""}},
   };
+  // clang-format on
   for (const PlayCase& c : cases) {
     SCOPED_TRACE(c.name);
     runs.clear();
@@ -128,17 +131,23 @@ TEST_F(PlayTest, CommandLinesHandedToTheLauncher) {
 
 // Play ends with the focus on the file list, whatever it played or not.
 TEST_F(PlayTest, PlayLeavesTheFocusOnTheFileList) {
-  struct Case { const char* name; int16_t player; std::vector<const char*> files; int queued; };
+  struct Case {
+    const char* name;
+    int16_t player;
+    std::vector<const char*> files;
+    int queued;
+  };
+  // clang-format off
   const Case cases[] = {
       {"one file", 2, {"A.MOD"}, 0},
       {"nothing to play", 2, {}, 0},
       {"a queue, one run per file", 5, {"A.MOD", "B.MOD"}, 2},
       {"a queue for DMP", 0, {"A.MOD", "B.MOD"}, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayCase pc{"", c.player, {{Field::DmpPath, "C:\\P.EXE"}, {Field::MetalPath, "C:\\P.EXE"},
-                               {Field::GusModPath, "C:\\P.EXE"}}, {"P.EXE"}, "MODS", c.files, {}, {}};
+    PlayCase pc{"", c.player, {{Field::DmpPath, "C:\\P.EXE"}, {Field::MetalPath, "C:\\P.EXE"}, {Field::GusModPath, "C:\\P.EXE"}}, {"P.EXE"}, "MODS", c.files, {}, {}};
     fs::remove_all(C("MODS"));
     Arrange(pc);
     players.Unload();
@@ -153,11 +162,18 @@ TEST_F(PlayTest, PlayLeavesTheFocusOnTheFileList) {
 // Between two runs of a queue the main screen shows again, one line shorter
 // each time; DMP's one run finds the queue list already empty.
 TEST_F(PlayTest, QueueListLosesItsFirstLineAfterEachRun) {
-  struct Case { const char* name; int16_t player; Field path; std::vector<int> linesAtEachRun; };
+  struct Case {
+    const char* name;
+    int16_t player;
+    Field path;
+    std::vector<int> linesAtEachRun;
+  };
+  // clang-format off
   const Case cases[] = {
       {"GusMOD", 5, Field::GusModPath, {3, 2, 1}},
       {"DMP", 0, Field::DmpPath, {0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayCase pc{"", c.player, {{c.path, "C:\\P.EXE"}}, {"P.EXE"}, "MODS", {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
@@ -177,8 +193,7 @@ TEST_F(PlayTest, QueueListLosesItsFirstLineAfterEachRun) {
 }
 
 TEST_F(PlayTest, DmpListFileHoldsOneFullPathPerLine) {
-  PlayCase c{"", 0, {{Field::DmpPath, "C:\\DMP\\DMP.EXE"}, {Field::DmpSwitches, " -L"}}, {"DMP/DMP.EXE"},
-             "MODS", {"A.MOD", "B.MOD"}, {}, {}};
+  PlayCase c{"", 0, {{Field::DmpPath, "C:\\DMP\\DMP.EXE"}, {Field::DmpSwitches, " -L"}}, {"DMP/DMP.EXE"}, "MODS", {"A.MOD", "B.MOD"}, {}, {}};
   Arrange(c);
   Touch(C("QORM/QORM$$$$.$$$"), "left over from an older play, longer than the new list\r\n");
   Start();
@@ -192,12 +207,19 @@ TEST_F(PlayTest, DmpListFileHoldsOneFullPathPerLine) {
 // Without a program path a queue is consumed all the same: one message per
 // file for a player that runs per file, one for DMP after its list file.
 TEST_F(PlayTest, QueueIsConsumedWhenNoPlayerPathIsStored) {
-  struct Case { const char* name; int16_t player; int messages; const char* listFile; };
+  struct Case {
+    const char* name;
+    int16_t player;
+    int messages;
+    const char* listFile;
+  };
+  // clang-format off
   const Case cases[] = {
       {"GusMOD", 5, 2, nullptr},
       {"DMP", 0, 1, "C:\\MODS\\A.MOD       \r\nC:\\MODS\\B.MOD       \r\n"},
       {"no player chosen", 12, 2, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayCase pc{"", c.player, {{Field::ModuleDirectory, "C:\\MODS"}}, {}, "MODS", {"A.MOD", "B.MOD"}, {}, {}};
@@ -221,7 +243,10 @@ TEST_F(PlayTest, QueueIsConsumedWhenNoPlayerPathIsStored) {
 }
 
 TEST_F(PlayTest, CardUtilitiesThatCannotBeFound) {
-  struct Case { char key; const char* message; };
+  struct Case {
+    char key;
+    const char* message;
+  };
   const Case cases[] = {{'c', "QORM could not find GUSDRAM."}, {'i', "QORM could not find ULTRAINIT."}};
   PlayCase c{"", 0, {{Field::UltrinitPath, "C:\\NOPE\\ULTRINIT.EXE"}}, {}, "MODS", {}, {}, {}};
   Arrange(c);
@@ -242,9 +267,10 @@ TEST_F(PlayTest, AboutShowsItsImageUntilAKey) {
   std::string before = session.dump();
   bool imageShown = false, formsHidden = false;
   session.console.alt('h').type("a").then([&] {
-    imageShown = session.row(0).rfind("ABOUT-SCREEN", 0) == 0;
-    formsHidden = session.engine().allHidden();
-  }).key(term::kKeyF1);
+                                      imageShown = session.row(0).rfind("ABOUT-SCREEN", 0) == 0;
+                                      formsHidden = session.engine().allHidden();
+                                    })
+      .key(term::kKeyF1);
   session.runScript();
   EXPECT_TRUE(imageShown);
   EXPECT_TRUE(formsHidden);
@@ -265,8 +291,10 @@ TEST_F(PlayTest, AShortImageChosenFromTheMenuLeavesNoStaleDropDownBelowIt) {
   session.console.alt('h').type("a").then([&] { shown = session.dump(); }).key(term::kKeyF1);
   session.runScript();
   EXPECT_EQ(shown.find("|ONE-ROW-ABOUT"), 0u) << shown;
-  EXPECT_EQ(shown.find("About"), std::string::npos) << "the Help menu's drop-down is still drawn:\n" << shown;
-  EXPECT_NE(shown.find("Choose Player"), std::string::npos) << "the form as it was, without its menu:\n" << shown;
+  EXPECT_EQ(shown.find("About"), std::string::npos) << "the Help menu's drop-down is still drawn:\n"
+                                                    << shown;
+  EXPECT_NE(shown.find("Choose Player"), std::string::npos) << "the form as it was, without its menu:\n"
+                                                            << shown;
 }
 
 TEST_F(PlayTest, AMessageFromAMenuItemShowsWithItsDropDownClosed) {
@@ -278,7 +306,8 @@ TEST_F(PlayTest, AMessageFromAMenuItemShowsWithItsDropDownClosed) {
   session.runScript();
   EXPECT_NE(shown.find("QORM could not find ULTRAINIT."), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Check UltraSound DRAM"), std::string::npos)
-      << "the Other menu's drop-down is still drawn under the message:\n" << shown;
+      << "the Other menu's drop-down is still drawn under the message:\n"
+      << shown;
 }
 
 // Around a card utility or the DOS prompt the main screen is only hidden: its
@@ -286,8 +315,7 @@ TEST_F(PlayTest, AMessageFromAMenuItemShowsWithItsDropDownClosed) {
 // list), and the chosen player, lists, highlight and queue are as before.
 TEST_F(PlayTest, ScreenKeepsItsStateAroundUtilitiesAndThePrompt) {
   const char* const commands[] = {"Ctrl+I", "Ctrl+C", "File, DOS Command Prompt"};
-  PlayCase pc{"", 5, {{Field::UltrinitPath, "C:\\U\\ULTRINIT.EXE"}, {Field::GusDramPath, "C:\\U\\GUSDRAM.COM"}},
-              {"U/ULTRINIT.EXE", "U/GUSDRAM.COM"}, "MODS", {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
+  PlayCase pc{"", 5, {{Field::UltrinitPath, "C:\\U\\ULTRINIT.EXE"}, {Field::GusDramPath, "C:\\U\\GUSDRAM.COM"}}, {"U/ULTRINIT.EXE", "U/GUSDRAM.COM"}, "MODS", {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
   Arrange(pc);
   Start();
   Queue(players, 0, 2);
@@ -311,8 +339,7 @@ TEST_F(PlayTest, ScreenKeepsItsStateAroundUtilitiesAndThePrompt) {
 // key the main screen is back as it was.
 TEST_F(PlayTest, LauncherErrorIsReportedAndTheMainScreenComesBack) {
   const char* const commands[] = {"Play", "Ctrl+I", "File, DOS Command Prompt"};
-  PlayCase pc{"", 2, {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}, {Field::UltrinitPath, "C:\\U\\ULTRINIT.EXE"}},
-              {"GUS/METAL.EXE", "U/ULTRINIT.EXE"}, "MODS", {"A.MOD"}, {}, {}};
+  PlayCase pc{"", 2, {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}, {Field::UltrinitPath, "C:\\U\\ULTRINIT.EXE"}}, {"GUS/METAL.EXE", "U/ULTRINIT.EXE"}, "MODS", {"A.MOD"}, {}, {}};
   Arrange(pc);
   Start();
   swap::setRunHook([](const swap::RunRequest&) { return swap::RunResult{9, 2}; });
@@ -333,8 +360,7 @@ TEST_F(PlayTest, LauncherErrorIsReportedAndTheMainScreenComesBack) {
 // The emulators screen unloads the main screen: back from it, the queue list
 // is rebuilt empty, yet Play still plays the queued files.
 TEST_F(PlayTest, QueueOutlivesAVisitToTheEmulatorsScreen) {
-  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
-              {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
+  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS", {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
   Arrange(pc);
   Start();
   Queue(players, 0, 3);
@@ -355,8 +381,7 @@ TEST_F(PlayTest, QueueOutlivesAVisitToTheEmulatorsScreen) {
 // takes that file off the queue (not the oldest entry, which the list does not
 // show), and Play keeps each line until the file it names has played.
 TEST_F(PlayTest, QueueListShowingOnlyTheNewestEntriesStaysInStep) {
-  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
-              {"A.MOD", "B.MOD", "C.MOD", "D.MOD", "E.MOD"}, {}, {}};
+  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS", {"A.MOD", "B.MOD", "C.MOD", "D.MOD", "E.MOD"}, {}, {}};
   Arrange(pc);
   Start();
   Queue(players, 0, 3);
@@ -402,12 +427,18 @@ class ExitTest : public PlayTest {
 };
 
 TEST_F(ExitTest, ExitButtonEscAndFileExitSaveAndLeaveAnEmptyBatchFile) {
-  struct Case { const char* name; bool staleBatch; std::function<void(forms::HeadlessConsole&)> keys; };
+  struct Case {
+    const char* name;
+    bool staleBatch;
+    std::function<void(forms::HeadlessConsole&)> keys;
+  };
+  // clang-format off
   const Case cases[] = {
       {"exit button", false, [](forms::HeadlessConsole& c) { c.alt('x'); }},
       {"Esc", true, [](forms::HeadlessConsole& c) { c.key(term::kKeyEscape); }},
       {"File, Exit", false, [](forms::HeadlessConsole& c) { c.alt('f').type("x"); }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayCase pc{"", 2, {{Field::MetalPath, "C:\\GUS\\METAL.EXE"}, {Field::Custom2Name, "Two"}}, {}, "MODS", {}, {}, {}};
@@ -461,11 +492,10 @@ TEST_F(ExitTest, AboutWithoutItsImageEndsTheProgram) {
   EXPECT_EXIT(
       {
         Start();
-        session.console.alt('h').type("a")
-            .then([&] {
-              if (session.contains("Could not find file QORM4.DAT") && session.engine().allHidden())
-                std::fputs("MESSAGE-OVER-THE-BARE-SCREEN\n", stderr);
-            })
+        session.console.alt('h').type("a").then([&] {
+                                            if (session.contains("Could not find file QORM4.DAT") && session.engine().allHidden())
+                                              std::fputs("MESSAGE-OVER-THE-BARE-SCREEN\n", stderr);
+                                          })
             .key(term::kKeyReturn);
         session.runScript();
         std::fputs("ABOUT-WENT-ON\n", stderr);
@@ -478,8 +508,7 @@ TEST_F(ExitTest, AboutWithoutItsImageEndsTheProgram) {
 // A player's program file that is gone ends the program at the file check,
 // also in the middle of a queue: the runs before it happened, none after.
 TEST_F(ExitTest, MissingPlayerProgramEndsThePlayEvenInTheMiddleOfAQueue) {
-  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS",
-              {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
+  PlayCase pc{"", 5, {{Field::GusModPath, "C:\\GUS\\GUSMOD.EXE"}}, {"GUS/GUSMOD.EXE"}, "MODS", {"A.MOD", "B.MOD", "C.MOD"}, {}, {}};
   Arrange(pc);
   fs::remove(C("QORM/Q$$.BAT"));
   EXPECT_EXIT(

@@ -14,13 +14,14 @@ constexpr int kClientCol = 1, kClientRow = 2;
 constexpr uint8_t kFormAttr = makeAttr(0, 3);
 
 struct Anchor {
-  const char* text;   // as shown (no '&')
-  int row;            // screen row the caption must be on (first row of a taller control)
-  int height;         // rows the control covers
-  int left, width;    // screen columns it must lie within
+  const char* text;  // as shown (no '&')
+  int row;           // screen row the caption must be on (first row of a taller control)
+  int height;        // rows the control covers
+  int left, width;   // screen columns it must lie within
 };
 
 std::vector<Anchor> CaptionAnchors() {
+  // clang-format off
   std::vector<Anchor> a = {
       {"Choose Player", kClientRow + 0, 1, kClientCol + 2, 29},
       {"Setup Players", kClientRow + 11, 1, kClientCol + 2, 29},
@@ -28,6 +29,7 @@ std::vector<Anchor> CaptionAnchors() {
       {"Go to Emulators", kClientRow + 16, 3, kClientCol + 34, 23},
       {"Exit QORM", kClientRow + 19, 3, kClientCol + 34, 23},
   };
+  // clang-format on
   for (int i = 0; i < screens::kPlayerCount; ++i) {
     a.push_back({screens::PlayerTable(i).optionCaption, kClientRow + 1 + i, 1, kClientCol + 3, 25});
     a.push_back({screens::PlayerTable(i).setCaption, kClientRow + 12 + i, 1, kClientCol + 3, 25});
@@ -69,9 +71,11 @@ TEST_F(StartupTest, CaptionsSitAtTheirAnchorsInTheFormColours) {
 TEST_F(StartupTest, HotKeysAreHighlightedAndAmpersandsNotPrinted) {
   StartWithModules();
   EXPECT_FALSE(session.contains("&")) << session.dump();
-  struct HotKey { const char* caption; int letter; };
-  const HotKey keys[] = {{"Choose Player", 0}, {"Setup Players", 0}, {"P l a y", 0},
-                         {"Go to Emulators", 0}, {"Exit QORM", 1}, {"File", 0}, {"Other", 0}, {"Help", 0}};
+  struct HotKey {
+    const char* caption;
+    int letter;
+  };
+  const HotKey keys[] = {{"Choose Player", 0}, {"Setup Players", 0}, {"P l a y", 0}, {"Go to Emulators", 0}, {"Exit QORM", 1}, {"File", 0}, {"Other", 0}, {"Help", 0}};
   for (const HotKey& k : keys) {
     SCOPED_TRACE(k.caption);
     auto at = session.find(k.caption);
@@ -111,11 +115,17 @@ TEST_F(StartupTest, TitleMenuBarDriveListAndCount) {
 }
 
 TEST_F(StartupTest, StoredPlayerIsChosenAndSetsThePlayerPath) {
-  struct Case { int16_t stored; int chosen; const char* playerPath; };
+  struct Case {
+    int16_t stored;
+    int chosen;
+    const char* playerPath;
+  };
+  // clang-format off
   const Case cases[] = {
       {0, 0, "C:\\DMP\\DMP.EXE"}, {3, 3, "C:\\GUS\\PLAYMIDI.EXE"}, {8, 8, "C:\\C3\\PLAY.EXE"},
       {9, -1, " "}, {-1, -1, " "},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     WriteConfig({{Field::DmpPath, "C:\\DMP\\DMP.EXE"},
@@ -160,7 +170,10 @@ TEST_F(StartupTest, FocusStartsOnTheChosenOptionAndTabWalksTheTabOrder) {
 TEST_F(StartupTest, FrameHotKeysMoveTheFocusIntoTheirFrames) {
   WriteConfig({}, 4);
   Start();
-  struct Case { char letter; const char* focus; };
+  struct Case {
+    char letter;
+    const char* focus;
+  };
   const Case cases[] = {{'s', "Command1(0)"}, {'c', "Option1(4)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);
@@ -210,8 +223,9 @@ TEST_F(StartupTest, MissingDefaultDirectoryIsReportedAndTheCurrentOneUsed) {
   WriteConfig({{Field::DmpDefaultDir, "C:\\NOWHERE"}}, 0);
   bool shown = false;
   session.console.then([&] {
-    shown = session.contains("Directory C:\\NOWHERE does not exist! Setting Default.");
-  }).key(term::kKeyReturn);
+                   shown = session.contains("Directory C:\\NOWHERE does not exist! Setting Default.");
+                 })
+      .key(term::kKeyReturn);
   Start();
   EXPECT_TRUE(shown);
   EXPECT_EQ(players.Dir1().Path(), "C:\\QORM");
@@ -223,7 +237,14 @@ TEST_F(StartupTest, StartDirectoryByPlayer) {
   fs::create_directories(C("MODS"));
   fs::create_directories(D("SONGS"));
   fs::create_directories(C("QORM/TUNES"));
-  struct Case { const char* name; int16_t chosen; const char* dmpDir; const char* expected; const char* drive; };
+  struct Case {
+    const char* name;
+    int16_t chosen;
+    const char* dmpDir;
+    const char* expected;
+    const char* drive;
+  };
+  // clang-format off
   const Case cases[] = {
       {"player's default directory", 0, "D:\\SONGS", "D:\\SONGS", "d:"},
       {"no default: the current directory, not ModuleDirectory", 0, "", "C:\\QORM", "c:"},
@@ -235,6 +256,7 @@ TEST_F(StartupTest, StartDirectoryByPlayer) {
       {"relative to the root of the current drive", 0, "\\MODS", "C:\\MODS", "c:"},
       {"a drive root", 0, "C:\\", "C:\\", "c:"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteConfig({{Field::DmpDefaultDir, c.dmpDir}, {Field::ModuleDirectory, "C:\\MODS"}}, c.chosen);

@@ -50,6 +50,7 @@ TEST(EmulatorCommands, EachButtonWithTheVolumeBox) {
     int index;
     std::string volume;
     std::vector<EmulatorStep> steps;
+    // clang-format off
   } cases[] = {
       {"MEGA/EM Unload", EmulatorGroup::kMegaEm, 0, "120", {Swapped(kMegaEm, "-F", true)}},
       {"MT-32: MEGAEM without the prompt, then EMUSET -mt with it", EmulatorGroup::kMegaEm, 1, "120",
@@ -71,6 +72,7 @@ TEST(EmulatorCommands, EachButtonWithTheVolumeBox) {
       {"no such button", EmulatorGroup::kSbos, 2, "120", {}},
       {"no such button either", EmulatorGroup::kMegaEm, -1, "120", {}},
   };
+  // clang-format on
   const config::ConfigRecord record = AllPaths();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -95,6 +95,7 @@ struct Placed {
 
 // The layout table's positions on the 80 x 25 screen: the form at 2, 2 with a
 // border (client area from 3, 3), controls in a frame one cell inside it.
+// clang-format off
 const Placed kPlaced[] = {
     {"Frame1",   -1,  5,  4, 70, 4, "MEGA/EM Emulator Settings", 0},
     {"Command1",  0,  7,  5, 24, 1, "MEGA/EM Unload", 'M'},
@@ -112,6 +113,7 @@ const Placed kPlaced[] = {
     {"Command4", -1,  5, 18, 35, 3, "Exit QORM", 'x'},
     {"Command5", -1, 41, 18, 34, 3, "Return to Players", 'R'},
 };
+// clang-format on
 
 void PrintTo(const Placed& p, std::ostream* out) { *out << p.name << "(" << p.index << ")"; }
 
@@ -189,7 +191,7 @@ TEST_F(EmulatorsTest, TabOrderFocusStartAndKeys) {
   };
   EXPECT_EQ(focus(), "Command1(0)") << "frames and the label take no focus";
   const std::vector<std::string> order = {"Command1(1)", "Command1(2)", "Command2(0)", "Command2(1)",
-                                          "Command2(2)", "Text1(-1)",   "Command3(0)", "Command3(1)",
+                                          "Command2(2)", "Text1(-1)", "Command3(0)", "Command3(1)",
                                           "Command4(-1)", "Command5(-1)", "Command1(0)"};
   for (const std::string& next : order) {
     session.console.key(term::kKeyTab);
@@ -222,6 +224,7 @@ TEST_F(EmulatorsTest, MegaEmButtonsRunSwapped) {
     std::function<void(EmulatorsTest&)> arrange;
     std::vector<std::string> commands;
     bool prompt;
+    // clang-format off
   } cases[] = {
       {"MEGA/EM Unload", 'm', nullptr, {std::string(kMegaEm) + " -F"}, true},
       {"MT-32", '3', nullptr, {std::string(kMegaEm) + " ", std::string(kEmuSet) + " -mt"}, true},
@@ -237,6 +240,7 @@ TEST_F(EmulatorsTest, MegaEmButtonsRunSwapped) {
        },
        {std::string(kMegaEm) + " ", std::string(kEmuSet) + " "}, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Arrange({});
@@ -274,6 +278,7 @@ TEST_F(EmulatorsTest, UltraMidAndSbosButtonsRestartThroughTheBatchFile) {
     const char* volume;  // typed over "120"; nullptr leaves the box untouched
     bool paddedPath;
     std::string line5;
+    // clang-format off
   } cases[] = {
       {"UltraMID Unload", 'u', nullptr, false, std::string(kUltraMid) + " -F"},
       {"Cached, untouched", 'c', nullptr, false, std::string(kUltraMid) + " -C -m120"},
@@ -288,6 +293,7 @@ TEST_F(EmulatorsTest, UltraMidAndSbosButtonsRestartThroughTheBatchFile) {
       {"SBOS Unload", 's', nullptr, false, "CALL " + std::string(kSbos) + " -F"},
       {"SBOS Load Default", 'd', nullptr, false, "CALL " + std::string(kSbos) + " "},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Arrange({});
@@ -331,10 +337,12 @@ TEST_F(EmulatorsTest, EmptyPathsDoNothing) {
 TEST_F(EmulatorsTest, MissingProgramEndsWithTheFileCheck) {
   fs::remove(C("ULTRASND/EMUSET.EXE"));
   fs::remove(C("ULTRASND/SBOS.BAT"));
+  // clang-format off
   struct Case { const char* name; char hotKey; const char* message; size_t runsFirst; } cases[] = {
       {"MT-32, EMUSET missing", '3', "Could not find file C:\\ULTRASND\\EMUSET.EXE", 1},
       {"SBOS missing", 'd', "Could not find file C:\\ULTRASND\\SBOS.BAT", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(

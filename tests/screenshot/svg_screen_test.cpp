@@ -15,6 +15,7 @@ TEST(SvgScreen, CellsBecomeRectanglesAndTextInThePalette) {
     Cell cell;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"background run in blue", {'A', makeAttr(15, 1)}, "fill=\"#0000aa\""},
       {"foreground in bright white", {'A', makeAttr(15, 1)}, "fill=\"#ffffff\">A</text>"},
@@ -24,11 +25,13 @@ TEST(SvgScreen, CellsBecomeRectanglesAndTextInThePalette) {
       {"shade through CP437", {0xB0, makeAttr(7, 1)}, ">\u2591</text>"},
       {"brown is the PC's, not dark yellow", {'x', makeAttr(6, 0)}, "fill=\"#aa5500\""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     screen::TextScreen s;
     s.set(10, 3, c.cell);
     const std::string svg = screenshot::ToSvg(s, "t");
-    EXPECT_NE(svg.find(c.expected), std::string::npos) << c.what << "\n" << svg.substr(0, 400);
+    EXPECT_NE(svg.find(c.expected), std::string::npos) << c.what << "\n"
+                                                       << svg.substr(0, 400);
     EXPECT_NE(svg.find("<text x=\"90\" y=\"68\""), std::string::npos) << c.what << ": placed at column 10, row 3";
   }
 }

@@ -21,6 +21,7 @@ TEST_F(CustompTest, OpensWithTheStoredValuesOrTheDefaultTitle) {
     std::string title;
     std::vector<std::string> boxes;  // Text1 to Text4
   };
+  // clang-format off
   const Case cases[] = {
       {6, {}, "Custom Player 1", {"", "", "", ""}},
       // 255 and backspace are no blanks to TrimBlanks, but hold no value either.
@@ -34,6 +35,7 @@ TEST_F(CustompTest, OpensWithTheStoredValuesOrTheDefaultTitle) {
         {Field::Custom1Name, "Not this one"}},
        "My Player", {"My Player", "-a  -b", "C:\\GUS\\MYPLAY.EXE", "C:\\MODS"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     config::ConfigRecord r;
@@ -41,12 +43,13 @@ TEST_F(CustompTest, OpensWithTheStoredValuesOrTheDefaultTitle) {
     WriteHost(C("QORM/QORM.DAT"), Bytes(r));
     Start();
     script().then([&] {
-      Customp& d = Open<Customp>();
-      EXPECT_EQ(d.Label1().Caption(), c.title);
-      EXPECT_EQ((std::vector<std::string>{d.Text1().Text(), d.Text2().Text(), d.Text3().Text(), d.Text4().Text()}),
-                c.boxes);
-      EXPECT_EQ(Focused(), "Text1");
-    }).key(term::kKeyEscape);
+              Customp& d = Open<Customp>();
+              EXPECT_EQ(d.Label1().Caption(), c.title);
+              EXPECT_EQ((std::vector<std::string>{d.Text1().Text(), d.Text2().Text(), d.Text3().Text(), d.Text4().Text()}),
+                        c.boxes);
+              EXPECT_EQ(Focused(), "Text1");
+            })
+        .key(term::kKeyEscape);
     PressSet(c.button);
     EXPECT_EQ(core::SetPlayerIndex, c.button);
     EXPECT_EQ(config::Config().chosenPlayer(), 0) << "a Set button chooses no player";
@@ -62,6 +65,7 @@ TEST_F(CustompTest, LeavingTheNameBoxPutsTheNameOnTheTitleAndTheMainScreen) {
     std::string typed;
     std::string title, mainScreen;  // after Tab; the main screen's option and Set button
   };
+  // clang-format off
   const Case cases[] = {
       {"a 20-character name", "", 0, kName20, "ABCDEFGHIJKLMNOPQ", kName20},
       {"a blank inside stays", "", 0, "My Player", "My Player", "My Player"},
@@ -69,18 +73,20 @@ TEST_F(CustompTest, LeavingTheNameBoxPutsTheNameOnTheTitleAndTheMainScreen) {
       {"a cleared box changes nothing", "Old Name", 8, "", "Old Name", "Old Name"},
       {"blanks alone change nothing", "", 0, "   ", "Custom Player 1", "Set Custom Player 1"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartWith({{Field::Custom1Name, c.stored}});
     script().key(term::kKeyEnd);
     for (int i = 0; i < c.erase; ++i) script().key(term::kKeyBack, 0, 8);
     script().type(c.typed).key(term::kKeyTab, 0, 9).then([&] {
-      EXPECT_EQ(Open<Customp>().Label1().Caption(), c.title);
-      EXPECT_EQ(players.Command1(6).Caption(), c.mainScreen);
-      if (c.mainScreen != "Set Custom Player 1") {
-        EXPECT_EQ(players.Option1(6).Caption(), c.mainScreen);
-      }
-    }).key(term::kKeyEscape);
+                                                     EXPECT_EQ(Open<Customp>().Label1().Caption(), c.title);
+                                                     EXPECT_EQ(players.Command1(6).Caption(), c.mainScreen);
+                                                     if (c.mainScreen != "Set Custom Player 1") {
+                                                       EXPECT_EQ(players.Option1(6).Caption(), c.mainScreen);
+                                                     }
+                                                   })
+        .key(term::kKeyEscape);
     PressSet(6);
     EXPECT_EQ(players.Command1(6).Caption(), c.mainScreen) << "Cancel keeps the new captions";
     EXPECT_EQ(players.Command1(7).Caption(), "Set Custom Player 2");
@@ -93,10 +99,11 @@ TEST_F(CustompTest, AcceptStoresTheFourValuesThenTestsThem) {
   struct Case {
     const char* name;
     std::string nameTyped, switches, path, dir;
-    std::string message;      // "" when Accept closes the dialog
-    const char* focusAfter;   // after the message
+    std::string message;     // "" when Accept closes the dialog
+    const char* focusAfter;  // after the message
     std::string storedName;
   };
+  // clang-format off
   const Case cases[] = {
       {"the first opening keeps its title as the name", "", "", "C:\\GUS\\MYPLAY.EXE", "", "", "", "Custom Player 1"},
       {"a 20-character name stores 17", kName20, "", "C:\\GUS\\MYPLAY.EXE", "C:\\MODS", "", "", "ABCDEFGHIJKLMNOPQ"},
@@ -118,6 +125,7 @@ TEST_F(CustompTest, AcceptStoresTheFourValuesThenTestsThem) {
       {"a file is no module directory", "", "", "C:\\GUS\\MYPLAY.EXE", "C:\\GUS\\README.TXT",
        "Directory C:\\GUS\\README.TXT does not exist!", "Text4", "Custom Player 1"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartWith({{Field::MetalPath, "C:\\GUS\\METAL.EXE"}});
@@ -147,10 +155,12 @@ TEST_F(CustompTest, ANameTypedAndAcceptedAtOnceIsStored) {
     const char* name;
     std::function<void(forms::HeadlessConsole&)> accept;
   };
+  // clang-format off
   const Case cases[] = {
       {"Alt+A", [](forms::HeadlessConsole& s) { s.alt('a'); }},
       {"a click on Accept", [](forms::HeadlessConsole& s) { s.click(30, 21); }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartWith({{Field::Custom1Path, "C:\\GUS\\MYPLAY.EXE"}});
@@ -168,7 +178,7 @@ TEST_F(CustompTest, ANameTypedAndAcceptedAtOnceIsStored) {
 // the title and the main screen and is stored as typed, also through the
 // dialog's next opening and the main screen's next start.
 TEST_F(CustompTest, AnAmpersandInTheNameShowsAndIsStoredAsTyped) {
-  constexpr int kTitleRow = 2;                        // the dialog's, centred
+  constexpr int kTitleRow = 2;                       // the dialog's, centred
   constexpr int kOptionRow = 9, kSetButtonRow = 20;  // custom player 1's option and Set button
   const auto shownOnRow = [&](int row) { return session.row(row).find("Drum & Bass") != std::string::npos; };
   const auto mainScreenShowsIt = [&] {
@@ -177,8 +187,10 @@ TEST_F(CustompTest, AnAmpersandInTheNameShowsAndIsStoredAsTyped) {
   };
   StartWith({{Field::Custom1Path, "C:\\GUS\\MYPLAY.EXE"}});
   script().type("Drum & Bass").key(term::kKeyTab, 0, 9).then([&] {
-    EXPECT_TRUE(shownOnRow(kTitleRow)) << "the title\n" << session.dump();
-  }).alt('a');
+                                                         EXPECT_TRUE(shownOnRow(kTitleRow)) << "the title\n"
+                                                                                            << session.dump();
+                                                       })
+      .alt('a');
   PressSet(6);
   mainScreenShowsIt();
   EXPECT_EQ(InMemory(Field::Custom1Name), Padded("Drum & Bass"));
@@ -207,9 +219,10 @@ TEST_F(CustompTest, RefusedValuesLeftInMemoryAreWhatTheMainScreenPlaysAndShowsNe
 
   // Opened again, the dialog shows the record in memory, not QORM.DAT.
   script().then([&] {
-    EXPECT_EQ(Open<Customp>().Label1().Caption(), "New");
-    EXPECT_EQ(Open<Customp>().Text3().Text(), "C:\\GUS\\GONE.EXE");
-  }).key(term::kKeyEscape);
+            EXPECT_EQ(Open<Customp>().Label1().Caption(), "New");
+            EXPECT_EQ(Open<Customp>().Text3().Text(), "C:\\GUS\\GONE.EXE");
+          })
+      .key(term::kKeyEscape);
   PressSet(7);
   players.Option1_Click(7);
   EXPECT_EQ(core::PlayerPath, "C:\\GUS\\GONE.EXE");

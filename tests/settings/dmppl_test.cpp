@@ -23,6 +23,7 @@ TEST_F(DmpplTest, OpensWithTheStoredDirectoryAndSwitches) {
     std::string shown;
     DmpOptionValues ticked;
   };
+  // clang-format off
   const Case cases[] = {
       {"both stored", "C:\\MODS", " -L -E", "C:\\MODS", {1, 0, 1, 0}},
       {"-E before -L, by hand", "-", "-E -L", "", {1, 0, 1, 0}},
@@ -30,6 +31,7 @@ TEST_F(DmpplTest, OpensWithTheStoredDirectoryAndSwitches) {
       {"fields never stored", "-", "-", "", {0, 0, 0, 0}},
       {"blanks inside the stored directory go", "C:\\MY MODS", " -O", "C:\\MYMODS", {0, 0, 0, 1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     config::ConfigRecord r;
@@ -38,10 +40,11 @@ TEST_F(DmpplTest, OpensWithTheStoredDirectoryAndSwitches) {
     config::Config() = r;
     Dmppl d;
     script().then([&] {
-      EXPECT_EQ(d.Text1().Text(), c.shown);
-      EXPECT_EQ(Ticks(d), c.ticked);
-      EXPECT_EQ(Focused(), "Text1");
-    }).key(term::kKeyEscape);
+              EXPECT_EQ(d.Text1().Text(), c.shown);
+              EXPECT_EQ(Ticks(d), c.ticked);
+              EXPECT_EQ(Focused(), "Text1");
+            })
+        .key(term::kKeyEscape);
     d.Show(true);
   }
 }
@@ -51,12 +54,13 @@ TEST_F(DmpplTest, AcceptStoresTheDirectoryAndSwitchesOrRefusesTheDirectory) {
   Touch(C("MODS/SONG.MOD"));
   struct Case {
     const char* name;
-    std::string stored;   // DmpSwitches before
-    std::string typed;    // into the empty directory box
-    const char* hotKeys;  // pressed with Alt, in this order
-    std::string message;  // "" when Accept closes the dialog
+    std::string stored;         // DmpSwitches before
+    std::string typed;          // into the empty directory box
+    const char* hotKeys;        // pressed with Alt, in this order
+    std::string message;        // "" when Accept closes the dialog
     std::string dir, switches;  // stored afterwards
   };
+  // clang-format off
   const Case cases[] = {
       {"ticked in reverse, stored in table order", "", "", "SXEN", "", "", " -L -B -E -O"},
       {"Scramble then No looping", "", "", "SN", "", "", " -L -O"},
@@ -72,6 +76,7 @@ TEST_F(DmpplTest, AcceptStoresTheDirectoryAndSwitchesOrRefusesTheDirectory) {
       {"a drive that is not ready", "", "E:\\", "", "Directory E:\\ does not exist!", "", ""},
       {"a wildcard names no one directory", "", "C:\\MO*", "", "Directory C:\\MO* does not exist!", "", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartWith({{Field::DmpSwitches, c.stored}});
@@ -82,9 +87,10 @@ TEST_F(DmpplTest, AcceptStoresTheDirectoryAndSwitchesOrRefusesTheDirectory) {
     if (!c.message.empty()) {
       script().then([&] { EXPECT_TRUE(session.contains(c.message)) << session.dump(); }).key(term::kKeyReturn);
       script().then([&] {
-        EXPECT_EQ(Focused(), "Text1");
-        EXPECT_EQ(config::Config().read(Field::DmpSwitches), Padded(c.stored)) << "nothing stored";
-      }).key(term::kKeyEscape);
+                EXPECT_EQ(Focused(), "Text1");
+                EXPECT_EQ(config::Config().read(Field::DmpSwitches), Padded(c.stored)) << "nothing stored";
+              })
+          .key(term::kKeyEscape);
     }
     PressSet(0);
     if (c.message.empty()) {
@@ -102,12 +108,10 @@ TEST_F(DmpplTest, AcceptStoresTheDirectoryAndSwitchesOrRefusesTheDirectory) {
 TEST_F(DmpplTest, DefaultClearsTheSwitchesInMemoryOnlyEvenWhenCancelled) {
   StartWith({{Field::DmpDefaultDir, "C:\\MODS"}, {Field::DmpSwitches, " -L -B"}});
   const std::string before = File();
-  script().then([&] { EXPECT_EQ(Ticks(Open<Dmppl>()), (DmpOptionValues{1, 1, 0, 0})); })
-      .alt('d')
-      .then([&] {
-        EXPECT_EQ(Ticks(Open<Dmppl>()), (DmpOptionValues{0, 0, 0, 0}));
-        EXPECT_EQ(Open<Dmppl>().Text1().Text(), "C:\\MODS") << "the directory box stays";
-      })
+  script().then([&] { EXPECT_EQ(Ticks(Open<Dmppl>()), (DmpOptionValues{1, 1, 0, 0})); }).alt('d').then([&] {
+                                                                                                   EXPECT_EQ(Ticks(Open<Dmppl>()), (DmpOptionValues{0, 0, 0, 0}));
+                                                                                                   EXPECT_EQ(Open<Dmppl>().Text1().Text(), "C:\\MODS") << "the directory box stays";
+                                                                                                 })
       .key(term::kKeyEscape);
   PressSet(0);
   EXPECT_EQ(InMemory(Field::DmpSwitches), std::string(64, ' '));

@@ -7,12 +7,12 @@ namespace settings_test {
 namespace {
 
 // Attributes: background in the high nibble, foreground in the low one.
-constexpr uint8_t kTitle = 0x4F;   // bright white on red
-constexpr uint8_t kForm = 0x8F;    // bright white on dark grey
-constexpr uint8_t kHot = 0x8E;     // a label's hot letter
-constexpr uint8_t kBox = 0x1F;     // bright white on blue
-constexpr uint8_t kCheck = 0x87;   // light grey on dark grey
-constexpr uint8_t kButton = 0x80;  // black on dark grey
+constexpr uint8_t kTitle = 0x4F;      // bright white on red
+constexpr uint8_t kForm = 0x8F;       // bright white on dark grey
+constexpr uint8_t kHot = 0x8E;        // a label's hot letter
+constexpr uint8_t kBox = 0x1F;        // bright white on blue
+constexpr uint8_t kCheck = 0x87;      // light grey on dark grey
+constexpr uint8_t kButton = 0x80;     // black on dark grey
 constexpr uint8_t kHotOnGrey = 0x8F;  // the hot letter of a check box or button
 
 // Text on the screen from col, row on, in one colour.
@@ -42,7 +42,8 @@ class LayoutTest : public SettingsTest {
     const uint8_t chars[] = {0xDA, 0xBF, 0xC0, 0xD9};
     for (int i = 0; i < 4; ++i) {
       screen::Cell cell = session.cell(corners[i].first, corners[i].second);
-      EXPECT_EQ(cell.ch, chars[i]) << "corner " << corners[i].first << "," << corners[i].second << "\n" << session.dump();
+      EXPECT_EQ(cell.ch, chars[i]) << "corner " << corners[i].first << "," << corners[i].second << "\n"
+                                   << session.dump();
       EXPECT_EQ(cell.attr, b.attr) << "corner " << corners[i].first << "," << corners[i].second;
     }
   }
@@ -102,9 +103,10 @@ TEST_F(LayoutTest, DmpplAtColumn7Row4) {
       EXPECT_EQ(session.cell(12, 11 + i).ch, 0xFB) << "the tick";
     });
   script().alt('d').then([this] {
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Open<screens::Dmppl>().Check1(i).Value(), 0);
-    EXPECT_EQ(session.cell(12, 11).ch, ' ');
-  }).key(term::kKeyEscape);
+                     for (int i = 0; i < 4; ++i) EXPECT_EQ(Open<screens::Dmppl>().Check1(i).Value(), 0);
+                     EXPECT_EQ(session.cell(12, 11).ch, ' ');
+                   })
+      .key(term::kKeyEscape);
   PressSet(0);
 }
 
@@ -149,8 +151,10 @@ TEST_F(LayoutTest, CustompAtColumn8Row2WithLabel4FilledRowByRow) {
   });
   ScriptTabOrder({"Text1", "Text2", "Text3", "Text4", "Command1", "Command2"});
   script()
-      .alt('s').then([this] { EXPECT_EQ(Focused(), "Text2"); })
-      .alt('n').then([this] { EXPECT_EQ(Focused(), "Text1"); })
+      .alt('s')
+      .then([this] { EXPECT_EQ(Focused(), "Text2"); })
+      .alt('n')
+      .then([this] { EXPECT_EQ(Focused(), "Text1"); })
       .key(term::kKeyEscape);
   PressSet(7);
 }

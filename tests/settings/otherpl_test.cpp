@@ -16,6 +16,7 @@ TEST_F(OtherplTest, OpensWithThePlayersTitleAndDirectory) {
     std::string stored;  // "-" leaves the field as 64 zero bytes
     std::string title, shown;
   };
+  // clang-format off
   const Case cases[] = {
       {1, Field::P669DefaultDir, "C:\\669", "P669 Player", "C:\\669"},
       {2, Field::MetalDefaultDir, "C:\\MODS", "METAL Player", "C:\\MODS"},
@@ -28,6 +29,7 @@ TEST_F(OtherplTest, OpensWithThePlayersTitleAndDirectory) {
       // Another player's field is not shown.
       {3, Field::MetalDefaultDir, "C:\\MODS", "PLAYMIDI Player", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title + " " + c.stored);
     config::ConfigRecord r;
@@ -35,11 +37,12 @@ TEST_F(OtherplTest, OpensWithThePlayersTitleAndDirectory) {
     WriteHost(C("QORM/QORM.DAT"), std::string(reinterpret_cast<const char*>(r.bytes), config::kRecordLength));
     Start();
     script().then([&] {
-      Otherpl& d = Open<Otherpl>();
-      EXPECT_EQ(d.Label1().Caption(), c.title);
-      EXPECT_EQ(d.Text1().Text(), c.shown);
-      EXPECT_EQ(Focused(), "Text1");
-    }).key(term::kKeyEscape);
+              Otherpl& d = Open<Otherpl>();
+              EXPECT_EQ(d.Label1().Caption(), c.title);
+              EXPECT_EQ(d.Text1().Text(), c.shown);
+              EXPECT_EQ(Focused(), "Text1");
+            })
+        .key(term::kKeyEscape);
     PressSet(c.index);
     EXPECT_EQ(core::SetPlayerIndex, c.index);
     EXPECT_EQ(config::Config().chosenPlayer(), 0) << "a Set button chooses no player";
@@ -57,6 +60,7 @@ TEST_F(OtherplTest, AcceptStoresTheDirectoryOrRefusesIt) {
     std::string message;  // "" when Accept closes the dialog
     std::string stored;   // the field afterwards
   };
+  // clang-format off
   const Case cases[] = {
       {"trailing blanks", 2, Field::MetalDefaultDir, "C:\\MODS   ", "", "C:\\MODS"},
       {"blanks inside", 5, Field::GusModDefaultDir, "C:\\MY MODS", "", "C:\\MYMODS"},
@@ -69,6 +73,7 @@ TEST_F(OtherplTest, AcceptStoresTheDirectoryOrRefusesIt) {
       {"a file", 2, Field::MetalDefaultDir, "C:\\MODS\\SONG.MOD", "Directory C:\\MODS\\SONG.MOD does not exist!", ""},
       {"a drive that is not ready", 5, Field::GusModDefaultDir, "E:\\", "Directory E:\\ does not exist!", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartWith({{Field::MetalPath, "C:\\GUS\\METAL.EXE"}});
@@ -99,9 +104,11 @@ TEST_F(OtherplTest, AnyOtherIndexShowsNothingAndAcceptOnlyWritesTheRecord) {
     const config::ConfigRecord before = config::Config();
     Otherpl d;
     script().then([&] {
-      EXPECT_EQ(d.Label1().Caption(), "");
-      EXPECT_EQ(d.Text1().Text(), "");
-    }).type("C:\\MODS").alt('a');
+              EXPECT_EQ(d.Label1().Caption(), "");
+              EXPECT_EQ(d.Text1().Text(), "");
+            })
+        .type("C:\\MODS")
+        .alt('a');
     d.Show(true);
     EXPECT_TRUE(File() == Bytes(before)) << "QORM.DAT not written, or not the record in memory";
   }

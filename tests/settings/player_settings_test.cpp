@@ -14,6 +14,7 @@ TEST(DmpSwitches, StoredStringTicksTheRowsWhoseSwitchItHolds) {
     std::string stored;
     DmpOptionValues ticked;
   };
+  // clang-format off
   const Case cases[] = {
       {" -L -E" + std::string(58, ' '), {1, 0, 1, 0}},
       {" -L -B -E -O", {1, 1, 1, 1}},
@@ -26,6 +27,7 @@ TEST(DmpSwitches, StoredStringTicksTheRowsWhoseSwitchItHolds) {
       {"-LBEO", {1, 0, 0, 0}},                       // only "-L" is a switch here
       {"L E -", {0, 0, 0, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(screens::DmpOptionsFrom(c.stored), c.ticked) << '"' << c.stored << '"';
 }
 
@@ -34,6 +36,7 @@ TEST(DmpSwitches, TicksWriteTheirSwitchesInTableOrder) {
     DmpOptionValues ticked;
     std::string written;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 0, 0, 0}, ""},
       {{1, 1, 1, 1}, " -L -B -E -O"},
@@ -41,6 +44,7 @@ TEST(DmpSwitches, TicksWriteTheirSwitchesInTableOrder) {
       {{0, 0, 0, 1}, " -O"},
       {{0, 1, 1, 0}, " -B -E"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(screens::DmpSwitchString(c.ticked), c.written);
     EXPECT_EQ(screens::DmpOptionsFrom(c.written), c.ticked) << "read back";

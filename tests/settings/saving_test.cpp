@@ -9,16 +9,18 @@ namespace {
 struct DialogCase {
   const char* name;
   int button;
-  int boxes;            // text boxes, walked with Tab from the first
-  Field field;          // the field Accept stores the first box into
-  std::string typed;    // into the first box, accepted
+  int boxes;          // text boxes, walked with Tab from the first
+  Field field;        // the field Accept stores the first box into
+  std::string typed;  // into the first box, accepted
 };
 
+// clang-format off
 const DialogCase kDialogs[] = {
     {"Dmppl", 0, 1, Field::DmpDefaultDir, "C:\\MODS"},
     {"Otherpl", 3, 1, Field::PlayMidiDefaultDir, "C:\\MODS"},
     {"Customp", 8, 4, Field::Custom3Name, "Tracker"},
 };
+// clang-format on
 
 using SavingTest = SettingsTest;
 
@@ -51,16 +53,17 @@ TEST_F(SavingTest, EachShowingStartsFromTheRecordNotFromWhatWasCancelled) {
     script().key(term::kKeyEscape);
     PressSet(d.button);
     script().then([&] {
-      const forms::Form& dialog = *session.engine().activeForm();
-      for (int box = 1; box <= d.boxes; ++box) {
-        const auto* text = dynamic_cast<const forms::TextBox*>(dialog.find("Text" + std::to_string(box)));
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->Text(), "") << "Text" << box;
-      }
-      if (d.button == 8) {
-        EXPECT_EQ(Open<screens::Customp>().Label1().Caption(), "Custom Player 3");
-      }
-    }).key(term::kKeyEscape);
+              const forms::Form& dialog = *session.engine().activeForm();
+              for (int box = 1; box <= d.boxes; ++box) {
+                const auto* text = dynamic_cast<const forms::TextBox*>(dialog.find("Text" + std::to_string(box)));
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->Text(), "") << "Text" << box;
+              }
+              if (d.button == 8) {
+                EXPECT_EQ(Open<screens::Customp>().Label1().Caption(), "Custom Player 3");
+              }
+            })
+        .key(term::kKeyEscape);
     PressSet(d.button);
   }
 }

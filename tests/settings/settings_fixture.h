@@ -41,7 +41,8 @@ class SettingsTest : public players_test::PlayersTest {
     EXPECT_EQ(session.engine().activeForm(), &players) << "the dialog is still open";
   }
 
-  template <class Dialog> Dialog& Open() { return dynamic_cast<Dialog&>(*session.engine().activeForm()); }
+  template <class Dialog>
+  Dialog& Open() { return dynamic_cast<Dialog&>(*session.engine().activeForm()); }
   std::string Focused() {
     forms::Control* c = session.engine().activeForm()->focused();
     if (!c) return "none";

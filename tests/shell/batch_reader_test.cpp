@@ -44,11 +44,13 @@ TEST_F(BatchReader, AChangeByTheBatchsOwnLineIsSeenAtTheNextLine) {
     const char* how;
     std::string line;
   };
+  // clang-format off
   const Case cases[] = {
       {"appended by a redirection", "ECHO echo new>> C:\\SELF.BAT"},
       {"copied over by COPY", "COPY C:\\NEW.TXT C:\\SELF.BAT>NUL"},
       {"rewritten by a program", "REWRITE"},
   };
+  // clang-format on
   drives_.write('C', "REWRITE.EXE", "#!/bin/sh\ncp NEW.TXT SELF.BAT\n", true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -66,9 +68,13 @@ TEST_F(BatchReader, AChangeByTheBatchsOwnLineIsSeenAtTheNextLine) {
 // at most, so the lines after the loop come from the new file.
 TEST_F(BatchReader, AChangeByAnotherProcessDuringAQuietLoopIsSeen) {
   auto version = [](const char* v) {
-    std::string loop = "@echo off\r\nECHO x> C:\\STARTED.TXT\r\nSET QA=\r\nSET QB=\r\n:loop\r\nSET QA=%QA%x\r\n"
-                       "IF NOT %QA%==" + std::string(100, 'x') + " GOTO loop\r\nSET QA=\r\nSET QB=%QB%x\r\n"
-                       "IF NOT %QB%==" + std::string(100, 'x') + " GOTO loop\r\n";
+    std::string loop =
+        "@echo off\r\nECHO x> C:\\STARTED.TXT\r\nSET QA=\r\nSET QB=\r\n:loop\r\nSET QA=%QA%x\r\n"
+        "IF NOT %QA%==" +
+        std::string(100, 'x') +
+        " GOTO loop\r\nSET QA=\r\nSET QB=%QB%x\r\n"
+        "IF NOT %QB%==" +
+        std::string(100, 'x') + " GOTO loop\r\n";
     return loop + "echo " + v + "\r\n";
   };
   drives_.write('C', "LOOP.BAT", version("old"));

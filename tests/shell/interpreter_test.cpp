@@ -118,7 +118,11 @@ TEST_F(Interp, InternalCommandsAndTheirMessages) {
   drives_.mkdir('D', "MODS");
   drives_.write('C', "README.TXT", "line one\r\nline two\r\n\x1ahidden");
   drives_.write('C', "DOSPROG.EXE", "text, not a program", true);
-  struct Case { std::vector<std::string> lines; std::string out; };
+  struct Case {
+    std::vector<std::string> lines;
+    std::string out;
+  };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"CD\\ULTRASND", "CD"}, "C:\\ULTRASND\r\n"},
       {{"CD ULTRASND\\SUB", "CD..", "CD"}, "C:\\ULTRASND\r\n"},
@@ -150,6 +154,7 @@ TEST_F(Interp, InternalCommandsAndTheirMessages) {
       {{"ULTRASND"}, "Bad command or file name\r\n"},
       {{"EXIT", "ECHO after exit still runs a typed line"}, "after exit still runs a typed line\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     dos::setCurrentDrive('C');
     dos::changeDir("C:\\");
@@ -195,8 +200,10 @@ TEST_F(Interp, DirOfDotAndDotDotListsThatDirectory) {
                         Case{"CD C:\\MODS\\SUB", "DIR ..\\..", "C:\\", "MODS         <DIR>"},
                         Case{"CD C:\\MODS\\SUB", "DIR .", "C:\\MODS\\SUB", "IN       MOD"}}) {
     std::string out = run({k.cd, k.line});
-    EXPECT_NE(out.find(std::string(" Directory of ") + k.directory + "\r\n"), std::string::npos) << k.line << "\n" << out;
-    EXPECT_NE(out.find(k.shows), std::string::npos) << k.line << "\n" << out;
+    EXPECT_NE(out.find(std::string(" Directory of ") + k.directory + "\r\n"), std::string::npos) << k.line << "\n"
+                                                                                                 << out;
+    EXPECT_NE(out.find(k.shows), std::string::npos) << k.line << "\n"
+                                                    << out;
     EXPECT_EQ(out.find("File not found"), std::string::npos) << k.line;
   }
 }
@@ -242,7 +249,11 @@ TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
   // changes rather than looked at line by line; either way a change is seen.
   // The loop counts in two variables (inner times outer passes), as a batch
   // line holds at most 127 characters.
-  struct Case { const char* how; const char* command; int inner, outer; };
+  struct Case {
+    const char* how;
+    const char* command;
+    int inner, outer;
+  };
   const Case cases[] = {{"rewritten in place", "cp NEW.TXT LOOP.BAT", 1, 1},
                         {"replaced", "mv NEW.TXT LOOP.BAT", 1, 1},
                         {"rewritten after a long loop", "cp NEW.TXT LOOP.BAT", 40, 38},
@@ -266,7 +277,8 @@ TEST_F(Interp, GotoKeepsDosRulesWhenTheFileIsKeptOrRewritten) {
 
 TEST_F(Interp, EchoShowsLinesAfterThePromptAndEachBatchKeepsItsOwnState) {
   drives_.write('C', "INNER.BAT", "echo on\r\nrem inner shown\r\n");
-  drives_.write('C', "OUTER.BAT", "@echo off\r\nrem hidden\r\ncall inner\r\nrem hidden too\r\n@echo on\r\n"
+  drives_.write('C', "OUTER.BAT",
+                "@echo off\r\nrem hidden\r\ncall inner\r\nrem hidden too\r\n@echo on\r\n"
                 "rem outer shown\r\n@rem at hides\r\n");
   EXPECT_EQ(run({"OUTER"}), "\r\nC:\\>rem inner shown\r\n\r\nC:\\>rem outer shown\r\n");
 }
@@ -302,14 +314,17 @@ TEST_F(Interp, ProgramsGetAnArgumentVectorWithHostPathsAndTheDosCommandLine) {
   standIn('C', "PLAYERS/PLAYER.EXE");
   std::string longArg = "C:\\MODS\\" + std::string(140, 'L');
   // NEW.WAV is a file the program is to write: its directory exists.
-  std::string line = "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NEW.WAV "
-                     "C:\\NODIR\\X.MOD $(rm) ';' " + longArg + "    ";  // a padded name's blanks stay in CMDLINE
+  std::string line =
+      "C:\\PLAYERS\\PLAYER.EXE -x  C:\\MODS\\SONG.MOD @C:\\MODS\\LIST.TXT C:\\MODS\\NEW.WAV "
+      "C:\\NODIR\\X.MOD $(rm) ';' " +
+      longArg + "    ";  // a padded name's blanks stay in CMDLINE
   run({line});
   std::string mods = drives_.host('C', "MODS").string();
   EXPECT_EQ(log(), "arg:-x\narg:" + mods + "/SONG.MOD\narg:@" + mods + "/LIST.TXT\narg:" + mods +
                        "/NEW.WAV\narg:C:\\NODIR\\X.MOD\n"
-                   "arg:$(rm)\narg:';'\narg:" + longArg + "\ncmdline:" + line + "\ndir:" +
-                   drives_.host('C').parent_path().string() + "\n");
+                       "arg:$(rm)\narg:';'\narg:" +
+                       longArg + "\ncmdline:" + line + "\ndir:" +
+                       drives_.host('C').parent_path().string() + "\n");
 }
 
 // A child that runs one line with execLoneProgram, as the swap kernel's child
@@ -344,9 +359,9 @@ TEST_F(Interp, ALoneProgramReplacesTheChildAndAnythingMoreForksAsBefore) {
   drives_.write('C', "TWICE.BAT", "@C:\\P.EXE one\r\n@C:\\P.EXE two\r\n");
   struct Case {
     const char* line;
-    bool inPlace;        // the program ran as the child itself
-    int exitCode;        // the child's: the program's own in place, else the interpreter's report
-    std::size_t runs;    // programs started
+    bool inPlace;      // the program ran as the child itself
+    int exitCode;      // the child's: the program's own in place, else the interpreter's report
+    std::size_t runs;  // programs started
   };
   for (Case c : {Case{"C:\\P.EXE a  ", true, 7, 1}, Case{"@C:\\P.EXE a", true, 7, 1},
                  Case{"C:\\P.EXE a > C:\\OUT.TXT", false, 57, 1}, Case{"TWICE", false, 57, 2},
@@ -356,7 +371,8 @@ TEST_F(Interp, ALoneProgramReplacesTheChildAndAnythingMoreForksAsBefore) {
     drives_.write('C', "LOG", "");
     LineChild child = runLineInExecChild(c.line);
     ASSERT_TRUE(WIFEXITED(child.status)) << c.line;
-    EXPECT_EQ(WEXITSTATUS(child.status), c.exitCode) << c.line << "\n" << child.out;
+    EXPECT_EQ(WEXITSTATUS(child.status), c.exitCode) << c.line << "\n"
+                                                     << child.out;
     std::istringstream lines(log());
     std::vector<std::string> runs;
     for (std::string l; std::getline(lines, l);) runs.push_back(l);
@@ -369,7 +385,8 @@ TEST_F(Interp, ALoneProgramReplacesTheChildAndAnythingMoreForksAsBefore) {
     }
   }
   EXPECT_NE(runLineInExecChild("C:\\BADINT.EXE").out.find("Cannot run " + drives_.host('C', "BADINT.EXE").string() + ": "),
-            std::string::npos) << "an exec that fails in place still says why";
+            std::string::npos)
+      << "an exec that fails in place still says why";
 }
 
 TEST_F(Interp, ExtensionsAreTriedInOrderInTheGivenDirectoryThenOnPath) {
@@ -400,7 +417,11 @@ TEST_F(Interp, QormExeNamesTheProgramUnlessTheDriveHasOne) {
 }
 
 TEST_F(Interp, OddBatchBytesAreReadSafely) {
-  struct Case { std::string bytes; std::string out; };
+  struct Case {
+    std::string bytes;
+    std::string out;
+  };
+  // clang-format off
   const std::vector<Case> cases = {
       {"@echo no final line end", "no final line end\r\n"},
       {"@echo before\r\n\x1a@echo after\r\n", "before\r\n"},
@@ -412,6 +433,7 @@ TEST_F(Interp, OddBatchBytesAreReadSafely) {
       {"@%\r\n@%%%\r\n@%1%\r\n", "Bad command or file name\r\n"},
       {":only a label", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     drives_.write('C', "ODD.BAT", c.bytes);
     EXPECT_EQ(run({"ODD"}), c.out) << c.bytes.substr(0, 30);

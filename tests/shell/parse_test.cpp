@@ -9,7 +9,11 @@
 namespace {
 
 TEST(CommandWord, EndsAtBlankTabSlashEqualsOrQuote) {
-  struct Case { const char* line; const char* word; const char* tail; };
+  struct Case {
+    const char* line;
+    const char* word;
+    const char* tail;
+  };
   for (Case c : {Case{"  DIR /W", "DIR", " /W"}, Case{"ECHO=x", "ECHO", "=x"},
                  Case{"DMP.EXE\t-L", "DMP.EXE", "\t-L"}, Case{"SET\"A", "SET", "\"A"},
                  Case{"C:\\ULTRASND\\ULTRAMID.EXE -F", "C:\\ULTRASND\\ULTRAMID.EXE", " -F"},
@@ -21,7 +25,11 @@ TEST(CommandWord, EndsAtBlankTabSlashEqualsOrQuote) {
 }
 
 TEST(CommandWord, InternalNamesAreFoundBeforeDotOrBackslash) {
-  struct Case { const char* line; const char* name; const char* rest; };
+  struct Case {
+    const char* line;
+    const char* name;
+    const char* rest;
+  };
   for (Case c : {Case{"CD\\ULTRASND", "CD", "\\ULTRASND"}, Case{"cd..", "CD", ".."},
                  Case{"ECHO.", "ECHO", "."}, Case{"echo. two words", "ECHO", ". two words"},
                  Case{"chdir \\QORM", "CHDIR", " \\QORM"}, Case{"Cls", "CLS", ""}}) {
@@ -38,7 +46,10 @@ TEST(BatchExpansion, ParametersVariablesAndPercentSigns) {
   std::map<std::string, std::string> env = {{"MODS", "C:\\MODS"}};
   auto lookup = [&](const std::string& n) { return env.count(n) ? env[n] : std::string(); };
   std::vector<std::string> params = {"GO.BAT", "one", "two"};
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   for (Case c : {Case{"echo %0 %1 %2 [%3] [%9]", "echo GO.BAT one two [] []"},
                  Case{"%MODS%\\A.MOD", "C:\\MODS\\A.MOD"}, Case{"[%UNSET%]", "[]"},
                  Case{"100%%", "100%"}, Case{"tail %", "tail "}, Case{"%open", "open"},
@@ -48,7 +59,13 @@ TEST(BatchExpansion, ParametersVariablesAndPercentSigns) {
 }
 
 TEST(Redirections, AreTakenOutOfTheCommandLine) {
-  struct Case { const char* line; const char* command; const char* in; const char* out; bool append, bad; };
+  struct Case {
+    const char* line;
+    const char* command;
+    const char* in;
+    const char* out;
+    bool append, bad;
+  };
   for (Case c : {Case{"echo hi > OUT.TXT", "echo hi ", "", "OUT.TXT", false, false},
                  Case{"echo hi>>LOG", "echo hi", "", "LOG", true, false},
                  Case{"SORT < IN.TXT > OUT", "SORT  ", "IN.TXT", "OUT", false, false},
@@ -71,7 +88,10 @@ TEST(Words, SplitAtBlanksAndTabs) {
 }
 
 TEST(Prompt, CodesExpand) {
-  struct Case { const char* prompt; const char* out; };
+  struct Case {
+    const char* prompt;
+    const char* out;
+  };
   for (Case c : {Case{"$P$G", "C:\\QORM>"}, Case{"QORM DOS - $p$g", "QORM DOS - C:\\QORM>"},
                  Case{"$N$L$B$Q$$$S.", "C<|=$ ."}, Case{"a$_b", "a\r\nb"}, Case{"$E[1m", "\x1b[1m"},
                  Case{"ab$Hc", "ac"}, Case{"$V", shell::kVersionText}, Case{"x$Yy$", "xy"}}) {

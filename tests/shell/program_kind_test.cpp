@@ -14,7 +14,10 @@ using run::ProgramKind;
 using testing_drive::CaptureStdout;
 using testing_drive::TempDrives;
 
-const std::string kElf = std::string("\x7f" "ELF\x02\x01\x01", 7);
+const std::string kElf = std::string(
+    "\x7f"
+    "ELF\x02\x01\x01",
+    7);
 const std::string kScript = "#!/bin/sh\necho ran\n";
 
 class ProgramKindTest : public ::testing::Test {
@@ -35,6 +38,7 @@ TEST_F(ProgramKindTest, KindFollowsTheNameTheFirstBytesAndTheExecuteBit) {
     bool executable;
     ProgramKind kind;
   };
+  // clang-format off
   const Case cases[] = {
       {"PLAYER.EXE", kElf, true, ProgramKind::kHost},
       {"PLAYER.EXE", kScript, true, ProgramKind::kHost},
@@ -54,6 +58,7 @@ TEST_F(ProgramKindTest, KindFollowsTheNameTheFirstBytesAndTheExecuteBit) {
       {"SBOS.BAT", "@echo off", false, ProgramKind::kBatch},
       {"ELF.BAT", kElf, true, ProgramKind::kBatch},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(run::classifyProgram(c.name, c.head, c.executable), c.kind)
         << c.name << " executable " << c.executable;
@@ -74,6 +79,7 @@ TEST_F(ProgramKindTest, WordsFindTheFileAsDosDoesAndHostProgramsByTheirPath) {
     std::optional<ProgramKind> kind;  // nothing: "Bad command or file name"
     const char* dosPath;
   };
+  // clang-format off
   const Case cases[] = {
       {"C:\\USR\\BIN\\XMP", ProgramKind::kHost, "C:\\USR\\BIN\\XMP"},
       {"c:\\usr\\bin\\xmp", ProgramKind::kHost, "C:\\USR\\BIN\\XMP"},
@@ -88,6 +94,7 @@ TEST_F(ProgramKindTest, WordsFindTheFileAsDosDoesAndHostProgramsByTheirPath) {
       {"C:\\GUS\\SBOS", ProgramKind::kBatch, "C:\\GUS\\SBOS.BAT"},
       {"C:\\GUS\\NONE", std::nullopt, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::optional<shell::ProgramFile> p = shell::findProgram(c.word);
     ASSERT_EQ(p.has_value(), c.kind.has_value()) << c.word;
@@ -117,6 +124,7 @@ TEST_F(ProgramKindTest, AProgramThatCannotStartSaysWhyAndIsReportedAsNotStarted)
     std::string out;
     bool failed;
   };
+  // clang-format off
   const Case cases[] = {
       {"C:\\USR\\BIN\\XMP -q", "ran\n", false},
       {"C:\\GUS\\FAILS", "", false},  // it started: its exit code is its own
@@ -129,6 +137,7 @@ TEST_F(ProgramKindTest, AProgramThatCannotStartSaysWhyAndIsReportedAsNotStarted)
       {"XMP", "Bad command or file name\r\n", true},
       {"C:\\GUS\\DMP.EXE C:\\MODS\\A.MOD", "C:\\GUS\\DMP.EXE is a DOS program; install dosbox to run it\r\n", true},
   };
+  // clang-format on
   setenv("QORM_DOSBOX", "", 1);
   const std::string hostPath = std::getenv("PATH");
   setenv("PATH", "/nonexistent", 1);  // no dosbox to be found

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setenv(var, value.c_str(), 1);
   const int found = process::sessionFile(var);
   if (found >= 0) {
-    struct stat st{};
+    struct stat st {};
     if (fstat(found, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 0) std::abort();
   }
   use(var);

@@ -19,11 +19,13 @@ TEST(SessionFiles, ADescriptorNumberReusedForAnotherFileIsLeftAlone) {
     const char* what;
     std::function<void()> use;
   };
+  // clang-format off
   const Case cases[] = {
       {"QORM_HISTORY_FD", "a line entered at the prompt", [] { shell::LineHistory().add("DIR"); }},
       {"QORM_REASONS_FD", "a reason to end", [] { process::sayWhyItEnds("QORM: test reason"); }},
       {"QORM_REASONS_FD", "the reasons taken", [] { EXPECT_EQ(process::takeEndReasons(), ""); }},
   };
+  // clang-format on
   const std::string content = "the user's own file\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

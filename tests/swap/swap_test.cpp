@@ -67,7 +67,9 @@ class SwapKernel : public ::testing::Test {
 TEST_F(SwapKernel, HookGetsTheWholeRequestAndItsCodesAreReported) {
   std::vector<swap::RunRequest> seen;
   const std::string longLine = "C:\\PLAYERS\\" + std::string(120, 'X') + ".EXE C:\\MODS\\SONG.MOD";
-  struct Case { int major, minor; };
+  struct Case {
+    int major, minor;
+  };
   for (Case c : {Case{0, 0}, Case{1, 0}, Case{9, 12}, Case{2, -3}, Case{254, 7}}) {
     swap::setRunHook([&](const swap::RunRequest& r) {
       seen.push_back(r);
@@ -119,7 +121,8 @@ TEST_F(SwapKernel, ALonePlayerIsStartedAsTheInterpreterWouldStartIt) {
   drives_.write('C', "GUS/PLAYER.EXE",
                 "#!/bin/sh\n{ echo \"parent=$PPID\"; echo \"cwd=$(pwd)\"; printf 'arg=%s\\n' \"$@\";"
                 " env | grep -E '^(CMDLINE|QORM_SWAP_ACTIVE|PROMPT|QORM_DOS_PATH|QORM_DOS_PLACE|QORM_RUN_REPORT_FD|QORM_HOST_PATHS)=' | sort; }"
-                " > " + drives_.host('C', "OUT.TXT").string() + "\n",
+                " > " +
+                    drives_.host('C', "OUT.TXT").string() + "\n",
                 true);
   ASSERT_TRUE(dos::changeDir("C:\\MODS").ok());
   swap::SwapSetProgramId("QORM");
@@ -178,7 +181,7 @@ TEST_F(SwapKernel, AFailedProgramSaysHowItEndedAndWaitsForAKey) {
   };
   program("EXIT7.EXE", "exit 7");
   program("EXIT0.EXE", "exit 0");
-  program("EXIT130.EXE", "exit 130");        // a program that caught Ctrl+C and says so
+  program("EXIT130.EXE", "exit 130");  // a program that caught Ctrl+C and says so
   program("TERMED.EXE", "kill -TERM $$");
   program("INTED.EXE", "kill -INT $$");
   program("SEGV.EXE", "kill -SEGV $$");
@@ -189,6 +192,7 @@ TEST_F(SwapKernel, AFailedProgramSaysHowItEndedAndWaitsForAKey) {
     const char* ending;  // nullptr: no line and no wait
     bool pause = false;
   };
+  // clang-format off
   const Case cases[] = {
       {"C:\\EXIT7.EXE C:\\A.MOD", "C:\\EXIT7.EXE ended with exit status 7"},
       {"C:\\EXIT7.EXE", "C:\\EXIT7.EXE ended with exit status 7", true},  // the pause's prompt, once
@@ -200,6 +204,7 @@ TEST_F(SwapKernel, AFailedProgramSaysHowItEndedAndWaitsForAKey) {
       {"C:\\EXIT130.EXE", nullptr},
       {"REM", nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     console_.calls.clear();
@@ -225,10 +230,12 @@ TEST_F(SwapKernel, ARunThatCannotMakeItsChildReportsTheShellErrorWithTheSystemsN
     int minor;
     std::vector<std::string> calls;  // what the terminal saw
   };
+  // clang-format off
   const Case cases[] = {
       {"no descriptors for the report pipe", RLIMIT_NOFILE, EMFILE, {}},
       {"no process can be created", RLIMIT_NPROC, EAGAIN, {"suspend", "resume"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console_.calls.clear();

@@ -60,6 +60,7 @@ struct Case {
 };
 
 const std::vector<Case>& cases() {
+  // clang-format off
   static const std::vector<Case> table = {
       // typed characters and control keys on a plain terminal
       {"letter", "a", {key('A', 0, 'a')}},
@@ -232,6 +233,7 @@ const std::vector<Case>& cases() {
       {"alt+P at timeout", "\x1bP", {key('P', kAS)}},
       {"stray paste end", "\x1b[201~", {}},
   };
+  // clang-format on
   return table;
 }
 
@@ -309,6 +311,7 @@ TEST(KeyDecoder, DoubleClickBySameButtonAndRowWithinTime) {
     std::string bytes;
     bool doubleClick;
   };
+  // clang-format off
   const Step steps[] = {
       {0, press, false},
       {300, press, true},              // second press within 500 ms
@@ -320,6 +323,7 @@ TEST(KeyDecoder, DoubleClickBySameButtonAndRowWithinTime) {
       {2200, "\x1b[<2;5;6M", false},   // another button
       {2300, "\x1b[<2;5;6M", true},
   };
+  // clang-format on
   KeyDecoder d;
   for (const Step& s : steps) {
     d.feed(s.bytes, s.at);
@@ -350,6 +354,7 @@ TEST(KeyDecoder, EightBitMetaOnlyWhereTheTerminalSaysSo) {
   };
   const char* eightBit = "\x1b[?1036;2$y\x1b[?1034;1$y";
   const uint8_t eAcute = 0x82, capitalEAcute = 0x90;  // CP437 for U+00E9, U+00C9
+  // clang-format off
   const Case cases[] = {
       {eightBit, "\xc3\xa9", KeyEvent{'I', kAlt, 0, eAcute}},                   // Alt+i, or typed é
       {eightBit, "\xc3\x89", KeyEvent{'I', kAS, 0, capitalEAcute}},             // Alt+Shift+i, or É
@@ -360,6 +365,7 @@ TEST(KeyDecoder, EightBitMetaOnlyWhereTheTerminalSaysSo) {
       {"", "\xc3\xa9", KeyEvent{0, 0, eAcute}},                                 // no answer at all
       {eightBit, "\xe2\x82\xac", KeyEvent{0, 0, 0}},                            // U+20AC: not in the half
   };
+  // clang-format on
   for (const Case& c : cases) {
     KeyDecoder d;
     d.feed(c.replies, 0);

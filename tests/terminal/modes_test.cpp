@@ -46,6 +46,7 @@ TEST(EndControlString, CancelAlwaysTheTerminatorOnlyUnderAMultiplexer) {
     const char* tmux;
     const char* term;
     std::string expected;
+    // clang-format off
   } cases[] = {
       {"/tmp/tmux-1000/default,42,0", "tmux-256color", "\x18\x1b\\"},
       {nullptr, "screen.xterm-256color", "\x18\x1b\\"},
@@ -54,6 +55,7 @@ TEST(EndControlString, CancelAlwaysTheTerminatorOnlyUnderAMultiplexer) {
       {"", "xterm-256color", "\x18"},
       {nullptr, nullptr, "\x18"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term ? c.term : "(no TERM)");
     c.tmux ? ::setenv("TMUX", c.tmux, 1) : ::unsetenv("TMUX");

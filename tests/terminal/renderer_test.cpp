@@ -27,8 +27,7 @@ using screen::makeAttr;
 class MiniTerminal {
  public:
   MiniTerminal(int cols = kCols, int rows = kRows)
-      : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)),
-        fromLineDrawing_(static_cast<size_t>(cols * rows)) {}
+      : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)), fromLineDrawing_(static_cast<size_t>(cols * rows)) {}
 
   void feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
@@ -146,7 +145,7 @@ class MiniTerminal {
   }
 
   uint8_t attr() const {
-    if (fg_ < 0 || bg_ < 0) return 0xFF;  // not set since a reset: a fault in a frame
+    if (fg_ < 0 || bg_ < 0) return 0xFF;             // not set since a reset: a fault in a frame
     int fg = pcToAnsiColour(fg_ | (bold_ ? 8 : 0));  // the swap is its own inverse
     return makeAttr(fg, pcToAnsiColour(bg_));
   }
@@ -279,6 +278,7 @@ TEST(Renderer, ViewportFollowsTheTerminalAndWhatMustBeSeen) {
     int cols, rows;
     int wantedTop, wantedBottom, cursorRow;  // -1: none
     Viewport view;
+    // clang-format off
   } cases[] = {
       {"80 x 25 shows all", 80, 25, -1, -1, -1, {0, 0, 0, 25}},
       {"80 x 24 leaves out the bottom row", 80, 24, -1, -1, -1, {0, 0, 0, 24}},
@@ -289,6 +289,7 @@ TEST(Renderer, ViewportFollowsTheTerminalAndWhatMustBeSeen) {
       {"120 x 40 centres", 120, 40, -1, -1, -1, {20, 7, 0, 25}},
       {"121 x 24 centres the columns", 121, 24, 24, 24, -1, {20, 0, 1, 24}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Frame f = listScreen(5);
@@ -418,12 +419,14 @@ TEST(Renderer, Cp437ComesOutAsUtf8) {
     uint8_t ch;
     const char* utf8;
   };
+  // clang-format off
   const Glyph glyphs[] = {
       {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xBA, "\u2551"}, {0xBC, "\u255D"}, {0xC4, "\u2500"},
       {0xB3, "\u2502"}, {0xDA, "\u250C"}, {0xFB, "\u221A"}, {0xB1, "\u2592"}, {0xDB, "\u2588"},
       {0x00, " "},      {0x01, "\u263A"}, {0x0D, "\u266A"}, {0x1B, "\u2190"}, {0x7F, "\u2302"},
       {0x82, "\u00E9"}, {0xE1, "\u00DF"}, {0xFF, "\u00A0"}, {'A', "A"},
   };
+  // clang-format on
   for (const Glyph& g : glyphs) {
     Frame f;
     f.cells[0][0] = {g.ch, 0x07};
@@ -446,6 +449,7 @@ TEST(Renderer, PcColoursSwapRedAndBlue) {
     bool eight;
     const char* sgr;
   };
+  // clang-format off
   const Colour colours[] = {
       {makeAttr(1, 0), false, "\x1b[0;34;40m"},   // blue
       {makeAttr(4, 0), false, "\x1b[0;31;40m"},   // red
@@ -459,6 +463,7 @@ TEST(Renderer, PcColoursSwapRedAndBlue) {
       {makeAttr(7, 15), true, "\x1b[0;1;37;47m"}, // light grey on white: bold, not grey on grey
       {makeAttr(4, 4), true, "\x1b[0;31;41m"},    // the same colour both ways stays so
   };
+  // clang-format on
   for (const Colour& c : colours) {
     Frame f;
     for (auto& row : f.cells)
@@ -533,11 +538,13 @@ TEST(Renderer, LinuxConsoleSendsOnlyGlyphsItsFontsHoldCellForCell) {
   const struct {
     uint8_t cp437;
     const char* shown;
+    // clang-format off
   } glyphs[] = {
       {0x10, "\xE2\x96\xB6"}, {0x11, "\xE2\x97\x80"},  // the focus pointers and closed folders as triangles
       {0xDF, "-"},            {0x0E, "d"},             // half block, notes: ASCII look-alikes
       {0xC4, "\xE2\x94\x80"}, {'A', "A"},              // lines and letters as they are
   };
+  // clang-format on
   for (const auto& g : glyphs) {
     EXPECT_EQ(utf8Glyph(g.cp437, Charset::kLinuxConsole), g.shown) << int(g.cp437);
     EXPECT_EQ(utf8Glyph(g.cp437, Charset::kUtf8), cp437ToUtf8(g.cp437));
@@ -551,6 +558,7 @@ TEST(Charset, ChosenByQormCharsetElseTermAndLocale) {
     const char* term;
     const char* lang;
     Charset expected;
+    // clang-format off
   } cases[] = {
       {nullptr, "xterm-256color", "C.UTF-8", Charset::kUtf8},
       {nullptr, "linux", "C.UTF-8", Charset::kLinuxConsole},
@@ -560,6 +568,7 @@ TEST(Charset, ChosenByQormCharsetElseTermAndLocale) {
       {"linux", "xterm", "C.UTF-8", Charset::kLinuxConsole},
       {"utf8", "linux", "C.UTF-8", Charset::kUtf8},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " " + (c.lang ? c.lang : "-") + " " + (c.qormCharset ? c.qormCharset : "-"));
     auto set = [](const char* name, const char* v) { v ? ::setenv(name, v, 1) : ::unsetenv(name); };

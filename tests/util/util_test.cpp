@@ -13,7 +13,10 @@ using Names = std::vector<std::string>;
 TEST(Strings, StripCharsRemovesEverywhereAndCaps) {
   const std::string junk = util::MakeJunkChars();
   EXPECT_EQ(junk, std::string("\0\b \xff", 4));
-  struct Case { std::string text, set, out; };
+  struct Case {
+    std::string text, set, out;
+  };
+  // clang-format off
   const Case cases[] = {
       {"C:\\MODS" + std::string(57, ' '), junk, "C:\\MODS"},
       {std::string(64, '\0'), junk, ""},
@@ -22,13 +25,17 @@ TEST(Strings, StripCharsRemovesEverywhereAndCaps) {
       {"abcabc", "b", "acac"},
       {"abc", "", "abc"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(util::StripChars(c.text, c.set), c.out) << c.text;
   EXPECT_EQ(util::StripChars(std::string(2000, 'a'), junk), std::string(1025, 'a'));
   EXPECT_EQ(util::StripChars(std::string(1000, ' ') + std::string(1100, 'a'), junk).size(), 1025u);
 }
 
 TEST(Strings, TrimBlanksKeepsInnerCharacters) {
-  struct Case { std::string text, out; };
+  struct Case {
+    std::string text, out;
+  };
+  // clang-format off
   const Case cases[] = {
       {"  My Player \t", "My Player"},
       {std::string("\0\0 x y\0", 7), "x y"},
@@ -36,6 +43,7 @@ TEST(Strings, TrimBlanksKeepsInnerCharacters) {
       {"", ""},
       {"\bx\b", "\bx\b"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(util::TrimBlanks(c.text), c.out) << c.text;
 }
 
@@ -53,7 +61,11 @@ class Utilities : public DriveTree {
 };
 
 TEST_F(Utilities, FileExists) {
-  struct Case { const char* path; int result; };
+  struct Case {
+    const char* path;
+    int result;
+  };
+  // clang-format off
   const Case cases[] = {
       {"C:\\SUB\\SONG.MOD", -1},   {"c:\\sub\\song.mod", -1}, {"C:\\SUB\\SONG.MOD\\", -1},
       {"C:\\SUB\\*.MOD", -1},      {"C:\\SUB\\HIDDEN~1.MOD", -1},  // a hidden file counts
@@ -62,11 +74,16 @@ TEST_F(Utilities, FileExists) {
       {"Q:\\X.MOD", 0},            {"", 0},                   {"\\", 0},
       {"C:\\", 0},                 {"TOP.EXE", -1},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(util::FileExists(c.path), c.result) << c.path;
 }
 
 TEST_F(Utilities, DirExists) {
-  struct Case { const char* path; int result; };
+  struct Case {
+    const char* path;
+    int result;
+  };
+  // clang-format off
   const Case cases[] = {
       {"C:\\", -1},         {"\\", -1},          {"D:\\", -1},           {"C:\\SUB", -1},
       {"C:\\SUB\\", -1},    {"c:\\sub\\inner", -1}, {"C:\\SUB\\LONGDI~1", -1},
@@ -74,6 +91,7 @@ TEST_F(Utilities, DirExists) {
       {"C:\\SUB\\SONG.MOD", 0}, {"C:\\TOP.EXE\\", 0}, {"C:\\NOPE", 0},     {"F:\\", 0},
       {"Q:\\", 0},          {"F:\\SUB", 0},      {"", 0},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(util::DirExists(c.path), c.result) << c.path;
 }
 
@@ -104,12 +122,18 @@ TEST_F(Utilities, DrivesAndCurrentDirectories) {
 }
 
 TEST_F(Utilities, CountsAndLists) {
-  struct Case { const char* pattern; int files; int subdirs; };
+  struct Case {
+    const char* pattern;
+    int files;
+    int subdirs;
+  };
+  // clang-format off
   const Case cases[] = {
       {"C:\\SUB\\*.*", 2, 3}, {"C:\\SUB\\*.MOD", 2, 0}, {"C:\\SUB\\*", 0, 3},
       {"C:\\SUB\\I*", 0, 1},  {"C:\\*.*", 1, 1},        {"C:\\SUB\\*.XM", 0, 0},
       {"", 0, -dos::kPathNotFound},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(util::FileCount(c.pattern), c.files) << c.pattern;
     EXPECT_EQ(util::SubdirCount(c.pattern), c.subdirs) << c.pattern;

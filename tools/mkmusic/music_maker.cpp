@@ -15,17 +15,20 @@ namespace {
 // The tune: four bars of four beats, a chord each bar (C, Am, F, G), played
 // twice; MIDI note numbers.
 constexpr std::array<int, 4> kBassNotes = {36, 33, 29, 31};
+// clang-format off
 constexpr std::array<std::array<int, 4>, 4> kArpeggios = {{
     {60, 64, 67, 72},
     {57, 60, 64, 69},
     {53, 57, 60, 65},
     {55, 59, 62, 67},
 }};
+// clang-format on
 constexpr int kRepeats = 2;
 
 // --- The module ---------------------------------------------------------------
 
 // ProTracker periods of octaves 1 to 3 (C-1 is MIDI note 36 here).
+// clang-format off
 constexpr std::array<uint16_t, 36> kPeriods = {
     856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
     428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
@@ -35,6 +38,7 @@ uint16_t periodOf(int midiNote) {
   int i = std::clamp(midiNote - 36, 0, static_cast<int>(kPeriods.size()) - 1);
   return kPeriods[static_cast<std::size_t>(i)];
 }
+// clang-format on
 
 struct Sample {
   std::string name;
@@ -66,8 +70,7 @@ std::vector<Sample> samples() {
     int amplitude = 120 * (3000 - i) / 3000;
     noise += static_cast<char>(static_cast<int>((seed >> 16) % 255) * amplitude / 255 - amplitude / 2);
   }
-  return {{kModSampleNames[0], square, 40, true}, {kModSampleNames[1], triangle, 64, true},
-          {kModSampleNames[2], noise, 48, false}};
+  return {{kModSampleNames[0], square, 40, true}, {kModSampleNames[1], triangle, 64, true}, {kModSampleNames[2], noise, 48, false}};
 }
 
 struct Note {
@@ -152,8 +155,8 @@ std::string makeMod() {
     put16be(mod, words);
     mod += '\0';  // finetune
     mod += static_cast<char>(s.volume);
-    put16be(mod, 0);                      // loop start
-    put16be(mod, s.looped ? words : 1);   // loop length (1 word: no loop)
+    put16be(mod, 0);                     // loop start
+    put16be(mod, s.looped ? words : 1);  // loop length (1 word: no loop)
   }
   mod += static_cast<char>(2 * kRepeats);  // song length in orders
   mod += static_cast<char>(127);
@@ -172,7 +175,7 @@ namespace {
 std::vector<Event> tuneEvents() {
   std::vector<Event> events;
   events.push_back({0, std::string("\xC0\x00", 2)});  // channel 1: piano
-  events.push_back({0, "\xC1\x21"});                   // channel 2: electric bass
+  events.push_back({0, "\xC1\x21"});                  // channel 2: electric bass
   for (int r = 0; r < kRepeats; ++r)
     for (std::size_t bar = 0; bar < kArpeggios.size(); ++bar) {
       const uint32_t barStart = static_cast<uint32_t>((r * 4 + static_cast<int>(bar)) * 4 * kTicksPerBeat);
@@ -301,10 +304,10 @@ std::string xmInstrument(const std::string& name, const std::string& sampleName,
   put32le(header, 0);
   put32le(header, sample.looped ? sample.data.size() : 0);
   header += static_cast<char>(sample.volume);
-  header += '\0';                                  // finetune
+  header += '\0';                                      // finetune
   header += static_cast<char>(sample.looped ? 1 : 0);  // forward loop
-  header += '\x80';                                // panning: centre
-  header += '\0';                                  // relative note
+  header += '\x80';                                    // panning: centre
+  header += '\0';                                      // relative note
   header += '\0';
   header += padded(sampleName, 22);
   std::string data;

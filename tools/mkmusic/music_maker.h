@@ -23,9 +23,9 @@ extern const char* const kS3mSampleNames[3];
 extern const char kXmTitle[];
 extern const char* const kXmInstrumentNames[3];
 extern const char* const kXmSampleNames[3];
-extern const char kMidiTitle[];       // track 0's name
-extern const char kMidiCopyright[];   // in track 0
-extern const char kMidiText[];        // in track 0
+extern const char kMidiTitle[];               // track 0's name
+extern const char kMidiCopyright[];           // in track 0
+extern const char kMidiText[];                // in track 0
 extern const char* const kMidiTrackNames[2];  // tracks 1 and 2
 
 }  // namespace music

@@ -14,6 +14,7 @@ constexpr int kFontSize = 15;
 constexpr int kBaseline = 14;  // from the cell's top
 
 // The VGA text palette.
+// clang-format off
 constexpr std::array<const char*, 16> kPalette = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
@@ -31,6 +32,7 @@ void appendEscaped(std::string& out, std::string_view utf8) {
     }
   }
 }
+// clang-format on
 
 bool isBlank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
 

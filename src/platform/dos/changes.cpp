@@ -50,7 +50,7 @@ Status removeDir(std::string_view dosPath) {
   Place place;
   Status st = placeOf(dosPath, place);
   if (!st.ok()) return st.code == kAccessDenied ? dosStatus(kPathNotFound) : st;
-  struct stat lst{};
+  struct stat lst {};
   if (!place.shown || fstatat(place.dir.fd(), place.name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0)
     return dosStatus(kPathNotFound);
   if (S_ISLNK(lst.st_mode)) return dosStatus(kAccessDenied);
@@ -70,7 +70,7 @@ Status deleteFile(std::string_view dosPath) {
   Status st = placeOf(dosPath, place);
   if (!st.ok()) return st;
   if (!place.shown) return dosStatus(kFileNotFound);
-  struct stat target{};  // a link's file decides whether it is read-only, as DIR shows it
+  struct stat target {};  // a link's file decides whether it is read-only, as DIR shows it
   if (fstatat(place.dir.fd(), place.name.c_str(), &target, 0) == 0) {
     if (S_ISDIR(target.st_mode)) return dosStatus(kAccessDenied);
     if ((target.st_mode & 0222) == 0 || faccessat(place.dir.fd(), place.name.c_str(), W_OK, 0) != 0)

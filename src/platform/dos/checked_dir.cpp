@@ -46,7 +46,8 @@ bool realPathOf(int fd, const std::string& openedAs, std::string& real) {
     return true;
   }
   if (!realpath(openedAs.c_str(), buf)) return false;
-  struct stat held{}, named{};
+  struct stat held {
+  }, named{};
   if (fstat(fd, &held) != 0 || stat(buf, &named) != 0) return false;
   if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) return false;
   real = buf;
@@ -135,7 +136,7 @@ Status followLinks(Place& place, struct stat* st) {
     if (target[0] != '/') target = joinHost(place.dir.real(), target);
     while (target.size() > 1 && target.back() == '/') target.pop_back();
     // A link that leads nowhere is that first, wherever it points.
-    struct stat end{};
+    struct stat end {};
     if (stat(target.c_str(), &end) != 0) return dosStatus(kCannotMake);
     const std::string name = target.substr(target.rfind('/') + 1);
     CheckedDir next;
@@ -165,6 +166,7 @@ std::string deviceBase(std::string_view name) {
 }  // namespace
 
 bool isDeviceName(std::string_view name) {
+  // clang-format off
   static constexpr std::string_view kDevices[] = {
       "NUL", "CON", "PRN", "AUX", "CLOCK$", "CONFIG$", "COM1", "COM2",
       "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
@@ -173,6 +175,7 @@ bool isDeviceName(std::string_view name) {
     if (base == d) return true;
   return false;
 }
+// clang-format on
 
 Device deviceNamed(std::string_view dosPath) {
   std::string_view path = dosPath;
@@ -209,7 +212,7 @@ Status WriteTarget::find(std::string_view dosPath) {
   if (state_->device != Device::kNone) return {};
   Status st = placeOf(dosPath, state_->place);
   if (!st.ok()) return st;
-  struct stat info{};
+  struct stat info {};
   st = followLinks(state_->place, &info);
   if (!st.ok()) return st;
   if (S_ISDIR(info.st_mode)) return dosStatus(kAccessDenied);
@@ -223,7 +226,7 @@ bool WriteTarget::exists() const { return state_->exists; }
 Device WriteTarget::device() const { return state_->device; }
 
 bool WriteTarget::isFile(const std::string& hostPath) const {
-  struct stat st{};
+  struct stat st {};
   return state_->exists && stat(hostPath.c_str(), &st) == 0 && st.st_dev == state_->dev &&
          st.st_ino == state_->ino;
 }
@@ -243,7 +246,7 @@ Status WriteTarget::open(bool truncate, int& fd) {
     if (!s.exists) {
       fd = openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
       if (fd >= 0) {
-        struct stat st{};
+        struct stat st {};
         fstat(fd, &st);
         s.created = true;
         s.dev = st.st_dev;
@@ -251,7 +254,7 @@ Status WriteTarget::open(bool truncate, int& fd) {
         return {};
       }
       if (errno != EEXIST) return hostStatus(errno, kPathNotFound);
-      struct stat now{};
+      struct stat now {};
       // Something took the name since find: a file is written as found, a link is not followed.
       if (fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode)) return dosStatus(kCannotMake);
       s.exists = true;
@@ -267,7 +270,7 @@ Status WriteTarget::open(bool truncate, int& fd) {
       if (errno == ELOOP) return dosStatus(kAccessDenied);  // a link swapped in is not followed
       return hostStatus(errno, kPathNotFound);
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || isReadOnlyMode(st)) {
       ::close(fd);
       fd = -1;
@@ -287,7 +290,7 @@ Status WriteTarget::open(bool truncate, int& fd) {
 void WriteTarget::removeCreated() {
   State& s = *state_;
   if (!s.created) return;
-  struct stat st{};
+  struct stat st {};
   if (fstatat(s.place.dir.fd(), s.place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == s.dev &&
       st.st_ino == s.ino)
     unlinkat(s.place.dir.fd(), s.place.name.c_str(), 0);

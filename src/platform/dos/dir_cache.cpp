@@ -71,7 +71,7 @@ bool isHot(const struct stat& st) {
 }
 
 // --- Change notification for hot directories --------------------------------
-int gNotifyFd = -2;  // -2: not tried yet, -1: unavailable
+int gNotifyFd = -2;             // -2: not tried yet, -1: unavailable
 bool gNotifyInherited = false;  // set in a forked copy
 
 void noteFork() { gNotifyInherited = true; }
@@ -184,7 +184,8 @@ bool isDevtmpfs(dev_t dev) {
     std::string id, parent, devField, word;
     fields >> id >> parent >> devField;
     if (devField != want) continue;
-    while (fields >> word && word != "-") {}
+    while (fields >> word && word != "-") {
+    }
     std::string fsType;
     fields >> fsType;
     if (fsType == "devtmpfs") return true;
@@ -212,7 +213,7 @@ struct RawEntry {
 bool classify(int dirFd, const char* name, unsigned char type, dev_t parentDev, RawEntry& out) {
   out.isLink = type == DT_LNK;
   if (type == DT_UNKNOWN) {
-    struct stat lst{};
+    struct stat lst {};
     if (fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return false;
     out.isLink = S_ISLNK(lst.st_mode);
   }
@@ -220,7 +221,7 @@ bool classify(int dirFd, const char* name, unsigned char type, dev_t parentDev, 
   if (type == DT_REG) {
     isDir = false;
   } else if (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN) {
-    struct stat st{};
+    struct stat st {};
     if (fstatat(dirFd, name, &st, 0) != 0) return false;
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
     isDir = S_ISDIR(st.st_mode);
@@ -262,7 +263,7 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
     status = hostStatus(errno, kPathNotFound);
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   fstat(fd, &st);
   DIR* dir = fdopendir(fd);
   if (!dir) {
@@ -303,7 +304,6 @@ void evictOldest() {
   dropListing(oldest);
 }
 
-
 // The cached listing of a directory while it is current; st is the
 // directory's stat.
 std::shared_ptr<Listing> currentListing(const std::string& hostDir, const struct stat& st) {
@@ -322,7 +322,7 @@ std::shared_ptr<Listing> currentListing(const std::string& hostDir, const struct
 }  // namespace
 
 std::shared_ptr<const Listing> get(const std::string& hostDir, Status& status) {
-  struct stat st{};
+  struct stat st {};
   if (stat(hostDir.c_str(), &st) != 0) {
     status = hostStatus(errno, kPathNotFound);
     return nullptr;
@@ -379,7 +379,8 @@ std::optional<Found> lookupIn(const names::NameTable& table, std::string_view na
   if (!ownName || !isValid83(name)) return std::nullopt;
   if (const Entry* e = table.byHostName(name)) return foundIn(table, *e);
   std::string lower(name);
-  for (char& c : lower) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   if (const Entry* e = table.byHostName(lower)) return foundIn(table, *e);
   return std::nullopt;
 }
@@ -536,10 +537,12 @@ std::optional<Found> anyAlias(int dirFd, dev_t dev, const std::string& hostDir, 
     return tilde != std::string::npos && tilde <= shape.prefix.size() &&
            shape.prefix.substr(0, tilde) == std::string_view(dos).substr(0, tilde);
   };
-  const bool read = eachEntry(dirFd, [&](const char* hostName, unsigned char type) {
-    RawEntry e;
-    if (takes(hostName) && classify(dirFd, hostName, type, dev, e)) table.add(hostName, e.attr, e.isLink);
-  }, status);
+  const bool read = eachEntry(
+      dirFd, [&](const char* hostName, unsigned char type) {
+        RawEntry e;
+        if (takes(hostName) && classify(dirFd, hostName, type, dev, e)) table.add(hostName, e.attr, e.isLink);
+      },
+      status);
   if (!read) return std::nullopt;
   auto remembered = gAliasMemories.find(hostDir);
   table.finish(remembered == gAliasMemories.end() ? nullptr : &remembered->second.aliases);
@@ -553,7 +556,8 @@ std::optional<Found> aliasLookup(int dirFd, dev_t dev, const std::string& hostDi
   if (shape.digits != 1 || gAliasMemories.count(hostDir))
     return anyAlias(dirFd, dev, hostDir, name, shape, ownName, status);
   OneDigitAlias one(dirFd, dev, name, shape);
-  if (!eachEntry(dirFd, [&](const char* hostName, unsigned char type) { one.take(hostName, type); }, status))
+  if (!eachEntry(
+          dirFd, [&](const char* hostName, unsigned char type) { one.take(hostName, type); }, status))
     return std::nullopt;
   return one.answer();
 }
@@ -578,7 +582,7 @@ class CaseForms {
         bool lower = (bits >> (letters_.size() - 1 - k)) & 1;
         form[letters_[k]] = char(name_[letters_[k]] + (lower ? 'a' - 'A' : 0));
       }
-      struct stat lst{};
+      struct stat lst {};
       if (fstatat(fd_, form.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (auto f = accept(form, typeOfMode(lst.st_mode))) return f;
     }
@@ -604,7 +608,7 @@ std::optional<Found> findOne(const std::string& hostDir, std::string_view upperN
                              Status& status) {
   status = {};
   int fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  struct stat st{};
+  struct stat st {};
   if (fd < 0 || fstat(fd, &st) != 0) {
     status = hostStatus(errno, kPathNotFound);
     if (fd >= 0) close(fd);
@@ -650,8 +654,8 @@ std::optional<Found> findOne(const std::string& hostDir, std::string_view upperN
 }
 
 bool isKernelFileSystem(int dirFd) {
-  struct stat st{};
-  struct statfs fs{};
+  struct stat st {};
+  struct statfs fs {};
   if (fstat(dirFd, &st) != 0 || fstatfs(dirFd, &fs) != 0) return true;
   return isPseudoFsType(fs.f_type) || (fs.f_type == 0x01021994 && isDevtmpfs(st.st_dev));
 }

@@ -16,11 +16,14 @@ namespace dos::cache {
 using Entry = names::NameTable::Record;
 
 struct Listing {
-  std::string hostDir;      // absolute host path, no trailing slash except "/"
-  names::NameTable entries; // sorted by DOS name
+  std::string hostDir;       // absolute host path, no trailing slash except "/"
+  names::NameTable entries;  // sorted by DOS name
 
   // Kept by the cache.
-  struct Stamp { uint64_t dev = 0, ino = 0; int64_t mtime = 0, ctime = 0; } stamp;
+  struct Stamp {
+    uint64_t dev = 0, ino = 0;
+    int64_t mtime = 0, ctime = 0;
+  } stamp;
   int watch = -1;
   bool dirty = false;
   uint64_t lastUse = 0;

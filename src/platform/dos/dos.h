@@ -22,15 +22,27 @@
 namespace dos {
 
 enum Attr : uint8_t {
-  kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
-  kDirectory = 0x10, kArchive = 0x20,
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kVolume = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
 };
 
 // DOS error codes used as results.
 enum Error : int {
-  kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5,
-  kInvalidDrive = 15, kNoMoreFiles = 18, kNotReady = 21, kWriteFault = 29,
-  kReadFault = 30, kGeneralFailure = 31, kCannotMake = 82,
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kNotReady = 21,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,
+  kCannotMake = 82,
 };
 
 // The result of an operation: a DOS error code and, where the host gave one,
@@ -43,7 +55,7 @@ struct Status {
 };
 
 struct DirEntry {
-  std::string name;      // the DOS 8.3 name, upper case ("SONG.MOD", "LONGNA~1.MOD")
+  std::string name;  // the DOS 8.3 name, upper case ("SONG.MOD", "LONGNA~1.MOD")
   uint8_t attr = 0;
   uint64_t size = 0;
   std::string hostPath;  // absolute host path of the entry
@@ -66,19 +78,19 @@ Status configureFromEnvironment();
 std::optional<std::string> driveMapFault(std::string_view map);
 std::optional<std::string> environmentDriveMapFault();  // of QORM_DRIVES
 bool isMapped(char drive);
-bool isReady(char drive);          // mapped and its host directory exists
-int lastDrive();                   // highest mapped letter's number (C: = 3), 0 if none
-std::vector<char> mappedDrives();  // upper-case letters in order
-std::string driveRoot(char drive); // host directory of a drive, "" if unmapped
+bool isReady(char drive);           // mapped and its host directory exists
+int lastDrive();                    // highest mapped letter's number (C: = 3), 0 if none
+std::vector<char> mappedDrives();   // upper-case letters in order
+std::string driveRoot(char drive);  // host directory of a drive, "" if unmapped
 
 // --- Current drive and directories -------------------------------------------
-char currentDrive();                          // 'C'
+char currentDrive();  // 'C'
 Status setCurrentDrive(char drive);
 // "\" followed by the drive's current directory ("\" at the root); 0 = current drive.
 std::optional<std::string> currentDir(char drive = 0);
 // Drive, colon and full path as DOS reports it: "C:\QORM", "D:\".
 std::string currentPath();
-Status changeDir(std::string_view dosPath);   // on the drive the path names
+Status changeDir(std::string_view dosPath);  // on the drive the path names
 // Sets the current drive and directory from the host's working directory.
 // Fails with kPathNotFound when it lies outside every drive.
 Status startAtHostCwd();
@@ -208,7 +220,9 @@ void removeSaveLeftovers(std::string_view dosPath);
 // The devices DOS has in every directory, whatever the extension: NUL and the
 // ports and printers nothing is attached to (PRN, AUX, COM1-COM4, LPT1-LPT3,
 // CLOCK$, CONFIG$) swallow what is written and read as empty; CON is the console.
-enum class Device { kNone, kNull, kConsole };
+enum class Device { kNone,
+                    kNull,
+                    kConsole };
 // The device a path names: its last name is a device name and its directory
 // exists (or is the current one).
 Device deviceNamed(std::string_view dosPath);
@@ -224,8 +238,8 @@ class WriteTarget : platform::NonCopyable {
   // for a link that leads nowhere, kPathNotFound for a missing directory or a
   // new name that is no plain 8.3 name, kInvalidDrive, kNotReady.
   Status find(std::string_view dosPath);
-  bool exists() const;    // an existing file (a device is none)
-  Device device() const;  // a device name was found
+  bool exists() const;                             // an existing file (a device is none)
+  Device device() const;                           // a device name was found
   bool isFile(const std::string& hostPath) const;  // the same host file
   // Opens the file for writing (and reading, where it may be read), truncated
   // or kept as it is for an append; a new file is created. A device gives its
@@ -264,6 +278,7 @@ class TextFile : platform::NonCopyable {
   Status create(std::string_view dosPath);  // truncates an existing file
   Status writeLine(std::string_view line);
   Status close();
+
  private:
   int fd_ = -1;
   Status status_;
@@ -281,6 +296,7 @@ class FileReader : platform::NonCopyable {
   // Up to n bytes from offset: fewer at the end of the file, none past it or
   // after a read error.
   size_t readAt(uint64_t offset, char* out, size_t n) const;
+
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
@@ -292,9 +308,10 @@ class RecordFile : platform::NonCopyable {
   RecordFile() = default;
   ~RecordFile();
   Status open(std::string_view dosPath, size_t recordLength);  // created empty when missing
-  Status read(int record, uint8_t* out);           // bytes past the end read as zero
+  Status read(int record, uint8_t* out);                       // bytes past the end read as zero
   Status write(int record, const uint8_t* data);
   Status close();
+
  private:
   int fd_ = -1;
   size_t length_ = 0;

@@ -36,7 +36,7 @@ Drive* driveOf(char letter) {
 }
 
 bool isHostDir(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -68,7 +68,8 @@ bool hasWildcard(std::string_view s) { return s.find_first_of("?*") != std::stri
 std::optional<cache::Found> probeUnlisted(const std::string& dir, const std::string& hostName) {
   if (!names::isPlainHostName(hostName)) return std::nullopt;
   std::string path = joinHost(dir, hostName);
-  struct stat st{}, lst{};
+  struct stat st {
+  }, lst{};
   if (stat(path.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return std::nullopt;
   return cache::Found{names::upper(hostName), hostName, uint8_t(S_ISDIR(st.st_mode) ? kDirectory : 0),
                       lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)};

@@ -70,7 +70,7 @@ Status creatable(std::string_view dosPath, std::string& host) {
     if (!parsePath(dosPath, &err)) return dosStatus(err);
     return dosStatus(kPathNotFound);
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dosStatus(kAccessDenied);
   host = *target;
   return {};
@@ -88,10 +88,20 @@ Status hostStatus(int err, int notFoundCode) {
   int code = kGeneralFailure;
   switch (err) {
     case ENOENT: code = notFoundCode; break;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: code = kPathNotFound; break;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EEXIST:
-      code = kAccessDenied; break;
-    case ENOSPC: case EDQUOT: case EFBIG: code = kWriteFault; break;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: code = kPathNotFound; break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+      code = kAccessDenied;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: code = kWriteFault; break;
     case EIO: code = kReadFault; break;
     default: break;
   }
@@ -116,7 +126,7 @@ Status FileReader::open(std::string_view dosPath) {
   if (!st.ok()) return st;
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return hostStatus(errno);
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return dosStatus(kAccessDenied);
@@ -167,7 +177,7 @@ constexpr std::string_view kSavePrefix = ".qorm-";
 // leads nowhere names the file to create).
 std::string linkTarget(std::string host) {
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
     char to[4096];
     ssize_t n = readlink(host.c_str(), to, sizeof to);
@@ -184,7 +194,7 @@ Status writeInPlace(const std::string& host, std::string_view bytes) {
   int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return hostStatus(errno, kPathNotFound);
   Status st = writeAll(fd, bytes.data(), bytes.size(), 0);
-  struct stat now{};
+  struct stat now {};
   if (st.ok() && fstat(fd, &now) == 0 && now.st_size > off_t(bytes.size()) &&
       ftruncate(fd, off_t(bytes.size())) != 0)
     st = hostStatus(errno);
@@ -270,7 +280,7 @@ Status replaceFile(std::string_view dosPath, std::string_view bytes) {
   Status st = creatable(dosPath, host);
   if (!st.ok()) return st;
   host = linkTarget(host);  // write through a link, keep the link
-  struct stat old{};
+  struct stat old {};
   bool exists = stat(host.c_str(), &old) == 0;
   if (exists && readOnlyOnHost(host, old)) return Status{kAccessDenied, EACCES};
 
@@ -319,7 +329,7 @@ Status TextFile::create(std::string_view dosPath) {
   const int dir = place.dir.fd();
   const char* name = place.name.c_str();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    struct stat lst{};
+    struct stat lst {};
     if (fstatat(dir, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode) && unlinkat(dir, name, 0) != 0)
       return status_ = hostStatus(errno);
     fd_ = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -328,7 +338,7 @@ Status TextFile::create(std::string_view dosPath) {
     fd_ = openat(dir, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0 && errno == ELOOP) continue;  // a link again: removed on the next round
     if (fd_ < 0) return status_ = hostStatus(errno, kPathNotFound);
-    struct stat existing{};
+    struct stat existing {};
     if (fstat(fd_, &existing) != 0 || !S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
         ftruncate(fd_, 0) != 0) {
       ::close(fd_);
@@ -367,7 +377,7 @@ Status RecordFile::open(std::string_view dosPath, size_t recordLength) {
   std::string host;
   Status st = creatable(dosPath, host);
   if (!st.ok()) return st;
-  struct stat existing{};
+  struct stat existing {};
   bool readOnly = stat(host.c_str(), &existing) == 0 && readOnlyOnHost(host, existing);
   fd_ = readOnly ? -1 : ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   int err = readOnly ? EACCES : errno;

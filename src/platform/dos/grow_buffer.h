@@ -20,8 +20,7 @@ class GrowBuffer {
   GrowBuffer() = default;
   ~GrowBuffer() { release(); }
   GrowBuffer(GrowBuffer&& o) noexcept
-      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
-        bytes_(std::exchange(o.bytes_, 0)) {}
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), bytes_(std::exchange(o.bytes_, 0)) {}
   GrowBuffer& operator=(GrowBuffer&& o) noexcept {
     if (this != &o) {
       release();

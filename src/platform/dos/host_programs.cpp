@@ -38,8 +38,7 @@ std::optional<std::string> dosPathOfHostFile(const std::string& hostPath) {
   std::vector<DirEntry> entries;
   if (!findBrief(root ? *dir + "*.*" : *dir + "\\*.*", kHidden | kSystem, entries).ok()) return std::nullopt;
   for (const DirEntry& e : entries)
-    if (e.hostPath.size() > hostName.size() && e.hostPath.compare(e.hostPath.size() - hostName.size(),
-                                                                   hostName.size(), hostName) == 0 &&
+    if (e.hostPath.size() > hostName.size() && e.hostPath.compare(e.hostPath.size() - hostName.size(), hostName.size(), hostName) == 0 &&
         e.hostPath[e.hostPath.size() - hostName.size() - 1] == '/')
       return root ? *dir + e.name : *dir + "\\" + e.name;
   return std::nullopt;

@@ -33,7 +33,9 @@ constexpr std::array<char, 256> kAliasChar = [] {
   std::array<char, 256> t{};
   for (int c = 0; c < 256; ++c) {
     auto u = static_cast<unsigned char>(c);
-    t[u] = u == ' ' ? 0 : u == '.' ? '.' : (isAsciiAlnum(u) || isPlainPunct(u)) ? upperChar(u) : '_';
+    t[u] = u == ' ' ? 0 : u == '.'                           ? '.'
+                      : (isAsciiAlnum(u) || isPlainPunct(u)) ? upperChar(u)
+                                                             : '_';
   }
   return t;
 }();
@@ -58,8 +60,10 @@ bool is83With(std::string_view name, CharOk ok) {
   if (!splitOnce(name, base, ext)) return false;
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (name.back() == '.') return false;
-  for (char c : base) if (!ok(static_cast<unsigned char>(c))) return false;
-  for (char c : ext) if (!ok(static_cast<unsigned char>(c))) return false;
+  for (char c : base)
+    if (!ok(static_cast<unsigned char>(c))) return false;
+  for (char c : ext)
+    if (!ok(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
@@ -159,8 +163,8 @@ class AliasNumbers {
 
  private:
   struct Counter {
-    unsigned last = 0;         // the last number tried
-    uint8_t startDigits = 1;   // (kept on the one-digit counter of a base)
+    unsigned last = 0;        // the last number tried
+    uint8_t startDigits = 1;  // (kept on the one-digit counter of a base)
   };
   Counter& counter(std::string_view base, std::string_view ext, size_t digits) {
     AliasKey key;
@@ -176,7 +180,8 @@ class AliasNumbers {
 };
 
 bool isAllUpper(std::string_view s) {
-  for (char c : s) if (c >= 'a' && c <= 'z') return false;
+  for (char c : s)
+    if (c >= 'a' && c <= 'z') return false;
   return true;
 }
 
@@ -288,8 +293,9 @@ std::string_view stemExt(const ShortName& s) { return {s.data() + 6, size_t(s[10
 }  // namespace
 
 void NameTable::sortByDosName(Record* first, Record* last) {
-  radixSort(first, size_t(last - first), 0, 12,
-            [](const Record& r, int i) { return static_cast<unsigned char>(r.dos[size_t(i)]); }, dosLess);
+  radixSort(
+      first, size_t(last - first), 0, 12,
+      [](const Record& r, int i) { return static_cast<unsigned char>(r.dos[size_t(i)]); }, dosLess);
 }
 
 // The records' order by host name (positions from first), found eight bytes
@@ -406,7 +412,8 @@ void splitForAlias(std::string_view hostName, char (&out)[256], std::string_view
   std::string_view rawBase = dot == std::string_view::npos ? v : v.substr(0, dot);
   char* to = rawBase.empty() ? out : out + (rawBase.data() - out);  // an empty view may hold no pointer
   size_t kept = 0;
-  for (char c : rawBase) if (c != '.') to[kept++] = c;
+  for (char c : rawBase)
+    if (c != '.') to[kept++] = c;
   base = std::string_view(to, kept);
 }
 

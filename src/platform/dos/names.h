@@ -105,7 +105,12 @@ class NameTable {
     uint8_t spare;
   };
   static_assert(sizeof(Record) == 20);
-  enum Flag : uint8_t { kLink = 1, kHostIsDos = 2, kHostIsLowerDos = 4, kNeedsAlias = 8, kAliased = 16, kKept = 32 };
+  enum Flag : uint8_t { kLink = 1,
+                        kHostIsDos = 2,
+                        kHostIsLowerDos = 4,
+                        kNeedsAlias = 8,
+                        kAliased = 16,
+                        kKept = 32 };
 
   // Host names must be unique (as in a directory) and at most 255 bytes.
   void add(std::string_view hostName, uint8_t attr, bool isLink);
@@ -128,7 +133,7 @@ class NameTable {
   std::string hostName(const Record& r) const;
 
   const Record* byDosName(std::string_view upperName) const;  // binary search
-  const Record* byHostName(std::string_view hostName) const;   // index built on first use
+  const Record* byHostName(std::string_view hostName) const;  // index built on first use
 
  private:
   void keepHostInArena(Record& r);

@@ -85,7 +85,7 @@ Status search(std::string_view dosDir, std::span<const std::string_view> pattern
         if (matchers[p](names::toFcb(dots))) visit(dir.host, Match{dots, {}, kDirectory, false}, p);
   };
   const names::NameTable& table = listing->entries;
-  auto match = [&](const cache::Entry& e, char (&scratch)[13]) {
+  auto match = [&](const cache::Entry& e, char(&scratch)[13]) {
     return Match{table.dosName(e), table.hostName(e, scratch), e.attr, (e.flags & names::NameTable::kLink) != 0};
   };
   char scratch[13];
@@ -135,7 +135,7 @@ bool fillDetails(const std::string& hostDir, const Match& m, DirEntry& out) {
     return true;
   }
   out.hostPath = joinHost(hostDir, m.hostName);
-  struct stat st{};
+  struct stat st {};
   if (stat(out.hostPath.c_str(), &st) != 0) return false;  // gone since the read
   if (S_ISREG(st.st_mode)) {
     out.size = uint64_t(st.st_size);

@@ -64,8 +64,9 @@ std::optional<std::string> enterStartDirectory(bool here) {
 
   const std::string where = "QORM's directory " + choice.hostDir + " (from " + choice.from + ")";
   if (!reachedByADrive(choice.hostDir))
-    return where + " lies outside every drive (QORM_DRIVES); map a drive on it, set QORM_HOME, or start "
-                   "QORM with --here";
+    return where +
+           " lies outside every drive (QORM_DRIVES); map a drive on it, set QORM_HOME, or start "
+           "QORM with --here";
   std::filesystem::create_directories(choice.hostDir, ec);
   if (ec) return "cannot make " + where + ": " + ec.message();
   if (chdir(choice.hostDir.c_str()) != 0) return "cannot enter " + where + ": " + std::strerror(errno);

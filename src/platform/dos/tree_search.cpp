@@ -87,8 +87,8 @@ struct Piece {
   int level = 0;  // below the tree it was cut from
   std::vector<Copy> copies;
   std::atomic<bool> done{false};
-  std::mutex at;            // guards where
-  std::string where;        // the directory its thread is in, as far as DOS names are known
+  std::mutex at;      // guards where
+  std::string where;  // the directory its thread is in, as far as DOS names are known
 };
 
 // The names searched for, as a walk compares them: upper case, at most 12 bytes.
@@ -125,12 +125,14 @@ class Wanted {
 
 // What a directory entry is, from its type (a stat only for links and
 // unknown types): a file, a directory, or nothing DOS shows.
-enum class Kind { File, Directory, Hidden };
+enum class Kind { File,
+                  Directory,
+                  Hidden };
 Kind kindOf(int dirFd, const char* name, unsigned char type, bool follow) {
   if (type == DT_REG) return Kind::File;
   if (type == DT_DIR) return Kind::Directory;
   if (type != DT_LNK && type != DT_UNKNOWN) return Kind::Hidden;
-  struct stat st{};
+  struct stat st {};
   if (fstatat(dirFd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return Kind::Hidden;
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Directory;

@@ -24,7 +24,9 @@ class TreeSearchWatcher {
   virtual bool stopRequested() { return false; }
 };
 
-enum class TreeSearchEnd { Finished, AllFound, Stopped };
+enum class TreeSearchEnd { Finished,
+                           AllFound,
+                           Stopped };
 
 // Searches the trees below dosDirs (full DOS paths of directories, in walk
 // order: the trees are taken one after the other) for files whose DOS names

@@ -24,12 +24,24 @@ namespace detail {
 [[noreturn]] void wrongFormClass(const Form& form);
 }  // namespace detail
 
-enum class Kind { CommandButton, OptionButton, CheckBox, ListBox, DriveList, DirList, Frame, Label, TextBox };
-enum class Align { Left, Right, Center };
-enum class Border { None, Single };
+enum class Kind { CommandButton,
+                  OptionButton,
+                  CheckBox,
+                  ListBox,
+                  DriveList,
+                  DirList,
+                  Frame,
+                  Label,
+                  TextBox };
+enum class Align { Left,
+                   Right,
+                   Center };
+enum class Border { None,
+                    Single };
 // How a label runs a caption longer than one row onto its further rows:
 // broken at blanks, or filling each row to its last column.
-enum class Wrap { Words, Chars };
+enum class Wrap { Words,
+                  Chars };
 
 // The index column of a layout row: -1 for a lone control, k for element k of
 // an array declared row by row, or Array(n) for n elements at once.
@@ -48,7 +60,7 @@ constexpr Elements Array(int count, int rowStep = 1, int colStep = 0) {
 // The caption column: one text (nullptr for none), or one per array element.
 class Captions {
  public:
-  constexpr Captions(const char* one = nullptr) : one_(one) {}  // NOLINT
+  constexpr Captions(const char* one = nullptr) : one_(one) {}            // NOLINT
   constexpr Captions(std::span<const char* const> each) : each_(each) {}  // NOLINT
   template <size_t N>
   constexpr Captions(const char* const (&each)[N]) : each_(each) {}  // NOLINT
@@ -58,6 +70,7 @@ class Captions {
     if (each_.empty()) return one_;
     return static_cast<size_t>(element) < each_.size() ? each_[static_cast<size_t>(element)] : nullptr;
   }
+
  private:
   const char* one_ = nullptr;
   std::span<const char* const> each_;
@@ -76,15 +89,15 @@ class Handler {
  public:
   Handler() = default;
   template <class F>
-    requires std::is_base_of_v<Form, F>
+  requires std::is_base_of_v<Form, F>
   Handler(void (F::*proc)(Args...))  // NOLINT: tables name the member function alone
       : fits_(&isA<F>), call_([proc](Form& f, int, Args... a) { (as<F>(f).*proc)(a...); }) {}
   template <class F>
-    requires std::is_base_of_v<Form, F>
+  requires std::is_base_of_v<Form, F>
   Handler(void (F::*proc)(int, Args...))  // NOLINT
       : fits_(&isA<F>), call_([proc](Form& f, int index, Args... a) { (as<F>(f).*proc)(index, a...); }) {}
   template <class C>
-    requires std::is_invocable_v<const C&, Args...>
+  requires std::is_invocable_v<const C&, Args...>
   Handler(C callable)  // NOLINT
       : call_([callable](Form&, int, Args... a) { callable(a...); }) {}
 
@@ -100,8 +113,10 @@ class Handler {
   }
 
  private:
-  template <class F> static bool isA(const Form& form) { return dynamic_cast<const F*>(&form) != nullptr; }
-  template <class F> static F& as(Form& form) {
+  template <class F>
+  static bool isA(const Form& form) { return dynamic_cast<const F*>(&form) != nullptr; }
+  template <class F>
+  static F& as(Form& form) {
     if (auto* f = dynamic_cast<F*>(&form)) return *f;
     detail::wrongFormClass(form);
   }
@@ -118,8 +133,8 @@ struct Options {
   // Option button: the element chosen when the form is created (-1 for a lone button).
   std::optional<int> chosen = std::nullopt;
   Handler<> click = {}, dblClick = {};
-  Handler<> change = {};                 // drive and directory lists
-  Handler<int&, int> keyDown = {};       // (KeyCode, Shift); setting KeyCode = 0 swallows the key
+  Handler<> change = {};            // drive and directory lists
+  Handler<int&, int> keyDown = {};  // (KeyCode, Shift); setting KeyCode = 0 swallows the key
   Handler<> lostFocus = {};
 };
 
@@ -127,13 +142,13 @@ struct Options {
 // the container's interior (the form's client area, or a frame's inside).
 struct LayoutRow {
   Kind kind;
-  const char* name;        // "Command1"
-  Elements index;          // -1, an element number, or Array(n)
-  const char* container;   // name of the frame it sits in, or nullptr for the form
+  const char* name;       // "Command1"
+  Elements index;         // -1, an element number, or Array(n)
+  const char* container;  // name of the frame it sits in, or nullptr for the form
   int left, top, width, height;
-  Captions caption;        // "&P l a y"; nullptr for none; a text box's is its Text
-  int tabIndex;            // 0 = no tab stop (labels, frames still get an order for hot keys)
-  int fg = -1, bg = -1;    // -1 = the form's colours
+  Captions caption;      // "&P l a y"; nullptr for none; a text box's is its Text
+  int tabIndex;          // 0 = no tab stop (labels, frames still get an order for hot keys)
+  int fg = -1, bg = -1;  // -1 = the form's colours
   Align align = Align::Left;
   Options options = {};
 };
@@ -154,7 +169,8 @@ class DesignHolder : platform::NonCopyable {
   ~DesignHolder() = default;
 
  private:
-  template <class> friend class WithDesign;
+  template <class>
+  friend class WithDesign;
   std::vector<DesignPart*> parts_;
 };
 

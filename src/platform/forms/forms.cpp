@@ -199,17 +199,20 @@ void detail::wrongFormClass(const Form& form) {
 
 void Form::declare(const std::vector<LayoutRow>& rows) {
   // The class of each kind of control, in the order of Kind.
+  // clang-format off
   static constexpr std::array<void (Form::*)(const LayoutRow&), 9> kMakers = {
       &Form::make<CommandButton>, &Form::make<OptionButton>, &Form::make<CheckBox>,
       &Form::make<ListBox>,       &Form::make<DriveList>,    &Form::make<DirList>,
       &Form::make<Frame>,         &Form::make<Label>,        &Form::make<TextBox>,
   };
+  // clang-format on
   static_assert(static_cast<size_t>(Kind::TextBox) + 1 == kMakers.size());
   for (const LayoutRow& arrayRow : rows)
     for (const LayoutRow& row : elementRows(arrayRow)) (this->*kMakers.at(static_cast<size_t>(row.kind)))(row);
 }
 
-template <class T> void Form::make(const LayoutRow& row) {
+template <class T>
+void Form::make(const LayoutRow& row) {
   auto made = std::make_unique<T>(*this, row);
   T& c = *made;
   c.container_ = containerOf(row);

@@ -135,11 +135,11 @@ using forms::Wrap;
 
 // A menu item or title; a caption of "-" is a separator.
 struct MenuItem {
-  std::string name;       // "mnuExit"
-  std::string caption;    // "E&xit"
-  std::string shortcut;   // "Ctrl+I" shown at the right end; empty for none
-  int shortcutKey = 0;    // the VB key code with kCtrl, e.g. 'I'
-  Handler<> Click;        // &Players::mnuExit_Click
+  std::string name;             // "mnuExit"
+  std::string caption;          // "E&xit"
+  std::string shortcut;         // "Ctrl+I" shown at the right end; empty for none
+  int shortcutKey = 0;          // the VB key code with kCtrl, e.g. 'I'
+  Handler<> Click;              // &Players::mnuExit_Click
   std::vector<MenuItem> items;  // for titles
   bool Enabled = true;
 };
@@ -184,7 +184,8 @@ class Form : public CommonProperties {
   Control* find(std::string_view name, int index = -1) const;
   // The same, for a control the program knows exists: a miss stops the program
   // with a report (a misspelt name is a programming error).
-  template <class T> T& get(std::string_view name, int index = -1) const {
+  template <class T>
+  T& get(std::string_view name, int index = -1) const {
     return static_cast<T&>(*mustFind(name, index));
   }
   // A control named as the program's text names it: "OPTION1", element k; any case.
@@ -197,7 +198,7 @@ class Form : public CommonProperties {
   void SetBorderStyle(Border v) { properties_.now.border = v; }
   bool TitleBar() const { return properties_.now.titleBar; }  // a title bar on the top border row (forms with a border)
   void SetTitleBar(bool v) { properties_.now.titleBar = v; }
-  bool Shadow() const { return properties_.now.shadow; }      // a one-cell shadow right of and below the form
+  bool Shadow() const { return properties_.now.shadow; }  // a one-cell shadow right of and below the form
   void SetShadow(bool v) { properties_.now.shadow = v; }
 
   // Life cycle, as in VB: Load runs Form_Load once; Show(modal) loads if needed and
@@ -234,7 +235,8 @@ class Form : public CommonProperties {
  private:
   // Every control of a row is made by its class, put in its container and
   // given its design values and event procedures.
-  template <class T> void make(const LayoutRow& row);
+  template <class T>
+  void make(const LayoutRow& row);
   Control* containerOf(const LayoutRow& row) const;
   template <class... Args>
   void bind(Control& c, std::function<void(Args...)>& slot, const Handler<Args...>& handler);
@@ -269,17 +271,20 @@ class Form : public CommonProperties {
 // One instance of each form class per run, built on first use and kept until
 // the engine is reset (tests) or the program ends.
 namespace detail {
-template <class F> inline constexpr char kFormKey = 0;  // its address names F, even where F is only declared
+template <class F>
+inline constexpr char kFormKey = 0;  // its address names F, even where F is only declared
 Form* ownedForm(const void* key);
 Form& own(const void* key, std::unique_ptr<Form> form);
 }  // namespace detail
 
-template <class F> F& Get() {
+template <class F>
+F& Get() {
   if (Form* f = detail::ownedForm(&detail::kFormKey<F>)) return static_cast<F&>(*f);
   return static_cast<F&>(detail::own(&detail::kFormKey<F>, std::make_unique<F>()));
 }
 // The run's F if it has been built, else nullptr.
-template <class F> Form* Built() { return detail::ownedForm(&detail::kFormKey<F>); }
+template <class F>
+Form* Built() { return detail::ownedForm(&detail::kFormKey<F>); }
 
 // Engine-wide colour settings of its own parts (the start-up sets them).
 struct Colors {
@@ -294,9 +299,9 @@ struct Colors {
 // Where drive and directory lists get drives and subdirectories from. The
 // default reads the DOS drive map; tests may put in a fake.
 struct FileSystem {
-  std::function<std::vector<char>()> drives;                       // mapped letters, upper case
-  std::function<std::optional<std::string>(const std::string&)> fullPath;   // canonical DOS path
-  std::function<std::vector<std::string>(const std::string&)> subdirs;      // 8.3 names, sorted, no "."/".."
+  std::function<std::vector<char>()> drives;                               // mapped letters, upper case
+  std::function<std::optional<std::string>(const std::string&)> fullPath;  // canonical DOS path
+  std::function<std::vector<std::string>(const std::string&)> subdirs;     // 8.3 names, sorted, no "."/".."
   std::function<bool(const std::string&)> dirExists;
 };
 FileSystem dosFileSystem();

@@ -26,7 +26,7 @@ class HeadlessConsole : public term::Console {
   // --- Script ---------------------------------------------------------------
   HeadlessConsole& key(int keyCode, int shift = 0, uint8_t ch = 0);
   HeadlessConsole& keys(std::initializer_list<int> keyCodes);  // plain keys (Enter, arrows, ...)
-  HeadlessConsole& type(std::string_view text);  // characters as the terminal decodes them, one key each
+  HeadlessConsole& type(std::string_view text);                // characters as the terminal decodes them, one key each
   HeadlessConsole& alt(char letter);
   HeadlessConsole& ctrl(char letter);
   HeadlessConsole& shiftTab();
@@ -96,10 +96,12 @@ class HeadlessSession : platform::NonCopyable {
   screen::Cell cell(int col, int row);
   std::string row(int r);                          // the row's 80 characters (CP437 bytes)
   std::string text(int col, int row, int length);  // part of a row
-  struct Pos { int col, row; };
-  std::optional<Pos> find(std::string_view s);     // first occurrence, top to bottom
+  struct Pos {
+    int col, row;
+  };
+  std::optional<Pos> find(std::string_view s);  // first occurrence, top to bottom
   bool contains(std::string_view s) { return find(s).has_value(); }
-  std::string dump();                               // all rows, for failure messages
+  std::string dump();  // all rows, for failure messages
 };
 
 }  // namespace forms

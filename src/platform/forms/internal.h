@@ -19,22 +19,22 @@ constexpr int kKeyF10 = term::kKeyF1 + 9;
 // The open menu, drawn over the active form while its nested loop runs.
 struct MenuView {
   Form* form = nullptr;
-  int title = -1;     // highlighted title, -1 = menu closed
+  int title = -1;  // highlighted title, -1 = menu closed
   bool dropped = false;
-  int item = -1;      // highlighted item of the dropped title
+  int item = -1;  // highlighted item of the dropped title
 };
 
 struct EngineState {
   std::vector<Form*> forms;   // every existing form
   std::vector<Form*> zorder;  // shown forms, bottom first
   bool allHidden = false;
-  std::vector<Form*> covered;  // the forms shown when hideAll began; forms shown later still show
+  std::vector<Form*> covered;   // the forms shown when hideAll began; forms shown later still show
   bool overBareScreen = false;  // a form is drawn over the program's bare screen
   bool insertMode = true;
   std::string clipboard;  // what the text boxes' cut and copy keys last took
   bool inLostFocus = false;
   screen::TextScreen screen;
-  screen::TextScreen backdrop;     // the program's own text screen behind the forms
+  screen::TextScreen backdrop;       // the program's own text screen behind the forms
   uint64_t composedVersion = ~0ull;  // screen version right after the engine last drew
   MenuView menu;
   DriveList* dropped = nullptr;  // a drive list whose drop-down is open
@@ -62,7 +62,7 @@ std::vector<Form*> drawnForms();
 // A caption with its `&` marks resolved: `&x` makes x the hot key, `&&` is one `&`.
 struct HotText {
   std::string text;
-  int hot = -1;  // index into text of the hot-key letter
+  int hot = -1;      // index into text of the hot-key letter
   char key() const;  // upper-case hot key, 0 for none
 };
 HotText parseCaption(std::string_view caption);

@@ -23,7 +23,8 @@ struct Line {
   std::string keys, does;  // keys empty: a remark
 };
 
-template <class T> bool holds(const Form& f) {
+template <class T>
+bool holds(const Form& f) {
   return std::any_of(f.controls().begin(), f.controls().end(),
                      [](const auto& c) { return dynamic_cast<const T*>(c.get()) != nullptr; });
 }
@@ -55,8 +56,9 @@ std::vector<Line> commonLines(const Form& f) {
   }
   for (const auto& c : f.controls())
     if (c->isCancelButton()) lines.push_back({"Esc", "press " + CaptionText(c->Caption())});
-  lines.push_back({"Mouse", "a click focuses and presses; a double click on a line is its Enter; "
-                            "the wheel scrolls a list"});
+  lines.push_back({"Mouse",
+                   "a click focuses and presses; a double click on a line is its Enter; "
+                   "the wheel scrolls a list"});
   lines.push_back({"Ctrl+O", "what the last program printed, until a key (or Ctrl+O again)"});
   lines.push_back({"F1", "this help"});
   return lines;
@@ -122,10 +124,7 @@ class KeyHelpBox : public Form {
     for (int i = 0; i < shown; ++i) layout.push_back({Kind::Label, "Line", i, nullptr, 1, 1 + i, kTextWidth, 1, "", 0});
     if (shown < static_cast<int>(rows_.size()))
       layout.push_back({Kind::Label, "More", -1, nullptr, 1, shown + 2, 24, 1, "\x18\x19 PgUp PgDn: more", 0});
-    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, shown + 2, 8, 1, "OK", 1, -1, -1,
-                      Align::Left,
-                      {.cancel = true, .click = [this] { Unload(); },
-                       .keyDown = [this](int& keyCode, int) { if (scrollKey(keyCode)) keyCode = 0; }}});
+    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, shown + 2, 8, 1, "OK", 1, -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }, .keyDown = [this](int& keyCode, int) { if (scrollKey(keyCode)) keyCode = 0; }}});
     declare(layout);
     shown_ = shown;
     SetShadow(true);

@@ -47,8 +47,7 @@ class MessageBox : public Form {
     std::vector<LayoutRow> layout;
     for (int i = 0; i < rows; ++i)
       layout.push_back({Kind::Label, "Line", i, nullptr, 2, 1 + i, Width() - 6, 1, captions[static_cast<size_t>(i)].c_str(), 0});
-    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1,
-                      -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }}});
+    layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1, -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }}});
     declare(layout);
     SetShadow(true);
     SetLeft((screen::kCols - Width()) / 2);

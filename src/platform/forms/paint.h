@@ -9,7 +9,9 @@
 
 namespace forms::detail {
 
-struct BoxChars { uint8_t tl, tr, bl, br, h, v; };
+struct BoxChars {
+  uint8_t tl, tr, bl, br, h, v;
+};
 constexpr BoxChars kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 constexpr BoxChars kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
 constexpr uint8_t kDownArrow = 0x19;

@@ -13,7 +13,9 @@
 namespace modinfo {
 
 // The meta events whose text is kept.
-enum MidiTextKind : uint8_t { kMidiText = 0x01, kMidiCopyright = 0x02, kMidiTrackName = 0x03 };
+enum MidiTextKind : uint8_t { kMidiText = 0x01,
+                              kMidiCopyright = 0x02,
+                              kMidiTrackName = 0x03 };
 
 struct MidiText {
   int track = 0;  // the track chunk it is in, from 0
@@ -26,13 +28,13 @@ inline constexpr size_t kMaxMidiTexts = 1000;
 inline constexpr size_t kMaxMidiTextLength = 1000;
 
 struct MidiFile {
-  int type = 0;             // 0, 1 or 2
-  int declaredTracks = 0;   // as the header says
-  int tracks = 0;           // track chunks found
-  int division = 0;         // the header's 16 bits: ticks per quarter note, or SMPTE when negative
+  int type = 0;            // 0, 1 or 2
+  int declaredTracks = 0;  // as the header says
+  int tracks = 0;          // track chunks found
+  int division = 0;        // the header's 16 bits: ticks per quarter note, or SMPTE when negative
   // Events over all tracks; nothing when the division gives no time (0).
   std::optional<int64_t> durationMs;
-  bool damaged = false;     // a chunk or event ran past the end, or a track had no end
+  bool damaged = false;  // a chunk or event ran past the end, or a track had no end
   std::vector<MidiText> texts;
   size_t textsLeftOut = 0;  // beyond kMaxMidiTexts
 };

@@ -73,7 +73,8 @@ int CloseStream(void*) { return 0; }
 
 constexpr xmp_callbacks kCallbacks = {ReadStream, SeekStream, TellStream, CloseStream};
 
-template <size_t N> std::string_view FieldText(const char (&field)[N]) { return {field, strnlen(field, N)}; }
+template <size_t N>
+std::string_view FieldText(const char (&field)[N]) { return {field, strnlen(field, N)}; }
 
 bool Printable(char c) { return c >= 0x20 && c < 0x7F; }
 

@@ -15,10 +15,10 @@ struct TrackerModule {
   std::string format;  // as libxmp names it: "Protracker M.K.", "Scream Tracker 3.20"
   std::string title;   // the bytes as written (CP437)
   int channels = 0, patterns = 0, orders = 0, instruments = 0, samples = 0;
-  int sequences = 0;                 // the songs libxmp finds in the order list
-  std::optional<int64_t> durationMs;  // of the first song, as libxmp computes it
+  int sequences = 0;                                      // the songs libxmp finds in the order list
+  std::optional<int64_t> durationMs;                      // of the first song, as libxmp computes it
   std::vector<std::string> instrumentNames, sampleNames;  // as written (CP437); entry i is number i + 1
-  std::string comment;  // the module's message, where its format has one
+  std::string comment;                                    // the module's message, where its format has one
 };
 
 // Where libxmp reads a module from: a file of size bytes, read at any offset

@@ -29,17 +29,17 @@ namespace process {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+                                 SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr long kGraceMs = 1000;
 constexpr int kStopCheckMs = 200;  // how often a wait looks for stopped processes
 constexpr const char* kJobControlVar = "QORM_JOB_CONTROL";
 
 void (*volatile g_cleanup)() noexcept = nullptr;
-void (*volatile g_runCleanup)() noexcept = nullptr;  // setRunCleanup
+void (*volatile g_runCleanup)() noexcept = nullptr;          // setRunCleanup
 void (*volatile g_sessionGoneCleanup)() noexcept = nullptr;  // setSessionGoneCleanup
-volatile pid_t g_child = 0;          // the child a ChildRun waits for
+volatile pid_t g_child = 0;                                  // the child a ChildRun waits for
 volatile sig_atomic_t g_leadsTree = 0;
-pid_t g_startGroup = 0;              // the group leadTree took the foreground from
+pid_t g_startGroup = 0;  // the group leadTree took the foreground from
 int g_ttyFd = -1;
 bool g_tookForeground = false;
 constexpr long kLeftoverGraceMs = 300;  // a player's children may end on their own meanwhile

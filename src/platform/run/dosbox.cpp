@@ -53,6 +53,7 @@ namespace fs = std::filesystem;
 //       int 21h / mov ah,3Eh / int 21h / 18C mov al,[19Eh] / ret
 //   190 parameter block: environment 0, tail 200h, FCBs 5Ch and 6Ch (segments filled in)
 //   19E the byte noted; 19F "X:\QORMRUN.DAT",0; 1AE "X:\QORMRUN.ERR",0; 1BD "X:\QORMRUN.RET",0
+// clang-format off
 constexpr unsigned char kLoader[] = {
     0xbc, 0x00, 0x04, 0xbb, 0x40, 0x00, 0xb4, 0x4a, 0xcd, 0x21, 0xb8, 0x00, 0x3d, 0xba, 0x9f,
     0x01, 0xcd, 0x21, 0x72, 0x52, 0x89, 0xc3, 0xb4, 0x3f, 0xb9, 0x00, 0x01, 0xba, 0x00, 0x02,
@@ -79,6 +80,7 @@ std::string nonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   return v == nullptr ? std::string() : std::string(v);
 }
+// clang-format on
 
 // A program in the absolute directories of a host search path (a DOS-style
 // PATH names no host directory).

@@ -16,7 +16,9 @@ std::string extensionOf(std::string_view name) {
 }
 
 bool isHostExecutableFormat(std::string_view head) {
-  return head.substr(0, 2) == "#!" || head.substr(0, 4) == "\x7f" "ELF";
+  return head.substr(0, 2) == "#!" || head.substr(0, 4) ==
+                                          "\x7f"
+                                          "ELF";
 }
 
 bool hasDosExeSignature(std::string_view head) {

@@ -27,9 +27,9 @@ constexpr std::size_t kChildStack = 64 * 1024;
 
 // Signals a program gets at their default action even where this process
 // ignores them (a caught one is reset by exec itself).
-constexpr int kDefaultSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE,
+constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE,
                                    SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH,
-                                   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+                                   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 bool nameIs(const std::string& entry, std::string_view name) {
   return entry.size() > name.size() && entry[name.size()] == '=' && entry.compare(0, name.size(), name) == 0;
@@ -41,11 +41,11 @@ struct Prepared {
   std::vector<char*> argv;
   std::vector<char*> envp;
   std::vector<std::pair<int, int>> redirect;
-  std::vector<int> keep;          // close-on-exec cleared
-  std::vector<int> closeOnExec;   // close-on-exec set (session files of a program not QORM's)
+  std::vector<int> keep;         // close-on-exec cleared
+  std::vector<int> closeOnExec;  // close-on-exec set (session files of a program not QORM's)
   pid_t parent = 0;
   bool endsWithParent = true;
-  volatile int execError = 0;     // written by the child when exec failed
+  volatile int execError = 0;  // written by the child when exec failed
 };
 
 void prepare(const Start& start, Prepared& p) {

@@ -36,13 +36,13 @@ class TextScreen {
   void copyBytes(const uint8_t* data, size_t n);
 
   // BASIC-style text output.
-  void setColor(int fg, int bg);           // colours for clear and print
-  void clear();                            // fill with blanks, cursor to top left
-  void locate(int col, int row);           // 0-based
+  void setColor(int fg, int bg);  // colours for clear and print
+  void clear();                   // fill with blanks, cursor to top left
+  void locate(int col, int row);  // 0-based
   void showCursor(bool visible);
-  void print(std::string_view text);       // stays on the line; wraps past column 79
-  void printLine(std::string_view text);   // then ends the line (scrolls at the bottom)
-  void nextZone();                         // move to the next 14-column print zone
+  void print(std::string_view text);      // stays on the line; wraps past column 79
+  void printLine(std::string_view text);  // then ends the line (scrolls at the bottom)
+  void nextZone();                        // move to the next 14-column print zone
 
   // Drawing helpers for forms.
   void putText(int col, int row, std::string_view text, uint8_t attr);

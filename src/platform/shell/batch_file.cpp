@@ -61,11 +61,11 @@ class DirHandle {
     if (fd_ >= 0) close(fd_);
   }
   std::optional<Stamp> settledSelf() const {
-    struct stat st{};
+    struct stat st {};
     return fd_ >= 0 && fstat(fd_, &st) == 0 ? settled(st) : std::nullopt;
   }
   std::optional<Stamp> settledEntry(const std::string& name) const {
-    struct stat st{};
+    struct stat st {};
     return fd_ >= 0 && fstatat(fd_, name.c_str(), &st, 0) == 0 ? settled(st) : std::nullopt;
   }
 
@@ -77,7 +77,7 @@ struct Text {
   DirHandle dir;
   std::string hostPath, name;                // name: the host name in dir
   std::optional<Stamp> fileStamp, dirStamp;  // nothing: not settled when read, read anew next time
-  std::string bytes;                     // up to the first Ctrl+Z, which ctrlZ marks
+  std::string bytes;                         // up to the first Ctrl+Z, which ctrlZ marks
   bool ctrlZ = false;
   std::optional<std::unordered_map<std::string, std::size_t>> labels;
   unsigned looks = 0;                 // lines read from this version
@@ -97,7 +97,7 @@ std::unordered_map<std::string, Text> gTexts;  // by full DOS path
 // The handle belongs to the process that made it: a forked copy shares its
 // events, so it makes its own.
 constexpr unsigned kLooksBeforeWatching = 2000;
-int gNotify = -2;  // -2: none made yet, -1: unavailable
+int gNotify = -2;               // -2: none made yet, -1: unavailable
 bool gNotifyInherited = false;  // set in a forked copy
 
 void noteFork() { gNotifyInherited = true; }

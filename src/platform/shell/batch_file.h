@@ -26,7 +26,9 @@ bool readBatchLineAt(const std::string& dosPath, std::size_t offset, std::size_t
 // changes made by others.
 void noteFilesMayHaveChanged();
 
-enum class LabelSearch { kFound, kNotFound, kFileMissing };
+enum class LabelSearch { kFound,
+                         kNotFound,
+                         kFileMissing };
 // The offset of the line after the first label line ":LABEL" (compared in
 // upper case on its first eight characters) from the top of the file.
 LabelSearch findBatchLabel(const std::string& dosPath, const std::string& upperLabel, std::size_t& offset);

@@ -21,9 +21,9 @@ constexpr int kRefusedLevel = 255;  // a command line CHOICE cannot use
 constexpr const char* kUsage = "CHOICE [/C[:]choices] [/N] [/S] [/T[:]c,nn] [text]";
 
 struct ChoiceLine {
-  std::string keys = "YN";       // /C, upper case without /S
-  bool showKeys = true;          // not /N
-  bool caseSensitive = false;    // /S
+  std::string keys = "YN";         // /C, upper case without /S
+  bool showKeys = true;            // not /N
+  bool caseSensitive = false;      // /S
   std::optional<char> timeoutKey;  // /T: taken when no key comes in time
   int timeoutSeconds = 0;
   std::string text;

@@ -49,6 +49,7 @@ struct Command {
 }  // namespace
 
 void Interpreter::runInternal(const Internal& cmd) {
+  // clang-format off
   static constexpr Command kCommands[] = {
       {"CD", &Interpreter::cmdCd},        {"CHDIR", &Interpreter::cmdCd},
       {"CLS", &Interpreter::cmdCls},      {"ECHO", &Interpreter::cmdEcho},
@@ -69,6 +70,7 @@ void Interpreter::runInternal(const Internal& cmd) {
       {"SORT", &Interpreter::cmdSort},    {"FIND", &Interpreter::cmdFind},
       {"CHOICE", &Interpreter::cmdChoice},
   };
+  // clang-format on
   for (const Command& c : kCommands)
     if (cmd.name == c.name) {
       (this->*c.run)(cmd.rest);

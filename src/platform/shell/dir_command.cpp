@@ -22,9 +22,9 @@ namespace {
 
 struct DirOptions {
   bool pause = false, wide = false, bare = false, subdirs = false, lower = false;
-  bool anyAttrs = false;          // /A given: hidden and system entries take part
+  bool anyAttrs = false;  // /A given: hidden and system entries take part
   uint8_t require = 0, forbid = 0;
-  std::string order;              // /O's letters ("GN", "-S"), empty for the found order
+  std::string order;  // /O's letters ("GN", "-S"), empty for the found order
   std::string error;
 };
 
@@ -88,8 +88,10 @@ DirOptions parseSwitches(const std::vector<std::string>& switches) {
       else if (validOrder(letters)) o.order = letters.empty() ? "GN" : std::string(letters);
       else o.error = "Invalid switch - /" + sw;
     } else if (name.size() == 1 && std::string_view("PWBSL").find(key) != std::string_view::npos) {
+      // clang-format off
       bool* flag = key == 'P' ? &o.pause : key == 'W' ? &o.wide : key == 'B' ? &o.bare
                  : key == 'S' ? &o.subdirs : &o.lower;
+      // clang-format on
       *flag = !off;
     } else {
       o.error = "Invalid switch - /" + sw;
@@ -165,11 +167,15 @@ bool ordered(const Listed& a, const Listed& b, std::string_view order) {
     switch (c) {
       case 'N': cmp = x.name.compare(y.name); break;
       case 'E': cmp = extOf(x.name).compare(extOf(y.name)); break;
+      // clang-format off
       case 'S': cmp = x.size < y.size ? -1 : x.size > y.size ? 1 : 0; break;
       case 'D': cmp = a.mtime < b.mtime ? -1 : a.mtime > b.mtime ? 1 : 0; break;
+      // clang-format on
       case 'G': {
         bool dx = x.attr & dos::kDirectory, dy = y.attr & dos::kDirectory;
+        // clang-format off
         cmp = dx == dy ? 0 : dx ? -1 : 1;
+        // clang-format on
         break;
       }
       default: break;
@@ -258,7 +264,7 @@ bool listDirectory(const std::string& dir, Walk& w) {
   for (dos::DirEntry& e : found) {
     if ((e.attr & w.o.require) != w.o.require || (e.attr & w.o.forbid) != 0) continue;
     if (w.o.bare && (e.name == "." || e.name == "..")) continue;
-    struct stat st{};
+    struct stat st {};
     std::time_t mtime = times && stat(e.hostPath.c_str(), &st) == 0 ? st.st_mtime : 0;
     entries.push_back({std::move(e), mtime});
   }

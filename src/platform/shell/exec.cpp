@@ -150,7 +150,6 @@ std::string programBinary() {
   return access(sibling.c_str(), X_OK) == 0 ? sibling : "";
 }
 
-
 // COMMAND.COM's command line as dosshell takes it: "/C" and the DOS line
 // after COMMAND's /C, unchanged (its DOS paths stay DOS paths); without /C
 // the interpreter is interactive.

@@ -77,7 +77,8 @@ CopyPlan parseCopy(std::string_view tail) {
       std::string sw = upper(tail.substr(start, i - start));
       if (sw == "A" || sw == "B") {
         mode = sw[0];
-        CopyItem* last = plan.dest ? &*plan.dest : plan.sources.empty() ? nullptr : &plan.sources.back();
+        CopyItem* last = plan.dest ? &*plan.dest : plan.sources.empty() ? nullptr
+                                                                        : &plan.sources.back();
         if (last != nullptr) last->mode = mode;
       } else if (sw == "Y") {
         plan.yes = true;
@@ -173,7 +174,7 @@ class Destination {
     dosPath_ = dosPath;
     dos::Status st = target_.find(dosPath);
     if (!st.ok()) {
-      outLine(st.code == dos::kAccessDenied ? "Access denied"
+      outLine(st.code == dos::kAccessDenied   ? "Access denied"
               : st.code == dos::kInvalidDrive ? "Invalid drive specification"
               : st.code == dos::kCannotMake || isDirectory(splitFileArg(dosPath).typedDir + ".")
                   ? "File creation error"
@@ -189,7 +190,7 @@ class Destination {
   bool create(bool append, bool text) {
     dos::Status st = target_.open(!append, fd_);
     if (!st.ok()) {
-      outLine(st.hostErrno == ENOSPC ? "Insufficient disk space"
+      outLine(st.hostErrno == ENOSPC        ? "Insufficient disk space"
               : st.code == dos::kCannotMake ? "File creation error"
                                             : "Access denied");
       return false;
@@ -237,7 +238,7 @@ class Destination {
 };
 
 void keepTimes(const std::string& from, int fd) {
-  struct stat st{};
+  struct stat st {};
   if (stat(from.c_str(), &st) != 0) return;
   timespec times[2] = {st.st_atim, st.st_mtim};
   futimens(fd, times);

@@ -102,7 +102,7 @@ Words splitArgs(std::string_view tail) {
 }
 
 std::string volumeSerial(char drive) {
-  struct stat st{};
+  struct stat st {};
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   if (stat(dos::driveRoot(drive).c_str(), &st) == 0)
     seed ^= (uint64_t(st.st_dev) << 32) ^ uint64_t(st.st_ino) * 0xBF58476D1CE4E5B9ull;
@@ -114,7 +114,7 @@ std::string volumeSerial(char drive) {
 }
 
 uint64_t bytesFree(char drive) {
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   if (statvfs(dos::driveRoot(drive).c_str(), &vfs) != 0) return 0;
   return uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
 }

@@ -11,9 +11,9 @@
 namespace shell {
 
 struct HostCommand {
-  const char* name;      // "qorm"
-  std::string help;      // the whole --help text
-  std::string version;   // the whole --version text
+  const char* name;     // "qorm"
+  std::string help;     // the whole --help text
+  std::string version;  // the whole --version text
   // True when arguments that are not options belong to the program (dosshell's
   // "/C line"); false rejects them as unexpected.
   bool takesArguments = false;

@@ -77,7 +77,7 @@ class FdRedirect : platform::NonCopyable {
 
 // ">>" onto a DOS text file writes over its closing Ctrl+Z, as DOS does.
 void dropClosingCtrlZ(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
   char last = 0;
   if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ) {
@@ -140,7 +140,6 @@ bool isRemark(std::string_view line) {
   return internal && internal->name == "REM";
 }
 
-
 // COMSPEC names the interpreter, as on DOS, so that a batch file's
 // "%COMSPEC% /C" runs a line in a second one: C:\COMMAND.COM (on the current
 // drive where there is no C:), which names this interpreter while the drive
@@ -166,7 +165,6 @@ Interpreter::Interpreter(Options options) : options_(options) {
   keepTerminalModes();
   publishComspec();
 }
-
 
 bool& Interpreter::currentEcho() { return batches_.empty() ? echo_ : batches_.back().echo; }
 
@@ -342,9 +340,9 @@ namespace {
 // Internal commands that change no file (their output redirected aside):
 // lines of only these need not make the batch reader ask the host.
 bool changesNoFile(const Internal& internal) {
-  static constexpr std::string_view kQuiet[] = {"CD",   "CHDIR", "CLS",   "ECHO",  "REM",  "CALL", "EXIT",
-                                                "SET",  "IF",    "GOTO",  "DIR",   "TYPE", "VER",  "SHIFT",
-                                                "PROMPT", "FOR", "PATH",  "PAUSE", "VOL",  "TRUENAME", "CHOICE"};
+  static constexpr std::string_view kQuiet[] = {"CD", "CHDIR", "CLS", "ECHO", "REM", "CALL", "EXIT",
+                                                "SET", "IF", "GOTO", "DIR", "TYPE", "VER", "SHIFT",
+                                                "PROMPT", "FOR", "PATH", "PAUSE", "VOL", "TRUENAME", "CHOICE"};
   return std::find(std::begin(kQuiet), std::end(kQuiet), internal.name) != std::end(kQuiet);
 }
 

@@ -19,7 +19,7 @@ constexpr std::string_view kCrLf = "\r\n";
 void out(std::string_view text);
 void outLine(std::string_view text);  // text and CR LF
 
-using dos::names::upper;  // ASCII case folding, as DOS names fold
+using dos::names::upper;                          // ASCII case folding, as DOS names fold
 bool isBlank(char c);                             // a blank or a tab
 std::string_view skipBlanks(std::string_view s);  // blanks and tabs off the front
 std::string trimBlanks(std::string_view s);
@@ -54,9 +54,9 @@ void leaveOutSessionVariables(run::Environment& env);
 // host's own search path is kept in QORM_HOST_PATH then, and host programs get
 // it back as their PATH, with the DOS one in QORM_DOS_PATH for an interpreter
 // started below them.
-void rememberHostPath();        // before PATH is given a DOS value
-std::string hostSearchPath();   // the host's PATH, whatever PATH holds now
+void rememberHostPath();                   // before PATH is given a DOS value
+std::string hostSearchPath();              // the host's PATH, whatever PATH holds now
 void giveHostPath(run::Environment& env);  // in a host program's environment
-void adoptDosPath();            // at an interpreter's start
+void adoptDosPath();                       // at an interpreter's start
 
 }  // namespace shell::detail

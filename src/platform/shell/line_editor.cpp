@@ -206,7 +206,10 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
   pending_ = Pending::kNone;
   switch (key.keyCode) {
     case term::kKeyReturn: return Outcome::kEntered;
-    case term::kKeyEscape: text_.clear(); cursor_ = 0; return Outcome::kEditing;
+    case term::kKeyEscape:
+      text_.clear();
+      cursor_ = 0;
+      return Outcome::kEditing;
     case term::kKeyBack:
       if (cursor_ > 0) text_.erase(--cursor_, 1);
       return Outcome::kEditing;
@@ -226,17 +229,19 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
     case term::kKeyUp: recall(-1); return Outcome::kEditing;
     case term::kKeyDown: recall(+1); return Outcome::kEditing;
     case term::kKeyF1: copyFromTemplate(1); return Outcome::kEditing;
-    case term::kKeyF1 + 1: pending_ = Pending::kCopyUpTo; return Outcome::kEditing;  // F2
+    case term::kKeyF1 + 1: pending_ = Pending::kCopyUpTo; return Outcome::kEditing;           // F2
     case term::kKeyF1 + 2: copyFromTemplate(LineEdit::kMaxLength); return Outcome::kEditing;  // F3
-    case term::kKeyF1 + 3: pending_ = Pending::kDeleteUpTo; return Outcome::kEditing;  // F4
-    case term::kKeyF1 + 4:  // F5: the line becomes the template, a fresh line begins
+    case term::kKeyF1 + 3: pending_ = Pending::kDeleteUpTo; return Outcome::kEditing;         // F4
+    case term::kKeyF1 + 4:                                                                    // F5: the line becomes the template, a fresh line begins
       template_ = text_;
       text_.clear();
       cursor_ = 0;
       return Outcome::kEditing;
-    case term::kKeyF1 + 6: return Outcome::kListHistory;  // F7
+    case term::kKeyF1 + 6: return Outcome::kListHistory;                        // F7
     case term::kKeyF1 + 7: recallStartingLikeThis(); return Outcome::kEditing;  // F8
-    case term::kKeyPageUp: if (!history_.lines.empty()) recallAt(0); return Outcome::kEditing;
+    case term::kKeyPageUp:
+      if (!history_.lines.empty()) recallAt(0);
+      return Outcome::kEditing;
     case term::kKeyPageDown:
       if (!history_.lines.empty()) recallAt(history_.lines.size() - 1);
       return Outcome::kEditing;

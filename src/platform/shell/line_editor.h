@@ -36,7 +36,10 @@ namespace detail {
 class LineEdit {
  public:
   static constexpr std::size_t kMaxLength = 127;  // DOS's line buffer
-  enum class Outcome { kEditing, kEntered, kCancelled, kListHistory };
+  enum class Outcome { kEditing,
+                       kEntered,
+                       kCancelled,
+                       kListHistory };
 
   explicit LineEdit(const LineHistory& history)
       : history_(history), recall_(history.lines.size()), template_(history.last) {}
@@ -54,7 +57,9 @@ class LineEdit {
   void recallStartingLikeThis();
   void finishPending(char c);
 
-  enum class Pending { kNone, kCopyUpTo, kDeleteUpTo };  // F2 and F4 wait for a character
+  enum class Pending { kNone,
+                       kCopyUpTo,
+                       kDeleteUpTo };  // F2 and F4 wait for a character
 
   const LineHistory& history_;
   std::size_t recall_;  // index into history_.lines; size() is the new line

@@ -19,6 +19,7 @@ struct InternalName {
   bool wholeWordOnly = false;
 };
 
+// clang-format off
 constexpr InternalName kInternalNames[] = {
     {"CD"},   {"CHDIR"}, {"CLS"},   {"ECHO"},  {"REM"},      {"CALL"},        {"EXIT"},
     {"SET"},  {"IF"},    {"GOTO"},  {"DIR"},   {"TYPE"},     {"VER"},         {"SHIFT"},
@@ -37,6 +38,7 @@ std::string takeFileName(std::string_view line, std::size_t& pos) {
   while (pos < line.size() && !isFileNameEnd(line[pos])) ++pos;
   return std::string(line.substr(start, pos - start));
 }
+// clang-format on
 
 std::string twoDigits(int v) {
   return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
@@ -148,7 +150,9 @@ std::string expandPrompt(std::string_view prompt, std::string_view currentPath) 
     if (++i >= prompt.size()) break;
     switch (std::toupper(static_cast<unsigned char>(prompt[i]))) {
       case 'P': out += currentPath; break;
-      case 'N': if (!currentPath.empty()) out += currentPath[0]; break;
+      case 'N':
+        if (!currentPath.empty()) out += currentPath[0];
+        break;
       case 'G': out += '>'; break;
       case 'L': out += '<'; break;
       case 'B': out += '|'; break;
@@ -156,7 +160,9 @@ std::string expandPrompt(std::string_view prompt, std::string_view currentPath) 
       case '$': out += '$'; break;
       case '_': out += "\r\n"; break;
       case 'E': out += '\x1b'; break;
-      case 'H': if (!out.empty()) out.pop_back(); break;  // rubs out what came before
+      case 'H':
+        if (!out.empty()) out.pop_back();
+        break;  // rubs out what came before
       case 'S': out += ' '; break;
       case 'D': out += detail::dateText(detail::localNow()); break;
       case 'T': out += detail::timeText(detail::localNow()); break;

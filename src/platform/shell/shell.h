@@ -49,7 +49,7 @@ struct Redirect {
   std::string input;   // '<'
   std::string output;  // '>' or '>>'
   bool append = false;
-  bool bad = false;    // a '<' or '>' with no file name after it
+  bool bad = false;  // a '<' or '>' with no file name after it
 };
 Redirect parseRedirections(std::string_view line);
 
@@ -73,7 +73,7 @@ std::vector<std::string> programArguments(std::string_view tail);
 // as written, which finds an extensionless host program).
 struct ProgramFile {
   run::ProgramKind kind = run::ProgramKind::kNotRunnable;
-  std::string dosPath;   // full DOS path of the file found
+  std::string dosPath;  // full DOS path of the file found
   std::string hostPath;
 };
 std::optional<ProgramFile> findProgram(const std::string& word);
@@ -133,8 +133,8 @@ struct Options {
 
 // How the last run of the program itself (QORM.EXE) ended.
 struct ProgramEnd {
-  int status = 0;   // as a shell shows it: the exit code, or 128 + the signal
-  int signal = 0;   // the signal that ended it, 0 when it exited
+  int status = 0;       // as a shell shows it: the exit code, or 128 + the signal
+  int signal = 0;       // the signal that ended it, 0 when it exited
   bool started = true;  // false: it could not be started (the reason was said)
 };
 
@@ -165,11 +165,11 @@ class Interpreter {
 
  private:
   struct Batch {
-    std::string dosPath;       // full DOS path, reopened for every line
-    std::size_t offset = 0;    // where the next line starts
+    std::string dosPath;              // full DOS path, reopened for every line
+    std::size_t offset = 0;           // where the next line starts
     std::vector<std::string> params;  // %0..%9 (and more, for SHIFT)
-    bool echo = true;          // this batch's own echo state
-    bool atEnd = false;        // a Ctrl+Z was read
+    bool echo = true;                 // this batch's own echo state
+    bool atEnd = false;               // a Ctrl+Z was read
   };
 
   void runBatches(std::size_t base);

@@ -10,7 +10,10 @@
 
 namespace term {
 
-enum class Charset { kUtf8, kLinuxConsole, kLineDrawing, kAscii };
+enum class Charset { kUtf8,
+                     kLinuxConsole,
+                     kLineDrawing,
+                     kAscii };
 
 // From QORM_CHARSET ("utf8", "linux", "line" or "ascii") when set; else from
 // the locale (LC_ALL, LC_CTYPE, LANG, the first that is set): UTF-8 when it

@@ -8,6 +8,7 @@ namespace term {
 
 namespace {
 
+// clang-format off
 constexpr char16_t kTable[256] = {
     // 0x00: blank, then the PC's glyphs for the control range
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -42,6 +43,7 @@ constexpr char16_t kTable[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 struct Utf8Table {
   std::array<std::string, 256> text;
@@ -103,11 +105,20 @@ int decodeUtf8(std::string_view text, char32_t& cp) {
   auto b0 = static_cast<uint8_t>(text[0]);
   int len;
   char32_t value;
-  if (b0 < 0x80) { cp = b0; return 1; }
-  if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; value = b0 & 0x1F; }
-  else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; value = b0 & 0x0F; }
-  else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; value = b0 & 0x07; }
-  else return -1;
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    value = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    value = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    value = b0 & 0x07;
+  } else return -1;
   for (int i = 1; i < len; ++i) {
     if (static_cast<size_t>(i) >= text.size()) return 0;
     auto b = static_cast<uint8_t>(text[static_cast<size_t>(i)]);

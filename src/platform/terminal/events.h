@@ -9,22 +9,35 @@
 namespace term {
 
 // Shift state bits, as VB's KeyDown passes them.
-enum ShiftBits : int { kShift = 1, kCtrl = 2, kAlt = 4 };
+enum ShiftBits : int { kShift = 1,
+                       kCtrl = 2,
+                       kAlt = 4 };
 
 // VB key codes used by the program and the engine.
 enum KeyCode : int {
-  kKeyBack = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32,
-  kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36,
-  kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40,
-  kKeyInsert = 45, kKeyDelete = 46,
+  kKeyBack = 8,
+  kKeyTab = 9,
+  kKeyReturn = 13,
+  kKeyEscape = 27,
+  kKeySpace = 32,
+  kKeyPageUp = 33,
+  kKeyPageDown = 34,
+  kKeyEnd = 35,
+  kKeyHome = 36,
+  kKeyLeft = 37,
+  kKeyUp = 38,
+  kKeyRight = 39,
+  kKeyDown = 40,
+  kKeyInsert = 45,
+  kKeyDelete = 46,
   // 'A'..'Z' are 65..90, '0'..'9' are 48..57
   kKeyF1 = 112,  // F1..F12 are 112..123
 };
 
 struct KeyEvent {
-  int keyCode = 0;   // VB key code
-  int shift = 0;     // ShiftBits
-  uint8_t ch = 0;    // the CP437 character typed, 0 for none (arrows, F-keys, Alt+x)
+  int keyCode = 0;  // VB key code
+  int shift = 0;    // ShiftBits
+  uint8_t ch = 0;   // the CP437 character typed, 0 for none (arrows, F-keys, Alt+x)
   // An Alt chord from a terminal whose Meta key sets the eighth bit: the
   // character that byte also stands for. A text box takes it as typed text
   // (so a real Latin-1 letter is never a hot key there); elsewhere it is Alt.
@@ -33,12 +46,16 @@ struct KeyEvent {
 };
 
 struct MouseEvent {
-  enum Kind { kPress, kRelease, kMove, kWheelUp, kWheelDown };
+  enum Kind { kPress,
+              kRelease,
+              kMove,
+              kWheelUp,
+              kWheelDown };
   Kind kind = kPress;
-  int button = 0;    // 0 left, 1 middle, 2 right
-  int col = 0;       // 0-based text cell
+  int button = 0;  // 0 left, 1 middle, 2 right
+  int col = 0;     // 0-based text cell
   int row = 0;
-  int shift = 0;     // ShiftBits
+  int shift = 0;  // ShiftBits
   // A second press of the same button on the same row within the double-click
   // time: whether it is on the same entry is for the control to judge.
   bool doubleClick = false;

@@ -10,9 +10,9 @@ namespace term {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr size_t kMaxSequence = 128;     // longer escape sequences are garbage
-constexpr size_t kMaxString = 4096;      // OSC/DCS/APC replies
-constexpr size_t kMaxPaste = 1 << 20;    // pasted text beyond this is dropped
+constexpr size_t kMaxSequence = 128;   // longer escape sequences are garbage
+constexpr size_t kMaxString = 4096;    // OSC/DCS/APC replies
+constexpr size_t kMaxPaste = 1 << 20;  // pasted text beyond this is dropped
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // Kitty's private-use codes for keypad keys (flag 1 reports them when modified).
@@ -72,6 +72,7 @@ struct Punctuation {
 };
 
 // VB key codes of the US keyboard's punctuation keys.
+// clang-format off
 constexpr Punctuation kPunctuation[] = {
     {'!', '1', true}, {'@', '2', true}, {'#', '3', true}, {'$', '4', true},
     {'%', '5', true}, {'^', '6', true}, {'&', '7', true}, {'*', '8', true},
@@ -82,6 +83,7 @@ constexpr Punctuation kPunctuation[] = {
     {'[', 219, false}, {'{', 219, true}, {'\\', 220, false}, {'|', 220, true},
     {']', 221, false}, {'}', 221, true}, {'\'', 222, false}, {'"', 222, true},
 };
+// clang-format on
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -324,7 +326,10 @@ void KeyDecoder::csiFinal(std::string_view params, char intermediate, char final
       if (isRxvtKeyNumber(params))
         tildeKey(field(f, 0, 0), final == '^' ? kRxvtCtrl : kRxvtCtrlShift, 0, extra);
       return;
-    case 'a': case 'b': case 'c': case 'd':
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
       // rxvt's Shift with a cursor key.
       if (params.empty()) emitKey(kArrowByLetter[final - 'a'], kShift | extra);
       return;
@@ -336,15 +341,26 @@ void KeyDecoder::csiFinal(std::string_view params, char intermediate, char final
 void KeyDecoder::tildeKey(int code, int modParam, int third, int extra) {
   int mods = shiftFromModifier(modParam) | extra;
   switch (code) {
-    case 1: case 7: emitKey(kKeyHome, mods); return;
+    case 1:
+    case 7: emitKey(kKeyHome, mods); return;
     case 2: emitKey(kKeyInsert, mods); return;
     case 3: emitKey(kKeyDelete, mods); return;
-    case 4: case 8: emitKey(kKeyEnd, mods); return;
+    case 4:
+    case 8: emitKey(kKeyEnd, mods); return;
     case 5: emitKey(kKeyPageUp, mods); return;
     case 6: emitKey(kKeyPageDown, mods); return;
-    case 11: case 12: case 13: case 14: case 15: emitKey(kKeyF1 + code - 11, mods); return;
-    case 17: case 18: case 19: case 20: case 21: emitKey(kKeyF1 + 5 + code - 17, mods); return;
-    case 23: case 24: emitKey(kKeyF1 + 10 + code - 23, mods); return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: emitKey(kKeyF1 + code - 11, mods); return;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: emitKey(kKeyF1 + 5 + code - 17, mods); return;
+    case 23:
+    case 24: emitKey(kKeyF1 + 10 + code - 23, mods); return;
     case 27: keyFromCodepoint(static_cast<char32_t>(third), modParam); return;  // modifyOtherKeys
     case 200:
       inPaste_ = true;
@@ -453,9 +469,15 @@ KeyDecoder::Step KeyDecoder::decodeSs3(bool alt) {
     case 'D': emitKey(kKeyLeft, mods); return Step::kDone;
     case 'H': emitKey(kKeyHome, mods); return Step::kDone;
     case 'F': emitKey(kKeyEnd, mods); return Step::kDone;
-    case 'P': case 'Q': case 'R': case 'S': emitKey(kKeyF1 + (final - 'P'), mods); return Step::kDone;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': emitKey(kKeyF1 + (final - 'P'), mods); return Step::kDone;
     case 'M': emitKey(kKeyReturn, mods, 13); return Step::kDone;
-    case 'a': case 'b': case 'c': case 'd':
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
       // rxvt's Ctrl with a cursor key.
       emitKey(kArrowByLetter[final - 'a'], mods | kCtrl);
       return Step::kDone;
@@ -490,8 +512,9 @@ KeyDecoder::Step KeyDecoder::decodeString() {
 
 KeyDecoder::Step KeyDecoder::decodePaste() {
   size_t end = buf_.find(kPasteEnd);
-  size_t take = end != std::string::npos ? end
-                : buf_.size() > kPasteEnd.size() ? buf_.size() - kPasteEnd.size() + 1 : 0;
+  size_t take = end != std::string::npos         ? end
+                : buf_.size() > kPasteEnd.size() ? buf_.size() - kPasteEnd.size() + 1
+                                                 : 0;
   if (paste_.size() < kMaxPaste) paste_.append(buf_, 0, std::min(take, kMaxPaste - paste_.size()));
   if (end == std::string::npos) {
     buf_.erase(0, take);  // keep what may be the start of the end marker

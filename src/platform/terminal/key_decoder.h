@@ -18,11 +18,11 @@ namespace term {
 
 // What the terminal said about itself in replies.
 struct TerminalReplies {
-  int primaryAttributes = 0;   // DA1 replies seen (the console uses DA1 as a fence)
-  int synchronizedOutput = -1; // DECRQM state of mode 2026 (0 unknown .. 4), -1 no reply
-  int kittyFlags = -1;         // the kitty keyboard flags reported, -1 no reply
-  int metaSendsEscape = -1;    // DECRQM state of xterm's mode 1036, -1 no reply
-  int eightBitInput = -1;      // DECRQM state of xterm's mode 1034 (Meta sets bit 8)
+  int primaryAttributes = 0;    // DA1 replies seen (the console uses DA1 as a fence)
+  int synchronizedOutput = -1;  // DECRQM state of mode 2026 (0 unknown .. 4), -1 no reply
+  int kittyFlags = -1;          // the kitty keyboard flags reported, -1 no reply
+  int metaSendsEscape = -1;     // DECRQM state of xterm's mode 1036, -1 no reply
+  int eightBitInput = -1;       // DECRQM state of xterm's mode 1034 (Meta sets bit 8)
   // The terminal says its Meta key sets the eighth bit and will not send Esc
   // instead: characters of the upper Latin-1 half may then be Alt chords.
   bool eightBitMeta() const {
@@ -30,7 +30,7 @@ struct TerminalReplies {
     const bool eighthBit = eightBitInput == 1 || eightBitInput == 3;
     return escapeRefused && eighthBit;
   }
-  int cursorRow = -1;          // last cursor position report, 0-based
+  int cursorRow = -1;  // last cursor position report, 0-based
   int cursorCol = -1;
 };
 
@@ -56,7 +56,8 @@ class KeyDecoder {
   const TerminalReplies& replies() const { return replies_; }
 
  private:
-  enum class Step { kDone, kNeedMore };
+  enum class Step { kDone,
+                    kNeedMore };
 
   void decode(bool timedOut);
   Step decodeOne(bool timedOut);

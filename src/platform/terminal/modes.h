@@ -9,7 +9,7 @@
 namespace term {
 
 struct TerminalMode {
-  const char* what;   // for a reader and a failing test
+  const char* what;  // for a reader and a failing test
   std::string set;
   // Undoes set. Some resets put back a state set saved (1036) or pop a stack
   // set pushed (kitty's key flags): sent a second time they would undo what

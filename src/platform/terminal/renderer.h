@@ -49,8 +49,8 @@ constexpr int kMinRows = screen::kRows - 1;
 class Renderer {
  public:
   struct Options {
-    bool synchronizedOutput = false;  // wrap frames in CSI ?2026h / l
-    bool eightColours = false;        // bright foregrounds as bold, no bright backgrounds
+    bool synchronizedOutput = false;   // wrap frames in CSI ?2026h / l
+    bool eightColours = false;         // bright foregrounds as bold, no bright backgrounds
     Charset charset = Charset::kUtf8;  // what the cells are sent as (one character each)
   };
 

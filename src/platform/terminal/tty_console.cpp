@@ -25,8 +25,8 @@ namespace term {
 
 namespace {
 
-constexpr int kFrameIntervalMs = 33;   // about 30 frames a second during long work
-constexpr int kProbeTimeoutMs = 300;   // how long the end waits for the start's answers
+constexpr int kFrameIntervalMs = 33;  // about 30 frames a second during long work
+constexpr int kProbeTimeoutMs = 300;  // how long the end waits for the start's answers
 
 // Synchronized output supported? Meta as Esc taken, or eight-bit Meta? Kitty
 // flags? Then DA1, which every terminal answers, so its reply tells that the

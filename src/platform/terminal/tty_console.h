@@ -62,13 +62,13 @@ class TtyConsole : public Console, platform::NonCopyable {
   bool ownsFd_ = false;
   bool insideSession_ = false;
   bool raw_ = false;
-  bool suspended_ = false;        // a child program has the terminal
-  bool modesSet_ = false;         // the terminal modes of the mode table are on
-  bool onNormalScreen_ = false;   // a child's output shows; the next frame takes QORM's screen back
-  bool showingOutput_ = false;    // Ctrl+O: the normal screen shows until a key
+  bool suspended_ = false;       // a child program has the terminal
+  bool modesSet_ = false;        // the terminal modes of the mode table are on
+  bool onNormalScreen_ = false;  // a child's output shows; the next frame takes QORM's screen back
+  bool showingOutput_ = false;   // Ctrl+O: the normal screen shows until a key
   bool resizePending_ = false;
   bool finished_ = false;
-  int attributesBefore_ = 0;      // DA1 replies before the start's probe
+  int attributesBefore_ = 0;  // DA1 replies before the start's probe
   int64_t probeSentMs_ = 0;
   std::unique_ptr<Saved> saved_;
   int cols_ = 80;

@@ -56,7 +56,7 @@ void restoreForGoneSession() noexcept {
 bool g_jobCanStop = true;  // read once, before the handler can run
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+                                 SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Only the owners that come back after a stop are undone for one: a console
 // that has handed the terminal to a child program leaves it to the child.

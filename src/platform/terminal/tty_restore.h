@@ -13,7 +13,8 @@ struct termios;
 namespace term::restore {
 
 // Who registered the state; the console's bytes are written before the session's.
-enum class Owner { kConsole = 0, kSession = 1 };
+enum class Owner { kConsole = 0,
+                   kSession = 1 };
 
 // Records what to write and which attributes to restore for an owner, and installs
 // the exit hook and signal handlers (once per process). The bytes are truncated to

@@ -29,6 +29,7 @@ std::string In(const std::string& text, char right = '\xB3') {
 }
 
 TEST_F(DirListTest, Draws) {
+  // clang-format off
   expectDraws(kDir, {
       {"the root: its subdirectories", At("C:\\"), false,
        {"\xDA", In("\x1F" "C:\\"), In(" \x10GAMES"), In(" \x10MODS")}, {{1, 1, 0x07}, {1, 2, 0x70}}},
@@ -38,6 +39,7 @@ TEST_F(DirListTest, Draws) {
       {"the deepest, named in small letters", At("c:\\mods\\s3m"), false,
        {"\xDA", In("\x1F" "C:\\"), In(" \x1FMODS"), In("  \x1FS3M")}, {{1, 3, 0x07}}},
   });
+  // clang-format on
 }
 
 TEST_F(DirListTest, Keys) {
@@ -48,6 +50,7 @@ TEST_F(DirListTest, Keys) {
     Dir(c).SetPath("C:\\");
     recordChanges(Dir(c), &DirList::Path);
   };
+  // clang-format off
   expectKeys(kDir, describe, {
       {"Down moves the highlight only", atRoot, Keys({kKeyDown}), "C:\\ ListIndex=1 changes="},
       {"Enter opens the highlighted entry", atRoot, Keys({kKeyDown, kKeyDown, kKeyReturn}),
@@ -58,6 +61,7 @@ TEST_F(DirListTest, Keys) {
       {"a double press opens", atRoot, [](auto& s) { s.doubleClick(3, 2); }, "C:\\GAMES ListIndex=1 changes=C:\\GAMES"},
       {"Up at the top stays", atRoot, Keys({kKeyUp}), "C:\\ ListIndex=0 changes="},
   });
+  // clang-format on
 }
 
 TEST_F(DirListTest, APathThatCannotBeShownLeavesTheList) {

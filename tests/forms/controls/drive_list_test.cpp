@@ -25,6 +25,7 @@ DriveList& Drive(forms::Control& c) { return static_cast<DriveList&>(c); }
 using DriveListTest = DriveTreeSolo;
 
 TEST_F(DriveListTest, Draws) {
+  // clang-format off
   expectDraws(kDrive, {
       {"the drive and the arrow", {}, false, {" c:      \x19"}, {{1, 0, 0x1F}, {9, 0, 0xF1}}},
       {"focused: the line on a bar of the focus colours", {}, true, {" c:      \x19"},
@@ -34,6 +35,7 @@ TEST_F(DriveListTest, Draws) {
       {"disabled: greyed", [](forms::Control& c) { c.SetEnabled(false); }, false, {" c:"},
        {{1, 0, 0x18}, {9, 0, 0x81}}},
   });
+  // clang-format on
 }
 
 TEST_F(DriveListTest, DropsDownBelowItsLine) {
@@ -56,6 +58,7 @@ TEST_F(DriveListTest, DropsDownBelowItsLine) {
 TEST_F(DriveListTest, Keys) {
   auto describe = [this](forms::Control& c, const TestForm&) { return Drive(c).Drive() + " " + changed(); };
   auto record = [this](forms::Control& c) { recordChanges(Drive(c), &DriveList::Drive); };
+  // clang-format off
   expectKeys(kDrive, describe, {
       {"Down picks the next drive", record, Keys({kKeyDown}), "d: changes=d:"},
       {"Up at the first stays", record, Keys({kKeyUp}), "c: changes="},
@@ -75,6 +78,7 @@ TEST_F(DriveListTest, Keys) {
       {"dropped: the wheel moves the highlight", record,
        [](auto& s) { s.keys({kKeyReturn}).wheel(3, 2, false).keys({kKeyReturn}); }, "d: changes=d:"},
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ class DriveTreeSolo : public SoloTest {
     UseFakeDrives(engine.fileSystem, {'C', 'D', 'E'}, tree_);
   }
   // Records Change as the value it leaves ("C:\MODS", "d:").
-  template <class L, class V> void recordChanges(L& list, V value) {
+  template <class L, class V>
+  void recordChanges(L& list, V value) {
     changes.clear();
     list.Change = [this, &list, value] { changes.push_back((list.*value)()); };
   }
@@ -21,10 +22,12 @@ class DriveTreeSolo : public SoloTest {
     return "changes=" + out;
   }
 
+  // clang-format off
   DirTree tree_ = {
       {"C:\\", {"GAMES", "MODS"}}, {"C:\\MODS", {"669", "S3M"}}, {"C:\\MODS\\669", {}}, {"C:\\MODS\\S3M", {}},
       {"C:\\GAMES", {}},           {"D:\\", {"MUSIC"}},          {"D:\\MUSIC", {}},     {"E:\\", {}}};
   std::vector<std::string> changes;
 };
+// clang-format on
 
 }  // namespace formtest

@@ -9,6 +9,7 @@ namespace {
 const LayoutRow kFrame{Kind::Frame, "Frame1", -1, nullptr, 0, 0, 12, 4, "&Speed", 0};
 
 TEST_F(SoloTest, FrameDraws) {
+  // clang-format off
   expectDraws(kFrame, {
       {"with a caption", {}, false,
        {"\xDA Speed \xC4\xC4\xC4\xBF", "\xB3          \xB3", "\xB3          \xB3",
@@ -19,15 +20,18 @@ TEST_F(SoloTest, FrameDraws) {
       {"a caption longer than the top border is cut", [](forms::Control& c) { c.SetCaption("Much too long"); },
        false, {"\xDA Much too \xBF"}},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, FrameHotKeyMovesIntoItAndItsStateReachesWhatItHolds) {
   session.engine().reset();
+  // clang-format off
   TestForm f("F", {
       {Kind::CommandButton, "Command1", -1, nullptr, 20, 0, 8, 1, "&Go", 1},
       {Kind::Frame, "Frame1", -1, nullptr, 0, 0, 12, 4, "&Speed", 0},
       {Kind::CheckBox, "Check1", -1, "Frame1", 1, 0, 9, 1, "Fast", 2},
   }, 40, 8, forms::Border::None);
+  // clang-format on
   f.Show();
   forms::Control& frame = *f.find("Frame1");
   forms::Control& check = *f.find("Check1");
@@ -49,6 +53,7 @@ TEST_F(SoloTest, FrameHotKeyMovesIntoItAndItsStateReachesWhatItHolds) {
 TEST_F(SoloTest, FrameKeys) {
   LayoutRow frame = kFrame;
   frame.height = 5;
+  // clang-format off
   const std::vector<LayoutRow> rows = {
       frame,
       {Kind::OptionButton, "Option1", 0, "Frame1", 0, 0, 9, 1, "Slow", 2},
@@ -57,6 +62,7 @@ TEST_F(SoloTest, FrameKeys) {
       {Kind::OptionButton, "Option2", -1, nullptr, 20, 2, 9, 1, "Outside", 5},
       {Kind::CommandButton, "First", -1, nullptr, 20, 0, 9, 1, "First", 1},
   };
+  // clang-format on
   using forms::OptionButton;
   auto choose = [](forms::Control& c) { static_cast<OptionButton&>(c).SetValue(-1); };
   auto focus = [](forms::Control& c) { c.SetFocus(); };
@@ -66,6 +72,7 @@ TEST_F(SoloTest, FrameKeys) {
     return "focus=" + f.focusName() + " clicked:" + clicked;
   };
   auto altS = [](forms::HeadlessConsole& s) { s.alt('s'); };
+  // clang-format off
   expectKeys(rows, describe, {
       {"into the first stop inside", {}, altS, "focus=Option1(0) clicked:"},
       {"into its option group's chosen button", On("Option1", 1, choose), altS, "focus=Option1(1) clicked:"},
@@ -88,6 +95,7 @@ TEST_F(SoloTest, FrameKeys) {
       {"Tab leaves the frame for the next stop", On("Check1", -1, focus), Keys({term::kKeyTab}),
        "focus=Option2 clicked:"},
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST_F(SoloTest, LabelDraws) {
       static_cast<forms::Label&>(c).SetWrapMode(w);
     };
   };
+  // clang-format off
   expectDraws(kLabel, {
       {"left", {}, false, {"Name:     ", "          "}, {{0, 0, 0x7F}, {1, 0, 0x70}}},
       {"right", with("ab", Align::Right, Wrap::Words), false, {"        ab"}},
@@ -30,6 +31,7 @@ TEST_F(SoloTest, LabelDraws) {
       {"longer than its rows: cut", with("0123456789abcdefghijKLM", Align::Left, Wrap::Chars), false,
        {"0123456789", "abcdefghij"}},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, LabelHotKeyMovesTheFocusToTheNextControl) {
@@ -48,6 +50,7 @@ TEST_F(SoloTest, LabelHotKeyMovesTheFocusToTheNextControl) {
 // next usable control after the label (in declaration order while the label
 // has no tab index, else in tab order); nothing is pressed on the way.
 TEST_F(SoloTest, LabelKeys) {
+  // clang-format off
   const std::vector<LayoutRow> rows = {
       kLabel,
       {Kind::TextBox, "Text1", -1, nullptr, 12, 0, 10, 1, nullptr, 2},
@@ -55,9 +58,11 @@ TEST_F(SoloTest, LabelKeys) {
       {Kind::CommandButton, "Last", -1, nullptr, 12, 2, 10, 1, "Last", 4},
       {Kind::CommandButton, "First", -1, nullptr, 12, 4, 10, 1, "First", 1},
   };
+  // clang-format on
   auto on = [](const char* name, ControlChange change) { return On(name, -1, std::move(change)); };
   auto describe = [this](forms::Control&, const TestForm& f) { return "focus=" + f.focusName() + " " + clicks(); };
   auto altN = [](forms::HeadlessConsole& s) { s.alt('n'); };
+  // clang-format off
   expectKeys(rows, describe, {
       {"to the control declared after it", {}, altN, "focus=Text1 clicks=0"},
       {"past a disabled one", on("Text1", Disable), altN, "focus=Text2 clicks=0"},
@@ -78,6 +83,7 @@ TEST_F(SoloTest, LabelKeys) {
       {"a click on it does nothing", {}, [](auto& s) { s.click(1, 0); }, "focus=First clicks=0"},
       {"Tab passes it by", {}, Keys({term::kKeyTab}), "focus=Text1 clicks=0"},
   });
+  // clang-format on
 }
 
 }  // namespace

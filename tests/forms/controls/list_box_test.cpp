@@ -28,6 +28,7 @@ auto Items(std::vector<const char*> items, int index = -1) {
 
 TEST_F(SoloTest, ListBoxDraws) {
   const std::vector<const char*> five = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO"};
+  // clang-format off
   expectDraws(kBordered, {
       {"empty", {}, false,
        {"\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF", "\xB3      \xB3", "\xB3      \xB3", "\xB3      \xB3",
@@ -45,10 +46,13 @@ TEST_F(SoloTest, ListBoxDraws) {
       {"disabled: greyed, the highlight too", [&](forms::Control& c) { Items({"ALPHA"}, 0)(c), c.SetEnabled(false); },
        false, {"\xDA", "\xB3" "ALPHA \xB3"}, {{0, 0, 0x78}, {1, 1, 0x87}}},
   });
+  // clang-format on
+  // clang-format off
   expectDraws(kBare, {
       {"without a border the scroll bar takes the last column", Items({"ALPHA", "BRAVO", "CHARLIE"}, 0), false,
        {"ALPHA  \x18", "BRAVO  \x19"}},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, ListBoxKeys) {
@@ -57,6 +61,7 @@ TEST_F(SoloTest, ListBoxKeys) {
            " " + clicks();
   };
   auto eight = Items({"ALPHA", "BRAVO", "BETA", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF"});
+  // clang-format off
   expectKeys(kBordered, describe, {
       {"Down from none: the first", eight, Keys({kKeyDown}), "ListIndex=0 top=0 clicks=1"},
       {"Down past the view scrolls", eight, Keys({kKeyDown, kKeyDown, kKeyDown, kKeyDown}), "ListIndex=3 top=1 clicks=4"},
@@ -76,6 +81,7 @@ TEST_F(SoloTest, ListBoxKeys) {
       {"the scroll bar's down arrow", eight, [](auto& s) { s.click(7, 3); }, "ListIndex=-1 top=1 clicks=0"},
       {"its track pages", eight, [](auto& s) { s.click(7, 2).click(7, 2); }, "ListIndex=-1 top=5 clicks=0"},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, ListBoxFromTheProgramRunsNoClick) {

@@ -32,6 +32,7 @@ TEST_F(MouseRelease, ActsOnTheReleaseOverTheSameControlOnly) {
     std::initializer_list<std::pair<Mouse::Kind, int>> steps;  // on row 0, at a column
     size_t clicks;
   };
+  // clang-format off
   const Case cases[] = {
       {"a press alone", {{Mouse::kPress, 3}}, 0},
       {"press and release on it", {{Mouse::kPress, 3}, {Mouse::kRelease, 3}}, 1},
@@ -41,6 +42,7 @@ TEST_F(MouseRelease, ActsOnTheReleaseOverTheSameControlOnly) {
       {"away and back", {{Mouse::kPress, 3}, {Mouse::kMove, 20}, {Mouse::kMove, 4}, {Mouse::kRelease, 4}}, 1},
       {"a release without a press", {{Mouse::kRelease, 3}}, 0},
   };
+  // clang-format on
   for (const LayoutRow& row : {kButton, kOption, kCheck}) {
     for (const Case& c : cases) {
       TestForm& f = build(row);

@@ -21,6 +21,7 @@ const LayoutRow kGroup{Kind::OptionButton, "Option1", Array(3), nullptr, 0, 0, 1
 OptionButton& Element(forms::Control& c, int i) { return c.form().get<OptionButton>("Option1", i); }
 
 TEST_F(SoloTest, OptionButtonDraws) {
+  // clang-format off
   expectDraws(kGroup, {
       {"none chosen", {}, false, {"( ) Fast    ", "( ) Slow    ", "( ) Off     "}, {{4, 0, 0x7F}, {5, 0, 0x70}}},
       {"the second chosen", [](forms::Control& c) { Element(c, 1).SetValue(-1); }, false,
@@ -30,6 +31,7 @@ TEST_F(SoloTest, OptionButtonDraws) {
       {"disabled: greyed", [](forms::Control& c) { c.SetEnabled(false); }, false, {"( ) Fast"},
        {{0, 0, 0x78}, {4, 0, 0x78}}},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, OptionButtonKeys) {
@@ -39,6 +41,7 @@ TEST_F(SoloTest, OptionButtonKeys) {
     return out + " " + clicks() + " focus=" + f.focusName();
   };
   auto chooseFirst = [](forms::Control& c) { Element(c, 0).SetValue(-1); };
+  // clang-format off
   expectKeys(kGroup, describe, {
       {"space chooses", {}, Keys({kKeySpace}), "x.. clicks=1 focus=Option1(0)"},
       {"space on the chosen one: no Click", chooseFirst, Keys({kKeySpace}), "x.. clicks=0 focus=Option1(0)"},
@@ -54,6 +57,7 @@ TEST_F(SoloTest, OptionButtonKeys) {
       {"Tab leaves the group: only the chosen one is a stop", chooseFirst, Keys({kKeyTab, kKeyTab}),
        "x.. clicks=0 focus=Option1(0)"},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, OptionButtonValueFromTheProgramClearsTheOthersWithoutClick) {

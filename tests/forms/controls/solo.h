@@ -55,7 +55,8 @@ class SoloTest : public FormsTest {
       (c.focused ? control() : *form_->find("Other")).SetFocus();
       for (size_t r = 0; r < c.rows.size(); ++r)
         EXPECT_EQ(session.text(0, static_cast<int>(r), static_cast<int>(c.rows[r].size())), c.rows[r])
-            << c.what << ", row " << r << "\n" << session.dump();
+            << c.what << ", row " << r << "\n"
+            << session.dump();
       for (const AttrAt& a : c.attrs)
         EXPECT_EQ(session.cell(a.col, a.row).attr, a.attr) << c.what << " at " << a.col << "," << a.row;
     }

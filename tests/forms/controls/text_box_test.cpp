@@ -23,8 +23,7 @@ using term::MouseEvent;
 
 const LayoutRow kLine{Kind::TextBox, "Text1", -1, nullptr, 0, 0, 8, 1, nullptr, 1, 15, 1};
 const LayoutRow kBoxed{Kind::TextBox, "Text1", -1, nullptr, 0, 0, 8, 3, nullptr, 1, 15, 1};
-const LayoutRow kShort{Kind::TextBox, "Text1", -1, nullptr, 0, 0, 8, 1, nullptr, 1, 15, 1,
-                       Align::Left, {.maxLength = 4}};
+const LayoutRow kShort{Kind::TextBox, "Text1", -1, nullptr, 0, 0, 8, 1, nullptr, 1, 15, 1, Align::Left, {.maxLength = 4}};
 
 TextBox& Box(forms::Control& c) { return static_cast<TextBox&>(c); }
 auto Text(const char* t) {
@@ -32,6 +31,7 @@ auto Text(const char* t) {
 }
 
 TEST_F(SoloTest, TextBoxDraws) {
+  // clang-format off
   expectDraws(kLine, {
       {"empty", {}, false, {"        "}, {{0, 0, 0x1F}, {7, 0, 0x1F}, {8, 0, 0x70}}},
       {"text", Text("C:\\GUS"), false, {"C:\\GUS  "}},
@@ -39,10 +39,13 @@ TEST_F(SoloTest, TextBoxDraws) {
       {"disabled: greyed", [](forms::Control& c) { Box(c).SetText("ab"), c.SetEnabled(false); }, false,
        {"ab      "}, {{0, 0, 0x18}}},
   });
+  // clang-format on
+  // clang-format off
   expectDraws(kBoxed, {
       {"boxed", Text("ab"), false, {"\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF", "\xB3" "ab    \xB3",
                                     "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9"}},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, TextBoxKeys) {
@@ -50,6 +53,7 @@ TEST_F(SoloTest, TextBoxKeys) {
     return Box(c).Text() + "|" + std::to_string(Box(c).SelStart());
   };
   auto abc = [](forms::Control& c) { Box(c).SetText("abc"), Box(c).SetSelStart(3); };
+  // clang-format off
   expectKeys(kLine, describe, {
       {"typing", {}, Typed("hi there"), "hi there|8"},
       {"Left, Left, then typing inserts", abc, [](auto& s) { s.keys({kKeyLeft, kKeyLeft}).type("X"); }, "aXbc|2"},
@@ -65,10 +69,13 @@ TEST_F(SoloTest, TextBoxKeys) {
       {"a click places the insertion point", abc, [](auto& s) { s.click(1, 0); }, "abc|1"},
       {"a click past the end goes to the end", abc, [](auto& s) { s.click(6, 0); }, "abc|3"},
   });
+  // clang-format on
+  // clang-format off
   expectKeys(kShort, describe, {
       {"MaxLength stops typing", {}, Typed("abcdef"), "abcd|4"},
       {"and pasting", {}, [](auto& s) { s.paste("123456"); }, "1234|4"},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, TextBoxScrollsToKeepTheInsertionPointInView) {
@@ -84,10 +91,8 @@ TEST_F(SoloTest, TextBoxScrollsToKeepTheInsertionPointInView) {
   EXPECT_EQ(session.screen().cursorCol(), 0);
 }
 
-
 const LayoutRow kWide{Kind::TextBox, "Text1", -1, nullptr, 0, 0, 30, 1, nullptr, 1, 15, 1};
-const LayoutRow kWideShort{Kind::TextBox, "Text1", -1, nullptr, 0, 0, 30, 1, nullptr, 1, 15, 1,
-                           Align::Left, {.maxLength = 4}};
+const LayoutRow kWideShort{Kind::TextBox, "Text1", -1, nullptr, 0, 0, 30, 1, nullptr, 1, 15, 1, Align::Left, {.maxLength = 4}};
 
 // The text with the selection in brackets and the insertion point as '|'
 // ("ab[cd]|ef", "ab|[cd]ef"): which end it is at decides what Shift moves next.
@@ -126,6 +131,7 @@ auto Selected(const char* t, int start, int length) {
 
 TEST_F(SoloTest, TextBoxSelects) {
   auto abc = TextAtEnd("abc def");
+  // clang-format off
   expectKeys(kWide, MarkedText1, {
       {"Shift+Left selects backwards", abc, Chords({kShiftLeft, kShiftLeft}), "abc d|[ef]"},
       {"Shift+Home to the start", abc, Chords({{kKeyHome, kShift}}), "|[abc def]"},
@@ -167,10 +173,13 @@ TEST_F(SoloTest, TextBoxSelects) {
        "abc X Y|"},
       {"Text ends it", Both(Selected("abc def", 0, 3), [](auto& c) { Box(c).SetText("xy"); }), NoKeys, "xy|"},
   });
+  // clang-format on
+  // clang-format off
   expectKeys(kWideShort, MarkedText1, {
       {"MaxLength holds for typing over a selection", Selected("abcd", 1, 2), Typed("XYZ"), "aXY|d"},
       {"and for a paste over it", Selected("abcd", 1, 2), [](auto& s) { s.paste("123456"); }, "a12|d"},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, TextBoxSelectionProperties) {
@@ -188,15 +197,18 @@ TEST_F(SoloTest, TextBoxSelectionProperties) {
 // Cut, copy and paste between two boxes (the second takes four characters),
 // and the focus coming to a box by Tab or a label's hot key, which selects nothing.
 TEST_F(SoloTest, TextBoxClipboardKeys) {
+  // clang-format off
   const std::vector<LayoutRow> rows = {
       kWide,
       {Kind::Label, "Label1", -1, nullptr, 0, 2, 6, 1, "&Name", 0},
       {Kind::TextBox, "Text2", -1, nullptr, 0, 3, 30, 1, nullptr, 2, 15, 1, Align::Left, {.maxLength = 4}},
       {Kind::CommandButton, "Other", -1, nullptr, 30, 7, 8, 1, "Other", 9},
   };
+  // clang-format on
   auto both = [](forms::Control& c, const TestForm& f) { return Marked(c) + " / " + Marked(*f.find("Text2")); };
   auto abc = Both(TextAtEnd("abc def"), On("Text2", -1, [](auto& c) { Box(c).SetText("xy"); }));
   const std::pair<int, int> kTab{term::kKeyTab, 0};
+  // clang-format off
   expectKeys(rows, both, {
       {"Shift+Del cuts, Shift+Ins pastes in another box as far as its MaxLength goes", abc,
        Chords({kShiftLeft, kShiftLeft, kShiftLeft, kCut, kTab, kPaste}), "abc | / de|xy"},
@@ -212,8 +224,8 @@ TEST_F(SoloTest, TextBoxClipboardKeys) {
       {"Tab to a box selects nothing", abc, Chords({kTab}), "abc def| / |xy"},
       {"nor does a label's hot key", abc, [](auto& s) { s.alt('n'); }, "abc def| / |xy"},
   });
+  // clang-format on
 }
-
 
 // The left button pressed at a column of the box's row, moved with it held,
 // and let go.
@@ -228,6 +240,7 @@ std::function<void(forms::HeadlessConsole&)> Drag(int from, std::vector<int> ove
 
 TEST_F(SoloTest, TextBoxMouseSelects) {
   auto abc = TextAtEnd("abc def ghi");
+  // clang-format off
   expectKeys(kWide, MarkedText1, {
       {"a drag selects", abc, Drag(1, {2, 3, 4}), "a[bc ]|def ghi"},
       {"a drag to the left", abc, Drag(6, {4, 2}), "ab|[c de]f ghi"},
@@ -245,6 +258,7 @@ TEST_F(SoloTest, TextBoxMouseSelects) {
        },
        "abc d|ef ghi"},
   });
+  // clang-format on
 }
 
 TEST_F(SoloTest, TextBoxDragScrollsPastTheEdge) {
@@ -264,6 +278,7 @@ TEST_F(SoloTest, TextBoxDragScrollsPastTheEdge) {
 
 TEST_F(SoloTest, TextBoxDrawsItsSelection) {
   constexpr uint8_t kPlain = 0x1F, kInverse = 0xF1;
+  // clang-format off
   expectDraws(kLine, {
       {"focused: inverted", Selected("abcdef", 1, 2), true, {"abcdef  "},
        {{0, 0, kPlain}, {1, 0, kInverse}, {2, 0, kInverse}, {3, 0, kPlain}}},
@@ -271,10 +286,13 @@ TEST_F(SoloTest, TextBoxDrawsItsSelection) {
       {"scrolled: the part in view", Selected("0123456789", 6, 4), true, {"3456789 "},
        {{2, 0, kPlain}, {3, 0, kInverse}, {6, 0, kInverse}, {7, 0, kPlain}}},
   });
+  // clang-format on
+  // clang-format off
   expectDraws(kBoxed, {
       {"boxed: the line inside the border", Selected("ab", 0, 2), true, {"\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF", "\xB3" "ab    \xB3"},
        {{0, 1, kPlain}, {1, 1, kInverse}, {2, 1, kInverse}, {3, 1, kPlain}}},
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ using namespace detail;
 Control::Control(Form& form, const LayoutRow& row)
     : CommonProperties(row.caption.of(0) ? row.caption.of(0) : "", row.left, row.top, row.width, row.height,
                        row.fg >= 0 ? row.fg : form.ForeColor(), row.bg >= 0 ? row.bg : form.BackColor()),
-      form_(form), name_(row.name ? row.name : ""), index_(row.index.first),
+      form_(form),
+      name_(row.name ? row.name : ""),
+      index_(row.index.first),
       properties_(*this, {true, true, row.align, row.tabIndex}) {}
 
 Control::~Control() = default;

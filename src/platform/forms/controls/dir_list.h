@@ -14,9 +14,9 @@ class DirList : public ScrollingList {
  public:
   using ScrollingList::ScrollingList;
   const std::string& Path() const { return properties_.now.path; }
-  void SetPath(const std::string& dosPath);  // resolves relative forms and "C:" (that drive's current dir)
+  void SetPath(const std::string& dosPath);                    // resolves relative forms and "C:" (that drive's current dir)
   int ListIndex() const { return properties_.now.listIndex; }  // highlighted entry
-  void SetListIndex(int i) { moveTo(i, false); }      // scrolls it into view
+  void SetListIndex(int i) { moveTo(i, false); }               // scrolls it into view
 
   // One line of the list: the open directories from the root down to Path,
   // then Path's subdirectories.
@@ -28,7 +28,7 @@ class DirList : public ScrollingList {
   };
   const Entry& entry(int i) const;
   const std::string& List(int i) const { return entry(i).path; }  // the full path entry i opens
-  void Refresh();  // reads the subdirectories again
+  void Refresh();                                                 // reads the subdirectories again
 
   bool key(const term::KeyEvent& k) override;
   // A fresh load reads the designed directory's subdirectories anew.

@@ -53,7 +53,8 @@ bool OptionButton::key(const term::KeyEvent& k) {
     return true;
   }
   int step = (k.keyCode == term::kKeyDown || k.keyCode == term::kKeyRight) ? 1
-             : (k.keyCode == term::kKeyUp || k.keyCode == term::kKeyLeft) ? -1 : 0;
+             : (k.keyCode == term::kKeyUp || k.keyCode == term::kKeyLeft)  ? -1
+                                                                           : 0;
   if (step == 0) return false;
   auto buttons = group();
   std::erase_if(buttons, [](OptionButton* b) { return !b->canFocus(); });

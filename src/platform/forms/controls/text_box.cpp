@@ -167,10 +167,14 @@ bool TextBox::moveKey(const term::KeyEvent& k) {
   bool selected = SelLength() > 0 && !extend;
   switch (k.keyCode) {
     case term::kKeyLeft:
-      moveTo(byWord ? previousWordStart(t.text, t.caret) : selected ? SelStart() : t.caret - 1, extend);
+      moveTo(byWord ? previousWordStart(t.text, t.caret) : selected ? SelStart()
+                                                                    : t.caret - 1,
+             extend);
       return true;
     case term::kKeyRight:
-      moveTo(byWord ? nextWordStart(t.text, t.caret) : selected ? SelStart() + SelLength() : t.caret + 1, extend);
+      moveTo(byWord ? nextWordStart(t.text, t.caret) : selected ? SelStart() + SelLength()
+                                                                : t.caret + 1,
+             extend);
       return true;
     case term::kKeyHome: moveTo(0, extend); return true;
     case term::kKeyEnd: moveTo(length(), extend); return true;
@@ -245,7 +249,8 @@ void TextBox::drag(const term::MouseEvent& m) {
   // Off either end of the line each step of the pointer scrolls one character on.
   Box f = field();
   int rel = m.col - f.left;
-  int pos = rel < 0 ? properties_.now.scroll - 1 : rel >= f.width ? properties_.now.scroll + f.width : properties_.now.scroll + rel;
+  int pos = rel < 0 ? properties_.now.scroll - 1 : rel >= f.width ? properties_.now.scroll + f.width
+                                                                  : properties_.now.scroll + rel;
   moveTo(pos, true);
   scrollIntoView();
 }

@@ -20,9 +20,9 @@ class TextBox : public Control {
   void SetText(std::string text);  // no selection; the insertion point goes to the end when it was past it
   // The selection's start and length; with none, the insertion point and 0.
   int SelStart() const;
-  void SetSelStart(int i);         // the insertion point, 0 to the text's length; no selection
+  void SetSelStart(int i);  // the insertion point, 0 to the text's length; no selection
   int SelLength() const;
-  void SetSelLength(int n);        // selects n characters from SelStart (as many as there are)
+  void SetSelLength(int n);  // selects n characters from SelStart (as many as there are)
   std::string SelText() const;
   void SetSelText(std::string_view text);  // replaces the selection; the insertion point after it
   int MaxLength() const { return properties_.now.maxLength; }
