@@ -208,6 +208,37 @@ TEST_F(Interp, DirOfDotAndDotDotListsThatDirectory) {
   }
 }
 
+// SET's variables are the process's environment: the listing, getenv and %NAME%
+// see the same entries in the same order and a program the same entries, also
+// after the environment was changed by setenv and unsetenv between lines.
+TEST_F(Interp, SetVariablesAreTheEnvironmentInTheirOrder) {
+  auto listed = [&] {
+    std::string shown;
+    std::istringstream lines(run({"SET"}));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("QV", 0) == 0 || line.rfind("qv", 0) == 0) shown += line + "\n";
+    return shown;
+  };
+  setenv("qvlow", "inherited", 1);
+  run({"SET QVA=1", "SET QVB=2", "SET QVLOW=set", "SET QVA=3"});
+  EXPECT_EQ(listed(), "QVB=2\r\nQVLOW=set\r\nQVA=3\r\n") << "a name SET again goes last, in capitals, once";
+  EXPECT_EQ(std::getenv("qvlow"), nullptr);
+  EXPECT_STREQ(std::getenv("QVA"), "3");
+
+  setenv("QVLATE", "x", 1);
+  unsetenv("QVB");
+  drives_.write('C', "SHOW.BAT", "@echo %qvlate%,%QVB%,%Qva%\r\n");
+  EXPECT_EQ(run({"SHOW"}), "x,,3\r\n");
+  EXPECT_EQ(listed(), "QVLOW=set\r\nQVA=3\r\nQVLATE=x\r\n");
+
+  standIn('C', "ENV.EXE", "env | grep -i '^qv' >> '" + drives_.host('C', "LOG").string() + "'\n");
+  run({"SET QVLATE=", "C:\\ENV.EXE"});
+  // (the stand-in's shell hands its environment on in an order of its own)
+  for (const char* entry : {"\nQVLOW=set\n", "\nQVA=3\n"}) EXPECT_NE(log().find(entry), std::string::npos) << log();
+  for (const char* gone : {"QVLATE", "qvlow", "QVB"}) EXPECT_EQ(log().find(gone), std::string::npos) << log();
+  for (const char* name : {"QVA", "QVLOW"}) unsetenv(name);
+}
+
 TEST_F(Interp, ParametersShiftAndVariablesInBatchLines) {
   setenv("QDIR", "C:\\MODS", 1);
   drives_.write('C', "P.BAT", "@echo %0,%1,%2,%9,%qdir%,100%%\r\n@shift\r\n@echo %0 %1\r\n");

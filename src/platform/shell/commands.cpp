@@ -12,8 +12,6 @@
 #include "platform/shell/io.h"
 #include "platform/shell/shell.h"
 
-extern char** environ;
-
 namespace shell {
 using namespace detail;
 
@@ -125,8 +123,7 @@ void Interpreter::cmdEcho(std::string_view rest) {
 void Interpreter::cmdSet(std::string_view rest) {
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
   if (rest.empty()) {
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-      std::string_view entry(*e);
+    for (std::string_view entry : environmentEntries()) {
       if (!isSessionVariable(entry.substr(0, entry.find('=')))) outLine(entry);
     }
     return;
@@ -139,15 +136,12 @@ void Interpreter::cmdSet(std::string_view rest) {
   std::string name = upper(rest.substr(0, eq));
   std::string value(rest.substr(eq + 1));
   if (name == "PATH") rememberHostPath();
-  unsetNoCase(name);
-  if (!value.empty() && setenv(name.c_str(), value.c_str(), 1) != 0)
-    outLine("Out of environment space");
+  setNoCase(name, value);
 }
 
 void Interpreter::cmdPrompt(std::string_view rest) {
   std::string text(dropSeparator(rest));
-  unsetNoCase("PROMPT");
-  if (!trimBlanks(text).empty()) setenv("PROMPT", text.c_str(), 1);
+  setNoCase("PROMPT", trimBlanks(text).empty() ? std::string() : text);
 }
 
 void Interpreter::cmdIf(std::string_view rest) {

@@ -10,8 +10,6 @@
 
 #include "platform/process/process.h"
 
-extern char** environ;
-
 namespace shell::detail {
 
 void out(std::string_view text) {
@@ -66,33 +64,6 @@ std::string_view dropSeparator(std::string_view rest) {
                         rest[0] == ',' || rest[0] == ';' || rest[0] == '/'))
     rest.remove_prefix(1);
   return rest;
-}
-
-void unsetNoCase(std::string_view name) {
-  for (;;) {
-    bool removed = false;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-      std::string_view entry(*e);
-      std::size_t eq = entry.find('=');
-      if (eq != std::string_view::npos && equalsNoCase(entry.substr(0, eq), name)) {
-        unsetenv(std::string(entry.substr(0, eq)).c_str());
-        removed = true;
-        break;  // environ changed under us: start over
-      }
-    }
-    if (!removed) return;
-  }
-}
-
-std::optional<std::string> envLookup(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    std::string_view entry(*e);
-    std::size_t eq = entry.find('=');
-    if (eq != std::string_view::npos && equalsNoCase(entry.substr(0, eq), name))
-      return std::string(entry.substr(eq + 1));
-  }
-  return std::nullopt;
 }
 
 bool isSessionVariable(std::string_view name) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/names.h"
 #include "platform/thousands.h"
@@ -31,16 +32,22 @@ using platform::withThousands;
 
 // The text after ECHO, PROMPT or PATH: one separator character is not part of it.
 std::string_view dropSeparator(std::string_view rest);
-// Removes every variable of that name, whatever its case.
-void unsetNoCase(std::string_view name);
 
 // "Sun 12-20-2026" and "09:04:15.00" (the prompt's $D and $T).
 std::string dateText(const std::tm& t);
 std::string timeText(const std::tm& t);
 std::tm localNow();
 
-// An environment variable by name, case-insensitively (DOS names are).
+// The interpreter's variables, which are the process's environment (see
+// variables.cpp). Names are looked up case-insensitively, as DOS does.
 std::optional<std::string> envLookup(std::string_view name);
+// Removes every variable of that name, whatever its case.
+void unsetNoCase(std::string_view name);
+// Removes every variable of that name, whatever its case, and with a value
+// adds NAME=value as the last entry (where SET lists a variable it set).
+void setNoCase(std::string_view name, std::string_view value);
+// Every entry (NAME=value) in the environment's order; valid until a change.
+std::vector<std::string_view> environmentEntries();
 
 // A variable holding the descriptor number of one of QORM's session files
 // (QORM_..._FD), or their list (QORM_SESSION_FILES): SET does not list it

@@ -138,8 +138,7 @@ void Interpreter::cmdPath(std::string_view rest) {
     return;
   }
   rememberHostPath();
-  unsetNoCase("PATH");
-  if (arg != ";") setenv("PATH", upper(arg).c_str(), 1);
+  setNoCase("PATH", arg == ";" ? std::string() : upper(arg));
 }
 
 void Interpreter::cmdPause(std::string_view) {
