@@ -30,20 +30,20 @@ class Table {
 
   const Variable* find(std::string_view key) {
     for (const Variable& v : variables()) {
-      if (!key.empty() && v.key == key) return &v;
+      if (v.key == key) return &v;
     }
     return nullptr;
   }
 
-  void remove(std::string_view key) {
+  // Removes every variable of that name, whatever its case, and with a value
+  // adds NAME=value last.
+  void set(std::string_view name, std::string_view value) {
     takeInOutsideChanges();
-    if (std::erase_if(variables_, [&](const Variable& v) { return !key.empty() && v.key == key; }) > 0) publish();
-  }
-
-  void add(std::string_view name, std::string_view value) {
-    takeInOutsideChanges();
-    variables_.push_back({std::string(name) + "=" + std::string(value), upper(name)});
-    publish();
+    const std::string key = upper(name);
+    std::size_t before = variables_.size();
+    std::erase_if(variables_, [&](const Variable& v) { return v.key == key; });
+    if (!value.empty()) variables_.push_back({std::string(name) + "=" + std::string(value), key});
+    if (variables_.size() != before || !value.empty()) publish();
   }
 
  private:
@@ -69,12 +69,12 @@ class Table {
     publish();
   }
 
+  // Nothing else runs between these lines and environ's new value, so the
+  // array can be rebuilt in place.
   void publish() {
-    std::vector<char*> entries;
-    entries.reserve(variables_.size() + 1);
-    for (Variable& v : variables_) entries.push_back(v.entry.data());
-    entries.push_back(nullptr);
-    published_.swap(entries);
+    published_.clear();
+    for (Variable& v : variables_) published_.push_back(v.entry.data());
+    published_.push_back(nullptr);
     environ = published_.data();
   }
 
@@ -96,11 +96,10 @@ std::optional<std::string> envLookup(std::string_view name) {
   return v->entry.substr(v->key.size() + 1);
 }
 
-void unsetNoCase(std::string_view name) { table().remove(upper(name)); }
+void unsetNoCase(std::string_view name) { setNoCase(name, ""); }
 
 void setNoCase(std::string_view name, std::string_view value) {
-  unsetNoCase(name);
-  if (!value.empty()) table().add(name, value);
+  if (!name.empty()) table().set(name, value);
 }
 
 std::vector<std::string_view> environmentEntries() {
