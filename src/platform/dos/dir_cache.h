@@ -63,4 +63,10 @@ bool isKernelFileSystem(int dirFd);
 // single name (for tests of the other way; the default is 256 KiB).
 void setSmallDirectoryBytes(int64_t bytes);
 
+// Directories of at least this many bytes are read by several threads at
+// once where the file system allows (1 MiB by default; for tests of both
+// ways); and how many listings were read so.
+void setPartsFromBytes(int64_t bytes);
+size_t partReads();
+
 }  // namespace dos::cache

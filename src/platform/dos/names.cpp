@@ -492,7 +492,27 @@ void NameTable::add(std::string_view hostName, uint8_t attr, bool isLink) {
     r.hostLength = static_cast<uint8_t>(std::min<size_t>(hostName.size(), 255));
     arena_.append(hostName.data(), r.hostLength);
   }
+  // The stem its alias will start from, made here, where a directory read
+  // by several threads has it made on each.
+  if (r.flags & kNeedsAlias) r.dos = packStem(aliasStem(hostName.substr(0, r.hostLength)));
   records_.push_back(r);
+}
+
+void NameTable::append(NameTable&& part) {
+  if (records_.empty() && arena_.empty()) {
+    records_ = std::move(part.records_);
+    arena_ = std::move(part.arena_);
+  } else {
+    const auto shift = static_cast<uint32_t>(arena_.size());
+    Record* first = records_.append(part.records_.data(), part.records_.size());
+    for (Record* r = first; r < records_.end(); ++r)
+      if (!(r->flags & (kHostIsDos | kHostIsLowerDos))) r->hostOffset += shift;
+    arena_.append(part.arena_.data(), part.arena_.size());
+  }
+  part.records_.clear();
+  part.arena_.clear();
+  part.hostOrder_.clear();
+  hostOrder_.clear();
 }
 
 std::string_view NameTable::hostName(const Record& r, char (&scratch)[13]) const {
@@ -571,7 +591,7 @@ void NameTable::finish(const AliasMemory* before) {
       for (Record* l = r + 1; l < loser; ++l) {
         keepHostInArena(*l);
         l->flags |= kNeedsAlias;
-        l->dos = {};
+        l->dos = packStem(aliasStem(hostName(*l)));
       }
       twins = true;
     }
@@ -579,11 +599,8 @@ void NameTable::finish(const AliasMemory* before) {
   }
   if (twins) plainEnd = std::stable_partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
 
-  // Each alias's stem, kept where the alias will go: made while the records
-  // still lie in the order their host names were stored.
-  char scratch[13];
-  for (Record* r = plainEnd; r < records_.end(); ++r) r->dos = packStem(aliasStem(hostName(*r, scratch)));
-  // Aliases in host name order, so the numbers are stable.
+  // Each alias's stem lies where the alias will go (made by add, or above
+  // for a case twin). Aliases in host name order, so the numbers are stable.
   const GrowBuffer<uint32_t> order = hostNameOrder(plainEnd, records_.end());
   const Record* plainBegin = records_.begin();
   auto plainTaken = [plainBegin, plainEnd](const ShortName& candidate) {
