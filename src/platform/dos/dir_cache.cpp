@@ -21,6 +21,7 @@
 
 #include "platform/dos/dir_parts.h"
 #include "platform/dos/host_status.h"
+#include "platform/dos/parallel.h"
 
 namespace dos::cache {
 namespace {
@@ -268,7 +269,7 @@ size_t gPartReads = 0;
 // made on its thread; false, with entries untouched, when it was not read so.
 bool readBigInParts(int fd, const struct stat& st, names::NameTable& entries) {
   if (st.st_size < gPartsFromBytes) return false;
-  const size_t most = std::min<size_t>(partThreads(), size_t(std::max<off_t>(st.st_size / kBytesPerPart, 2)));
+  const size_t most = std::min<size_t>(workThreads(), size_t(std::max<off_t>(st.st_size / kBytesPerPart, 2)));
   std::vector<names::NameTable> parts(most);
   const size_t read = readInParts(fd, most, [&](size_t part, const char* name, unsigned char type) {
     RawEntry e;

@@ -1,5 +1,7 @@
 #include "platform/dos/dir_parts.h"
 
+#include "platform/dos/parallel.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -9,16 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace dos::cache {
+
+using dos::inParallel;
 namespace {
 
 constexpr long kExt4Magic = 0xEF53;  // ext2 and ext3 too, which the ext4 driver serves alike
@@ -114,34 +113,6 @@ void readRange(int dirFd, size_t part, Range& range, const TakeEntry& take) {
 }
 
 }  // namespace
-
-size_t partThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 16u); }
-
-void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& work) {
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto run = [&] {
-    try {
-      for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
-    } catch (...) {
-      std::lock_guard<std::mutex> hold(failureLock);
-      if (!failure) failure = std::current_exception();
-      next = count;
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < std::min(threads, count); ++t) {
-    try {
-      helpers.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there do the rest
-    }
-  }
-  run();
-  for (std::thread& t : helpers) t.join();
-  if (failure) std::rethrow_exception(failure);
-}
 
 size_t readInParts(int dirFd, size_t maxParts, const TakeEntry& take) {
   if (maxParts < 2 || !hashOrdered(dirFd)) return 0;

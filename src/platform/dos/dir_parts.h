@@ -19,11 +19,4 @@ using TakeEntry = std::function<void(size_t part, const char* name, unsigned cha
 // up, and then what take was given is to be dropped.
 size_t readInParts(int dirFd, size_t maxParts, const TakeEntry& take);
 
-// Runs work(0) to work(count - 1) on up to `threads` threads (the calling
-// one among them) and returns when all are done.
-void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& work);
-
-// The threads worth using for one directory on this machine.
-size_t partThreads();
-
 }  // namespace dos::cache

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/parallel.h"
 
 namespace dos::names {
 namespace {
@@ -171,12 +172,21 @@ class AliasNumbers {
     std::memcpy(key.bytes.data(), base.data(), std::min(base.size(), 7 - digits));
     std::memcpy(key.bytes.data() + 7, ext.data(), std::min<size_t>(ext.size(), 3));
     key.bytes[10] = char(digits);
+    // Names of one stem mostly come one after the other in host name order.
+    Recent& recent = recent_[digits];
+    if (recent.counter && recent.key == key) return *recent.counter;
     auto [it, fresh] = counters_.try_emplace(key, Counter{firstWithDigits(digits) - 1, 1});
+    recent = {key, &it->second};  // the map's values stay where they are
     return it->second;
   }
 
+  struct Recent {
+    AliasKey key;
+    Counter* counter = nullptr;
+  };
   Taken taken_;
   std::unordered_map<AliasKey, Counter, AliasKeyHash> counters_;
+  std::array<Recent, 8> recent_{};  // by digit count
 };
 
 bool isAllUpper(std::string_view s) {
@@ -272,9 +282,9 @@ void radixSort(T* a, size_t n, int depth, int width, ByteAt byteAt, Less less) {
 }
 
 void radixSort(GrowBuffer<Keyed>& keys) {
-  radixSort(keys.data(), keys.size(), 0, kKeyBytes, byteOf, [](const Keyed& a, const Keyed& b) {
-    return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
-  });
+  auto less = [](const Keyed& a, const Keyed& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; };
+  sortInParallel(keys.data(), keys.size(), less,
+                 [&](Keyed* a, size_t n) { radixSort(a, n, 0, kKeyBytes, byteOf, less); });
 }
 
 // An alias's stem in the twelve bytes its alias will take: the base in bytes
@@ -293,9 +303,10 @@ std::string_view stemExt(const ShortName& s) { return {s.data() + 6, size_t(s[10
 }  // namespace
 
 void NameTable::sortByDosName(Record* first, Record* last) {
-  radixSort(
-      first, size_t(last - first), 0, 12,
-      [](const Record& r, int i) { return static_cast<unsigned char>(r.dos[size_t(i)]); }, dosLess);
+  sortInParallel(first, size_t(last - first), dosLess, [](Record* a, size_t n) {
+    radixSort(
+        a, n, 0, 12, [](const Record& r, int i) { return static_cast<unsigned char>(r.dos[size_t(i)]); }, dosLess);
+  });
 }
 
 // The records' order by host name (positions from first), found eight bytes
@@ -613,8 +624,12 @@ void NameTable::finish(const AliasMemory* before) {
     return plainTaken(candidate) || std::binary_search(kept.begin(), kept.end(), candidate);
   };
   AliasNumbers<decltype(taken)> numbers(taken);
-  for (uint32_t i : order) {
-    Record* r = plainEnd + i;
+  // The records are visited in host name order, all over the table: each is
+  // fetched from memory a few ahead of its turn.
+  constexpr size_t kAhead = 16;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) __builtin_prefetch(plainEnd + order[k + kAhead], 1);
+    Record* r = plainEnd + order[k];
     if (!(r->flags & kKept)) {
       const ShortName stem = r->dos;
       r->dos = numbers.next(stemBase(stem), stemExt(stem));
