@@ -484,7 +484,20 @@ ShortName toShortName(std::string_view dosName) {
   return s;
 }
 
-Fcb toFcb(const ShortName& s) { return fcbOf(nameOf(s), false); }
+// A listed name is upper case with at most one dot: its fields straight from
+// its twelve bytes, as a search makes it for each entry.
+Fcb toFcb(const ShortName& s) {
+  if (s[0] == '.') return fcbOf(nameOf(s), false);
+  Fcb f;
+  f.fill(' ');
+  size_t i = 0;
+  for (; i < s.size() && s[i] != 0 && s[i] != '.'; ++i)
+    if (i < 8) f[i] = upperChar(static_cast<unsigned char>(s[i]));
+  if (i < s.size() && s[i] == '.')
+    for (size_t j = i + 1, k = 8; j < s.size() && s[j] != 0 && k < f.size(); ++j, ++k)
+      f[k] = upperChar(static_cast<unsigned char>(s[j]));
+  return f;
+}
 
 void NameTable::add(std::string_view hostName, uint8_t attr, bool isLink) {
   Record r{};
