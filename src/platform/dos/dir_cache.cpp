@@ -259,17 +259,16 @@ void rememberAliases(const std::string& hostDir, names::AliasMemory aliases) {
   gAliasMemories[hostDir] = {std::move(aliases), ++gUseClock};
 }
 
-// Directories of at least this many bytes are read by several threads
-// where the file system allows; each thread gets at least kBytesPerPart.
-off_t gPartsFromBytes = 1024 * 1024;
-constexpr off_t kBytesPerPart = 256 * 1024;
+// Directories of at least gPartsFromBytes bytes are read by several threads
+// where the file system allows, each with about gBytesPerPart or more.
+off_t gPartsFromBytes = 1024 * 1024, gBytesPerPart = 256 * 1024;
 size_t gPartReads = 0;
 
 // Fills entries from a read of the directory in parts, each part's names
 // made on its thread; false, with entries untouched, when it was not read so.
 bool readBigInParts(int fd, const struct stat& st, names::NameTable& entries) {
   if (st.st_size < gPartsFromBytes) return false;
-  const size_t most = std::min<size_t>(workThreads(), size_t(std::max<off_t>(st.st_size / kBytesPerPart, 2)));
+  const size_t most = std::max<size_t>(2, std::min(workThreads(), size_t(st.st_size / gBytesPerPart)));
   std::vector<names::NameTable> parts(most);
   const size_t read = readInParts(fd, most, [&](size_t part, const char* name, unsigned char type) {
     RawEntry e;
@@ -697,7 +696,10 @@ uint64_t reads() { return gReads; }
 
 void setSmallDirectoryBytes(int64_t bytes) { gSmallDirectoryBytes = off_t(bytes); }
 
-void setPartsFromBytes(int64_t bytes) { gPartsFromBytes = off_t(bytes); }
+void setPartsFromBytes(int64_t bytes, int64_t bytesPerPart) {
+  gPartsFromBytes = off_t(bytes);
+  gBytesPerPart = off_t(std::max<int64_t>(bytesPerPart, 1));
+}
 size_t partReads() { return gPartReads; }
 
 }  // namespace dos::cache

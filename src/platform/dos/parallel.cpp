@@ -8,6 +8,13 @@
 
 namespace dos {
 
+namespace {
+size_t gParallelSortFrom = 250'000;
+}  // namespace
+
+size_t parallelSortFrom() { return gParallelSortFrom; }
+void setParallelSortFrom(size_t values) { gParallelSortFrom = values; }
+
 size_t workThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 16u); }
 
 void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& work) {

@@ -22,24 +22,25 @@ size_t workThreads();
 void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& work);
 
 // Sorts (unstable) n values by less with sortRun, the one-thread sort of
-// values in a row; from kParallelSortFrom values on, on several threads. A
+// values in a row; from parallelSortFrom() values on, on several threads. A
 // sample of the values gives splitters that cut them into buckets of about
 // the same size; each share of the values is dealt into the buckets, in a
 // second array, and the buckets are sorted there and moved back. (So a big
 // sort takes as much memory again while it runs.)
-constexpr size_t kParallelSortFrom = 250'000;
+size_t parallelSortFrom();
+void setParallelSortFrom(size_t values);  // 250,000 by default; for tests of both ways
 
 template <class T, class Less, class SortRun>
 void sortInParallel(T* a, size_t n, Less less, SortRun sortRun) {
   const size_t threads = workThreads();
-  if (n < kParallelSortFrom || threads < 2) {
+  if (n < parallelSortFrom() || n < 2 || threads < 2) {
     sortRun(a, n);
     return;
   }
   const size_t buckets = std::min<size_t>(threads * 4, 255), shares = threads;
   constexpr size_t kSamplesPerBucket = 32;
   std::vector<T> sample;
-  for (size_t i = 0, m = buckets * kSamplesPerBucket; i < m; ++i) sample.push_back(a[i * (n / m)]);
+  for (size_t i = 0, m = buckets * kSamplesPerBucket; i < m; ++i) sample.push_back(a[i * n / m]);
   std::sort(sample.begin(), sample.end(), less);
   std::vector<T> splitters;  // bucket b takes the values from splitters[b - 1] up to splitters[b]
   for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * kSamplesPerBucket]);

@@ -17,9 +17,9 @@ namespace dos {
 namespace {
 
 uint64_t gWildcardSearches = 0;
-// Listings matched in shares of this many entries, on several threads; one
-// pattern is matched entry by entry below the first of them.
-constexpr size_t kMatchShare = 65536, kSharedMatchFrom = kMatchShare;
+// Listings are matched in shares of kMatchShare entries on several threads;
+// with one pattern only from kSharedMatchFrom entries on.
+constexpr size_t kMatchShare = 4096, kSharedMatchFrom = 65536;
 
 // Directory, hidden and system entries are returned only when the mask
 // allows them; read-only and archive never filter.
