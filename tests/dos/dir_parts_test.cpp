@@ -178,7 +178,7 @@ std::vector<std::string> aliasClashes() {
   for (int i = 0; i < 3000; ++i) names.push_back("Long module name " + std::to_string(i) + ".mod");
   for (int i = 0; i < 500; ++i) {
     names.push_back("TRACK" + std::to_string(i) + ".MOD");
-    names.push_back("track" + std::to_string(i) + ".mod");  // a case twin: an alias
+    names.push_back("track" + std::to_string(i) + ".mod");       // a case twin: an alias
     names.push_back("TRACK~" + std::to_string(i + 1) + ".MOD");  // a plain name an alias would take
   }
   return names;

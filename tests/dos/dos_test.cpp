@@ -683,7 +683,6 @@ TEST_F(DosDrives, DirectoryThatCanBeEnteredButNotReadLeadsToItsEntries) {
   }));
 }
 
-
 TEST(Names, CompactTableGivesTheNamesTheRulesGiveInDosNameOrder) {
   std::vector<std::string> host = trickyHostNames();
   std::map<std::string, std::string> want = namesByRule(host);

@@ -52,4 +52,3 @@ inline std::vector<std::string> trickyHostNames() {
   return names;
 }
 // clang-format on
-
