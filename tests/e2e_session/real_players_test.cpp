@@ -32,11 +32,12 @@ class RealPlayers : public e2e::SessionPane {
     write(c("QORM/QORM1.DAT"), ScreenImage("SPLASH-E2E-PLAYERS"));
     write(c("QORM/QORM4.DAT"), ScreenImage("ABOUT-E2E-PLAYERS"));
   }
-  // GusMOD chosen, its program the tail-copying .COM, one module in C:\MODS.
-  void arrangeDosPlayer() {
-    write(c("GUS/TAIL.COM"), e2e::kTailCom);
+  // GusMOD chosen, its program C:\GUS\<name> (the tail-copying .COM unless
+  // another is given), one module in C:\MODS.
+  void arrangeDosPlayer(const std::string& name = "TAIL.COM", const std::string& program = e2e::kTailCom) {
+    write(c("GUS/" + name), program);
     write(c("MODS/A.MOD"), "module");
-    write(c("QORM/QORM.DAT"), Record({{kGusModPath, "C:\\GUS\\TAIL.COM"},
+    write(c("QORM/QORM.DAT"), Record({{kGusModPath, "C:\\GUS\\" + name},
                                       {kGusModDefaultDir, "C:\\MODS"},
                                       {kModuleDirectory, "C:\\MODS"}},
                                      kGusMod));
@@ -78,12 +79,7 @@ TEST_F(RealPlayers, DosProgramRunsInDosBoxWithTheExactTailAndTheMainScreenComesB
 // stderr while it draws there) ever lands on the pane; QORM's screen comes back.
 TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThePane) {
   if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
-  write(c("GUS/KEY.COM"), e2e::kKeyCom);
-  write(c("MODS/A.MOD"), "module");
-  write(c("QORM/QORM.DAT"), Record({{kGusModPath, "C:\\GUS\\KEY.COM"},
-                                    {kGusModDefaultDir, "C:\\MODS"},
-                                    {kModuleDirectory, "C:\\MODS"}},
-                                   kGusMod));
+  arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
   startAndPlayTheFirstFile("SDL_VIDEODRIVER=caca SDL_AUDIODRIVER=dummy");
   ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
   keys("q");
