@@ -90,6 +90,23 @@ TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThe
   endSession();
 }
 
+// Ctrl+C on the terminal while a DOS program runs in DOSBox's own window
+// closes DOSBox (SDL takes it for closing the window): the user's own
+// interrupt, so QORM's screen comes back at once, with no failure to confirm.
+TEST_F(RealPlayers, CtrlCWhileADosProgramRunsInDosBoxGivesTheMainScreenBackAtOnce) {
+  if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+  arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
+  startAndPlayTheFirstFile("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+  ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
+  keys("C-c");
+  ASSERT_TRUE(gone("runs in DOSBox"));
+  ASSERT_TRUE(shows(kMainScreenMark));
+  EXPECT_EQ(stream().find("Press any key"), std::string::npos);
+  EXPECT_EQ(stream().find("before it ran"), std::string::npos);
+  EXPECT_FALSE(fs::exists(c("QORM/KEY.TXT")));
+  endSession();
+}
+
 // DOSBox would number the aliases of these long names in the host's order;
 // DMP must still open exactly the modules the user queued by QORM's names.
 TEST_F(RealPlayers, DmpInDosBoxOpensTheQueuedLongNamedModulesThroughItsListFile) {

@@ -361,6 +361,7 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     return;
   }
   errorLevel_ = ran.exitCode;
+  if (ran.closed) noteInterrupt();  // as a host program ended by Ctrl+C
 }
 
 }  // namespace shell
