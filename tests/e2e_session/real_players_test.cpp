@@ -48,6 +48,13 @@ class RealPlayers : public e2e::SessionPane {
     ASSERT_TRUE(shows("A.MOD"));
     keys("M-p");  // with an empty queue: the highlighted (first) file
   }
+  // GusMOD plays the program that waits for a key in DOSBox, with that SDL
+  // video driver, until the program runs.
+  void playTheKeyWaiterInDosBox(const std::string& videoDriver) {
+    arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
+    startAndPlayTheFirstFile("SDL_VIDEODRIVER=" + videoDriver + " SDL_AUDIODRIVER=dummy");
+    ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
+  }
   // The queue list's lines (the box at the bottom right).
   bool queueHolds(const std::string& name) {
     for (int r = 20; r <= 23; ++r)
@@ -79,9 +86,7 @@ TEST_F(RealPlayers, DosProgramRunsInDosBoxWithTheExactTailAndTheMainScreenComesB
 // stderr while it draws there) ever lands on the pane; QORM's screen comes back.
 TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThePane) {
   if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
-  arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
-  startAndPlayTheFirstFile("SDL_VIDEODRIVER=caca SDL_AUDIODRIVER=dummy");
-  ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
+  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("caca"));
   keys("q");
   ASSERT_TRUE(waitFor([&] { return Slurp(c("QORM/KEY.TXT")) == "q"; })) << "the key never reached the program";
   ASSERT_TRUE(shows(kMainScreenMark));
@@ -95,9 +100,7 @@ TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThe
 // interrupt, so QORM's screen comes back at once, with no failure to confirm.
 TEST_F(RealPlayers, CtrlCWhileADosProgramRunsInDosBoxGivesTheMainScreenBackAtOnce) {
   if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
-  arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
-  startAndPlayTheFirstFile("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
-  ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
+  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("dummy"));
   keys("C-c");
   ASSERT_TRUE(gone("runs in DOSBox"));
   ASSERT_TRUE(shows(kMainScreenMark));
