@@ -1,6 +1,7 @@
 #include "platform/run/run.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,12 @@
 #include "platform/run/dosbox_view.h"
 
 namespace run {
+
+// The library that keeps DOSBox's messages off a picture drawn in the
+// terminal (dosbox_messages.cpp), built into this program.
+extern const unsigned char kDosBoxMessagesLibrary[];
+extern const std::size_t kDosBoxMessagesLibrarySize;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -306,11 +313,41 @@ Binary dosboxBinary(const std::string& program, const std::string& searchPath) {
 }
 
 // DOSBox's messages go to the log, and it reads nothing from the terminal,
-// unless it draws its screen there. The descriptors are closed by the caller.
+// unless it draws its screen there: then it keeps the terminal, and what it
+// prints on stdout is sent to the log by the library preloaded from a memory
+// file (no file beside the programs is needed, and a temporary directory
+// mounted noexec does not matter). Without that file DOSBox still runs, its
+// messages on the picture. The descriptors are closed by the caller.
 struct Output {
   int in = -1;
   int out = -1;
+  int messages = -1;
 };
+
+int messagesLibrary() {
+  int fd = memfd_create("qorm-dosbox-messages", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  const auto* bytes = reinterpret_cast<const char*>(kDosBoxMessagesLibrary);
+  for (std::size_t done = 0; done < kDosBoxMessagesLibrarySize;) {
+    ssize_t n = ::write(fd, bytes + done, kDosBoxMessagesLibrarySize - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return fd;
+}
+
+void preloadMessagesLibrary(int fd, Start& start) {
+  std::string preload = "/proc/self/fd/" + std::to_string(fd);
+  if (std::optional<std::string> theirs = start.environment.get("LD_PRELOAD"); theirs && !theirs->empty())
+    preload += ":" + *theirs;
+  start.environment.set("LD_PRELOAD", preload);
+  start.keep.push_back(fd);
+}
+
 Output openOutput(const fs::path& log, Start& start) {
   Output o{open("/dev/null", O_RDONLY | O_CLOEXEC), open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)};
   if (o.out >= 0) {
@@ -318,12 +355,16 @@ Output openOutput(const fs::path& log, Start& start) {
     if (!drawsInTerminal()) start.redirect.emplace_back(o.out, STDOUT_FILENO);
   }
   if (o.in >= 0 && !drawsInTerminal()) start.redirect.emplace_back(o.in, STDIN_FILENO);
+  if (o.out >= 0 && drawsInTerminal()) {
+    o.messages = messagesLibrary();
+    if (o.messages >= 0) preloadMessagesLibrary(o.messages, start);
+  }
   return o;
 }
 
 void closeOutput(const Output& o) {
-  if (o.in >= 0) close(o.in);
-  if (o.out >= 0) close(o.out);
+  for (int fd : {o.in, o.out, o.messages})
+    if (fd >= 0) close(fd);
 }
 
 // How the run went, from what DOSBox and the loader left: DOSBox's own

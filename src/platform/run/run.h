@@ -49,6 +49,7 @@ class Environment {
   Environment();  // a copy of this process's environment
   void set(std::string_view name, std::string_view value);
   void unset(std::string_view name);
+  std::optional<std::string> get(std::string_view name) const;
   const std::vector<std::string>& entries() const { return entries_; }
 
  private:
