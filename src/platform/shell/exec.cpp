@@ -16,8 +16,9 @@
 #include "platform/run/run.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
-#include "platform/terminal/tty_restore.h"
 #include "platform/shell/shell.h"
+#include "platform/terminal/session_screen.h"
+#include "platform/terminal/tty_restore.h"
 
 namespace shell {
 using namespace detail;
@@ -303,6 +304,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
     reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
+    term::ProgramHasSessionScreen programsScreen;
     status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program", true);
   }
   if (status) {
@@ -361,6 +363,7 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     return;
   }
   errorLevel_ = ran.exitCode;
+  if (ran.closed) noteInterrupt();  // as a host program ended by Ctrl+C
 }
 
 }  // namespace shell
