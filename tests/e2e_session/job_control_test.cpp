@@ -31,7 +31,7 @@ class Stops : public e2e::SessionPane {
   std::string playerScript() {
     return "#!/bin/sh\nstty -icanon\necho started >>" + ShellWord(file("player.log")) + "\nwhile [ ! -e " +
            ShellWord(file("go")) + " ]; do sleep 0.05; done\nstty -a >" + ShellWord(file("player.stty")) +
-           "\necho finished >>" + ShellWord(file("player.log")) + "\n";
+           "\necho PLAYED-ON-TO-THE-END\necho finished >>" + ShellWord(file("player.log")) + "\n";
   }
   // The player behind a wrapper that catches the stop itself: only the
   // player, whose parent does not look, stops.
@@ -166,13 +166,24 @@ TEST_F(Stops, FromAJobControlShellTheSessionStopsAsOneJobAndFgResumesIt) {
   ASSERT_TRUE(waitFor([&] { return !e2e::SttyModes(Slurp(file("stty.stopped"))).empty(); }));
   EXPECT_EQ(e2e::SttyModes(Slurp(file("stty.stopped"))), e2e::SttyModes(Slurp(file("stty.before"))));
 
+  // The player goes on on the normal screen, where it was writing; what it
+  // writes from there is among its output that Ctrl+O shows.
   type("fg");
-  ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "1"; })) << "QORM's screen is not back";
+  ASSERT_TRUE(shows("QORM_DRIVES=")) << "the shell's fg did not echo the job";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(paneFormat("#{alternate_on}"), "0") << "the player was taken off its screen";
   letPlayerFinish();
   ASSERT_TRUE(playerSays("finished"));
   EXPECT_TRUE(playerKeptItsModes()) << "the player has the shell's modes";
   ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
   EXPECT_TRUE(shows(kMainScreenMark));
+  EXPECT_EQ(paneFormat("#{alternate_on}"), "1");
+  keys("C-o");
+  ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "0"; }));
+  EXPECT_TRUE(shows("PLAYED-ON-TO-THE-END")) << pane();
+  keys("Space");
+  ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "1"; }));
+  ASSERT_TRUE(shows(kMainScreenMark));
 
   keys("Escape");
   ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "0"; }));

@@ -1,5 +1,5 @@
 // Real players from the main screen's Play: a DOS program run in DOSBox
-// (headless), the same program where DOSBox is missing, and xmp as a custom
+// (headless, and drawn in the terminal), the same program where DOSBox is missing, and xmp as a custom
 // player named by its DOS path without an extension, writing a WAV file.
 #include <filesystem>
 #include <string>
@@ -32,11 +32,12 @@ class RealPlayers : public e2e::SessionPane {
     write(c("QORM/QORM1.DAT"), ScreenImage("SPLASH-E2E-PLAYERS"));
     write(c("QORM/QORM4.DAT"), ScreenImage("ABOUT-E2E-PLAYERS"));
   }
-  // GusMOD chosen, its program the tail-copying .COM, one module in C:\MODS.
-  void arrangeDosPlayer() {
-    write(c("GUS/TAIL.COM"), e2e::kTailCom);
+  // GusMOD chosen, its program C:\GUS\<name> (the tail-copying .COM unless
+  // another is given), one module in C:\MODS.
+  void arrangeDosPlayer(const std::string& name = "TAIL.COM", const std::string& program = e2e::kTailCom) {
+    write(c("GUS/" + name), program);
     write(c("MODS/A.MOD"), "module");
-    write(c("QORM/QORM.DAT"), Record({{kGusModPath, "C:\\GUS\\TAIL.COM"},
+    write(c("QORM/QORM.DAT"), Record({{kGusModPath, "C:\\GUS\\" + name},
                                       {kGusModDefaultDir, "C:\\MODS"},
                                       {kModuleDirectory, "C:\\MODS"}},
                                      kGusMod));
@@ -46,6 +47,13 @@ class RealPlayers : public e2e::SessionPane {
     ASSERT_TRUE(shows(kMainScreenMark));
     ASSERT_TRUE(shows("A.MOD"));
     keys("M-p");  // with an empty queue: the highlighted (first) file
+  }
+  // GusMOD plays the program that waits for a key in DOSBox, with that SDL
+  // video driver, until the program runs.
+  void playTheKeyWaiterInDosBox(const std::string& videoDriver) {
+    arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
+    startAndPlayTheFirstFile("SDL_VIDEODRIVER=" + videoDriver + " SDL_AUDIODRIVER=dummy");
+    ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
   }
   // The queue list's lines (the box at the bottom right).
   bool queueHolds(const std::string& name) {
@@ -70,6 +78,35 @@ TEST_F(RealPlayers, DosProgramRunsInDosBoxWithTheExactTailAndTheMainScreenComesB
   ASSERT_TRUE(gone("runs in DOSBox"));
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_EQ(stream().find("Press any key"), std::string::npos);
+  endSession();
+}
+
+// DOSBox drawn in the pane (SDL's caca driver): a key typed there reaches
+// the DOS program, and none of DOSBox's own messages (printed on stdout and
+// stderr while it draws there) ever lands on the pane; QORM's screen comes back.
+TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThePane) {
+  if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("caca"));
+  keys("q");
+  ASSERT_TRUE(waitFor([&] { return Slurp(c("QORM/KEY.TXT")) == "q"; })) << "the key never reached the program";
+  ASSERT_TRUE(shows(kMainScreenMark));
+  for (const char* message : {"DOSBox version", "CONFIG:", "MIDI:", "ALSA"})
+    EXPECT_EQ(stream().find(message), std::string::npos) << message << " was drawn on the pane";
+  endSession();
+}
+
+// Ctrl+C on the terminal while a DOS program runs in DOSBox's own window
+// closes DOSBox (SDL takes it for closing the window): the user's own
+// interrupt, so QORM's screen comes back at once, with no failure to confirm.
+TEST_F(RealPlayers, CtrlCWhileADosProgramRunsInDosBoxGivesTheMainScreenBackAtOnce) {
+  if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("dummy"));
+  keys("C-c");
+  ASSERT_TRUE(gone("runs in DOSBox"));
+  ASSERT_TRUE(shows(kMainScreenMark));
+  EXPECT_EQ(stream().find("Press any key"), std::string::npos);
+  EXPECT_EQ(stream().find("before it ran"), std::string::npos);
+  EXPECT_FALSE(fs::exists(c("QORM/KEY.TXT")));
   endSession();
 }
 

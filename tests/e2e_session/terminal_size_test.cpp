@@ -21,9 +21,22 @@ class TerminalSize : public e2e::SessionPane {
     paneCols_ = cols;
     paneRows_ = rows;
     writeDmpTree("");
+    write(c("QORM/QORM4.DAT"), aboutImage());
     write(c("MODS/B.MOD"), "module");
     standIn(c("GUS/DMP.EXE"), runs());
     startSession(c("QORM"), "");
+  }
+  // An About image as the real one is laid out: a top row of one shade
+  // across, text from the second row down to the last.
+  static std::string aboutImage() {
+    std::string image = e2e::ScreenImage("");
+    auto put = [&](int row, const std::string& text) {
+      for (size_t i = 0; i < text.size(); ++i) image[7 + 2 * (static_cast<size_t>(row) * 80 + i)] = text[i];
+    };
+    put(0, std::string(80, '\xB0'));
+    put(1, "ABOUT-TOP");
+    put(24, "ABOUT-BOTTOM");
+    return image;
   }
   fs::path runs() const { return file("runs.log"); }
   // The stand-in has played module `times` times.
@@ -90,6 +103,17 @@ TEST_F(TerminalSize, On80x24EveryControlAndDialogIsSeenAndUsable) {
   openAndClose("M-o", {"Locate Emulators/Players", "Initialize the Gravis UltraSound", "Check UltraSound DRAM"},
                true);
   openAndClose("M-h", {"About"}, true);
+
+  // The About image: its plain top row is the one left out, so its last row
+  // (where the real one says "Press any key") is seen; a key brings the main
+  // screen back.
+  keys("M-h");
+  ASSERT_TRUE(shows("About"));
+  keys("a");
+  ASSERT_TRUE(shows("ABOUT-BOTTOM")) << pane();
+  EXPECT_EQ(cells(0, 0, 9), "ABOUT-TOP") << pane();
+  keys("Space");
+  ASSERT_TRUE(shows("Go to Emulators"));
 
   // Each Set button's dialog, whole: its title line and its buttons.
   const std::vector<std::string> titles = {"DMP Player", "P669 Player", "METAL Player",

@@ -259,22 +259,32 @@ TEST_F(BatchFiles, RemAndLabelLinesOpenNoRedirection) {
 
 // SET, a batch line and the programs run see the user's variables, not the
 // descriptor numbers of QORM's session files; QORM's own program gets them.
+// The session's bookkeeping (QORM_SESSION, QORM_SWAP_ACTIVE, ...) is neither
+// listed, expanded nor changed by SET, and still reaches every program.
 TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
   // (dosshell makes its own keyboard page: QORM_KBD_FD's number is its own.)
-  const std::string envShown = "#!/bin/sh\nenv | grep -e _HISTORY_FD= -e _REASONS_FD= -e _FILES= -e MYVAR= | sort\n";
-  const Tree files = {{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%qorm_history_fd%][%MYVAR%]\r\n"},
+  const std::string envShown =
+      "#!/bin/sh\nenv | grep -e _HISTORY_FD= -e _REASONS_FD= -e _FILES= -e _ACTIVE= -e MYVAR= | sort\n";
+  const Tree files = {{"SHOWENV.BAT", "@echo [%QORM_KBD_FD%][%qorm_history_fd%][%MYVAR%][%QORM_SWAP_ACTIVE%][%Qorm_Session%]\r\n"},
+                      {"BREAK.BAT",
+                       "@SET QORM_SWAP_ACTIVE=\r\n@set qorm_session=0\r\n@SET QORM_SWAP_ACTIVE=X\r\n"
+                       "@ENVFD\r\n@SET | FIND \"QORM_S\"\r\n"},
                       {"ENVFD.EXE", envShown},
                       {"QORM/STANDIN", envShown}};
   // clang-format off
   RunRows(files, {
       {"SET | FIND \"_FD=\"", "", ""},
       {"SET | FIND \"QORM_SESSION_FILES\"", "", ""},
+      {"SET | FIND \"QORM_S\"", "", ""},
       {"SET | FIND \"MYVAR\"", "", "MYVAR=mine\r\n"},
-      {"SHOWENV", "", "[][][mine]\r\n"},
-      {"ENVFD", "", "MYVAR=mine\n"},
+      {"SHOWENV", "", "[][][mine][][]\r\n"},
+      {"ENVFD", "", "MYVAR=mine\nQORM_SWAP_ACTIVE=QORM\n"},
+      {"BREAK", "", "MYVAR=mine\nQORM_SWAP_ACTIVE=QORM\n"},
       {"QORM.EXE", "", "MYVAR=mine\nQORM_HISTORY_FD=8\nQORM_REASONS_FD=9\n"
-                       "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD:QORM_KBD_FD\n"},
-  }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD", "MYVAR=mine", "QORM_PROGRAM_STANDIN=" + (root_ / "c/QORM/STANDIN").string()});
+                       "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD:QORM_KBD_FD\nQORM_SWAP_ACTIVE=QORM\n"},
+  }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD", "MYVAR=mine",
+      "QORM_SWAP_ACTIVE=QORM", "QORM_SESSION=1",
+      "QORM_PROGRAM_STANDIN=" + (root_ / "c/QORM/STANDIN").string()});
   // clang-format on
 }
 

@@ -30,11 +30,13 @@ using testing_drive::TempDrives;
 using e2e::Slurp;
 
 // The stand-in keeps its arguments, a copy of the last configuration and of
-// the loader's files, and where each drive link points, and ends as the
+// the loader's files, where each drive link points, its LD_PRELOAD and a
+// copy of the library it names first when that is one QORM handed over, and ends as the
 // loader does after the program (FAKE_CODE its return code); FAKE_MODE makes
 // it fail as DOSBox does when SDL cannot start, or as the loader does when DOS
-// refuses the program, end before running anything, or hang as a DOS program
-// that never ends does (also deaf to SIGTERM).
+// refuses the program, end before running anything, end while the program
+// runs (closed by the user, or quitting with status 3), or hang as a DOS
+// program that never ends does (also deaf to SIGTERM).
 constexpr const char* kFakeDosBox = R"SH(#!/bin/sh
 out=$FAKE_OUT
 for a in "$@"; do echo "$a"; done > "$out/args"
@@ -48,12 +50,17 @@ for l in "$dir"/?; do echo "$(basename "$l") $(readlink "$l")"; done > "$out/lin
 echo "$dir" > "$out/dir"
 ls -l /proc/$$/fd/ > "$out/fds"
 (cd "$dir" && find ? -printf '%p %l\n' | LC_ALL=C sort) > "$out/tree"
+echo "${LD_PRELOAD-}" > "$out/preload"
+rm -f "$out/preloaded"
+case "${LD_PRELOAD-}" in /proc/self/fd/*) cp "${LD_PRELOAD%%:*}" "$out/preloaded" ;; esac
 case "$FAKE_MODE" in
   sdl) echo "DOSBox version 0.74-3"; echo "Exit to error: Can't init SDL No available video device" ;;
   dos) printf '\013' > "$dir/RUN/QORMRUN.ERR" ;;
   hang) exec sleep 30 ;;
   deaf) trap '' TERM; echo $$ > "$out/pid"; while :; do sleep 0.1; done ;;
   none) ;;
+  closed) printf x > "$dir/RUN/QORMRUN.RUN" ;;
+  quits) printf x > "$dir/RUN/QORMRUN.RUN"; exit 3 ;;
   *) printf "\\$(printf %03o "${FAKE_CODE:-0}")" > "$dir/RUN/QORMRUN.RET" ;;
 esac
 echo "ALSA lib noise" >&2
@@ -138,24 +145,42 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
   data[1 + tail.size()] = '\r';
   EXPECT_EQ(fake("data"), data + "C:\\GUS\\DMP.EXE" + '\0');
   const std::string loader = fake("loader");
-  EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0Y:\\QORMRUN.RET\0", 45)), std::string::npos)
+  EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0Y:\\QORMRUN.RET\0Y:\\QORMRUN.RUN\0", 60)),
+            std::string::npos)
       << "the loader reads and reports on its own drive";
 }
 
 // DOSBox drawing in the terminal (the caca and aalib SDL drivers) takes its
-// keys as characters and keeps the terminal; elsewhere it reads nothing there.
-TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeys) {
+// keys as characters and keeps the terminal, and gets the library that keeps
+// its messages off the picture preloaded before any library of the user's;
+// elsewhere it reads nothing there and its LD_PRELOAD is the user's.
+TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeysAndKeepsItsMessagesOffIt) {
   struct Case {
     const char* driver;
     bool inTerminal;
   };
-  for (const Case& c : {Case{"dummy", false}, Case{"x11", false}, Case{"caca", true}, Case{"aalib", true}}) {
-    setenv("SDL_VIDEODRIVER", c.driver, 1);
-    run("C:\\GUS\\DMP.EXE");
-    const std::string conf = fake("conf");
-    EXPECT_EQ(conf.find("[sdl]\nusescancodes=false\n") != std::string::npos, c.inTerminal) << c.driver << conf;
-    EXPECT_EQ(conf.find("[autoexec]") != std::string::npos, true) << c.driver;
+  const std::string built = Slurp(DOSBOX_MESSAGES_LIBRARY);
+  ASSERT_FALSE(built.empty());
+  for (const char* theirs : {"", "libc.so.6"}) {
+    setenv("LD_PRELOAD", theirs, 1);
+    for (const Case& c : {Case{"dummy", false}, Case{"x11", false}, Case{"caca", true}, Case{"aalib", true}}) {
+      setenv("SDL_VIDEODRIVER", c.driver, 1);
+      EXPECT_EQ(run("C:\\GUS\\DMP.EXE"), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n") << c.driver;
+      const std::string conf = fake("conf");
+      EXPECT_EQ(conf.find("[sdl]\nusescancodes=false\n") != std::string::npos, c.inTerminal) << c.driver << conf;
+      EXPECT_NE(conf.find("[autoexec]"), std::string::npos) << c.driver;
+      const std::string preload = fake("preload");
+      if (!c.inTerminal) {
+        EXPECT_EQ(preload, std::string(theirs) + "\n") << c.driver;
+        continue;
+      }
+      EXPECT_TRUE(preload.starts_with("/proc/self/fd/")) << c.driver << preload;
+      EXPECT_TRUE(preload.ends_with(*theirs ? std::string(":") + theirs + "\n" : "\n")) << c.driver << preload;
+      EXPECT_EQ(std::count(preload.begin(), preload.end(), ':'), *theirs ? 1 : 0) << c.driver << preload;
+      EXPECT_TRUE(fake("preloaded") == built) << c.driver << ": DOSBox was not handed the library built";
+    }
   }
+  unsetenv("LD_PRELOAD");
 }
 
 // The DOS program's return code, as the loader notes it, is the error level.
@@ -167,6 +192,16 @@ TEST_F(DosBoxRun, TheProgramsReturnCodeIsTheErrorLevel) {
     EXPECT_EQ(interpreter_.errorLevel(), code);
   }
   unsetenv("FAKE_CODE");
+}
+
+// DOSBox closed by the user while the program runs (its window closed, or
+// Ctrl+C on the terminal, which SDL takes for the same): no failure, the
+// status a shell gives a program ended by Ctrl+C.
+TEST_F(DosBoxRun, DosBoxClosedWhileTheProgramRunsIsTheUsersOwnInterrupt) {
+  setenv("FAKE_MODE", "closed", 1);
+  EXPECT_EQ(run("C:\\GUS\\DMP.EXE"), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n");
+  EXPECT_FALSE(interpreter_.programFailedToStart());
+  EXPECT_EQ(interpreter_.errorLevel(), 130);
 }
 
 // dosshell /C with a DOSBox that runs nothing (QORM_DOSBOX=/bin/false): the
@@ -259,6 +294,10 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
        program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
            ") ended with exit status 0 before it ran " + program + "\r\n",
        true},
+      {"DOSBox quits with a failing status while the program runs", [] { setenv("FAKE_MODE", "quits", 1); },
+       program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
+           ") ended with exit status 3 while it ran " + program + "\r\n",
+       true},
       {"a DOSBox that runs nothing", [] { setenv("QORM_DOSBOX", "/bin/false", 1); },
        program + " runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran " + program + "\r\n",
        false},
@@ -346,6 +385,64 @@ TEST_F(DosBoxRun, ASignalWhileItRunsLeavesNoPrivateDirectory) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
     EXPECT_FALSE(fs::exists(dir)) << "signal " << sig << " left " << dir;
+  }
+}
+
+// What a program preloaded with that library prints through printf, vprintf,
+// their fortified forms and puts goes to stderr when stdout is a terminal,
+// and stays on stdout when that is a pipe (a wrapper script's $(...) still
+// gets it); without the library it reaches the terminal.
+TEST(DosBoxMessagesLibrary, LinesMeantForATerminalGoToStderrAndOtherOutputStays) {
+  const std::string lines = "printf:1\nvprintf:2\n__printf_chk:3\n__vprintf_chk:4\nputs:5\n";
+  struct Case {
+    const char* name;
+    bool preloaded;
+    bool terminal;  // stdout a terminal, else a pipe
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"preloaded, stdout a terminal", true, true, "", lines},
+      {"preloaded, stdout a pipe", true, false, lines, ""},
+      {"not preloaded, stdout a terminal", false, true, lines, ""},
+  };
+  for (const Case& c : cases) {
+    int out[2] = {-1, -1}, err[2];
+    ASSERT_EQ(pipe(err), 0);
+    if (c.terminal) {
+      out[0] = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(out[0], 0);
+      ASSERT_EQ(grantpt(out[0]), 0);
+      ASSERT_EQ(unlockpt(out[0]), 0);
+      out[1] = open(ptsname(out[0]), O_RDWR | O_NOCTTY);
+    } else {
+      ASSERT_EQ(pipe(out), 0);
+    }
+    ASSERT_GE(out[1], 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      if (c.preloaded) setenv("LD_PRELOAD", DOSBOX_MESSAGES_LIBRARY, 1);
+      execl(PRINT_MESSAGES, PRINT_MESSAGES, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << status;
+    auto drain = [](int fd) {
+      fcntl(fd, F_SETFL, O_NONBLOCK);
+      std::string text;
+      char buf[512];
+      for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+      close(fd);
+      std::erase(text, '\r');  // a terminal ends its lines with CR LF
+      return text;
+    };
+    EXPECT_EQ(drain(out[0]), c.out) << c.name;
+    EXPECT_EQ(drain(err[0]), c.err) << c.name;
   }
 }
 

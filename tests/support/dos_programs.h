@@ -58,4 +58,18 @@ inline const std::string kOpenCom =
         244) +
     std::string("\x00\x00?\r\nOPENED.TXT\0", 16);  // the handle, the mark, the name
 
+// Waits for a key as a DOS program does (int 16h), after it has made
+// READY.TXT in the current directory, and writes the key's character into
+// KEY.TXT there: a key typed for a DOS program is then a file on the drive.
+//   mov ah,3Ch / xor cx,cx / mov dx,138h / int 21h / jc end / mov bx,ax / mov ah,3Eh / int 21h
+//   mov ah,0 / int 16h / mov [14Ah],al
+//   mov ah,3Ch / xor cx,cx / mov dx,142h / int 21h / jc end / mov bx,ax
+//   mov ah,40h / mov cx,1 / mov dx,14Ah / int 21h / mov ah,3Eh / int 21h
+//   end: mov ax,4C00h / int 21h / "READY.TXT",0 / "KEY.TXT",0 / the key
+inline const std::string kKeyCom(
+    "\xb4\x3c\x31\xc9\xba\x38\x01\xcd\x21\x72\x28\x89\xc3\xb4\x3e\xcd\x21\xb4\x00\xcd\x16\xa2"
+    "\x4a\x01\xb4\x3c\x31\xc9\xba\x42\x01\xcd\x21\x72\x10\x89\xc3\xb4\x40\xb9\x01\x00\xba\x4a"
+    "\x01\xcd\x21\xb4\x3e\xcd\x21\xb8\x00\x4c\xcd\x21READY.TXT\0KEY.TXT\0\0",
+    75);
+
 }  // namespace e2e

@@ -54,9 +54,11 @@ class SwapKernel : public ::testing::Test {
     swap::setRunHook(nullptr);
     term::setConsole(nullptr);
   }
-  // Runs a command for real; the child's environment is left in C:\ENV.TXT.
+  // Runs a command for real: a program that leaves its environment, one
+  // NAME=value a line, in C:\ENV.TXT.
   std::string childEnvironment() {
-    EXPECT_EQ(swap::SwapRunCommand("SET > C:\\ENV.TXT", 0, "", "C:\\"), 0);
+    drives_.write('C', "ENV.EXE", "#!/bin/sh\nenv >\"$1\"\n", true);
+    EXPECT_EQ(swap::SwapRunCommand("C:\\ENV.EXE C:\\ENV.TXT", 0, "", "C:\\"), 0);
     return drives_.read('C', "ENV.TXT");
   }
 
@@ -92,7 +94,7 @@ TEST_F(SwapKernel, AddedEnvironmentReachesOnlyTheNextChild) {
   EXPECT_EQ(swap::SwapAddEnvironment("PROMPT=QORM DOS - $p$g"), 1);
   std::string first = childEnvironment();
   std::string second = childEnvironment();
-  EXPECT_NE(first.find("PROMPT=QORM DOS - $p$g\r\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("PROMPT=QORM DOS - $p$g\n"), std::string::npos) << first;
   EXPECT_EQ(second.find("PROMPT=QORM DOS"), std::string::npos) << second;
   EXPECT_EQ(std::getenv("PROMPT"), nullptr) << "the entry is not the program's own";
 }
@@ -101,14 +103,14 @@ TEST_F(SwapKernel, ChildrenSeeTheWaitingProgramsIdentifier) {
   EXPECT_FALSE(swap::SwapIsProgramActive("QORM"));
   swap::SwapSetProgramId("QORM");
   EXPECT_FALSE(swap::SwapIsProgramActive("QORM")) << "only a waiting copy counts";
-  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=QORM\r\n"), std::string::npos);
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=QORM\n"), std::string::npos);
 
   // A second copy started below a first one sees it, and adds itself.
   setenv("QORM_SWAP_ACTIVE", "PLAYER:QORM", 1);
   EXPECT_TRUE(swap::SwapIsProgramActive("QORM"));
   EXPECT_TRUE(swap::SwapIsProgramActive("PLAYER"));
   EXPECT_FALSE(swap::SwapIsProgramActive("QOR"));
-  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\r\n"), std::string::npos);
+  EXPECT_NE(childEnvironment().find("QORM_SWAP_ACTIVE=PLAYER:QORM:QORM\n"), std::string::npos);
 }
 
 // A line that is one host program starts it with no interpreter between, yet

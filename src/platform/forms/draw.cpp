@@ -252,4 +252,20 @@ void markWantedRows(TextScreen& s, Form* active) {
   s.setWantedRows(top, bottom);
 }
 
+namespace {
+
+// One character in one colour across the row: nothing on it to read.
+bool plainRow(const TextScreen& s, int row) {
+  for (int col = 1; col < screen::kCols; ++col)
+    if (!(s.at(col, row) == s.at(0, row))) return false;
+  return true;
+}
+
+}  // namespace
+
+void markWantedRowsOfBareScreen(TextScreen& s) {
+  if (plainRow(s, 0) && !plainRow(s, screen::kRows - 1)) s.setWantedRows(1, screen::kRows - 1);
+  else s.setWantedRows(-1, -1);
+}
+
 }  // namespace forms::detail

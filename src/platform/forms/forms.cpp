@@ -477,13 +477,14 @@ void Engine::drawOverBareScreen() {
   auto above = drawnForms();
   bool formsAbove = !above.empty();
   if (!formsAbove && !s.overBareScreen) {
-    s.screen.setWantedRows(-1, -1);  // the program's own screen: its cursor says
+    markWantedRowsOfBareScreen(s.screen);
     return;
   }
   if (!s.overBareScreen || s.screen.version() != s.composedVersion) s.backdrop.copyCellsFrom(s.screen);
   s.screen.copyCellsFrom(s.backdrop);
   if (formsAbove) drawStack(s.screen, above);
-  markWantedRows(s.screen, formsAbove ? above.back() : nullptr);
+  if (formsAbove) markWantedRows(s.screen, above.back());
+  else markWantedRowsOfBareScreen(s.screen);
   s.overBareScreen = formsAbove;
   s.composedVersion = s.screen.version();
 }

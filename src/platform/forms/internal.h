@@ -95,6 +95,11 @@ void placeCursor(screen::TextScreen& s, Form* active);
 // else the active form's focused control, with the whole form when it fits
 // the rows the terminal shows.
 void markWantedRows(screen::TextScreen& s, Form* active);
+// The same for the program's own screen (a screen image, what it printed):
+// a terminal a row short loses the bottom row, as under forms, unless only
+// the top row is plain and the bottom one holds something (the About
+// image's "Press any key"); the cursor, when shown, is seen as well.
+void markWantedRowsOfBareScreen(screen::TextScreen& s);
 // Menu geometry: the column of each title on the menu bar, the title under a
 // screen cell (-1 for none), the drop-down box.
 int menuBarRow(const Form& f);

@@ -115,6 +115,12 @@ void Environment::set(std::string_view name, std::string_view value) {
   entries_.push_back(std::string(name) + "=" + std::string(value));
 }
 
+std::optional<std::string> Environment::get(std::string_view name) const {
+  for (const std::string& e : entries_)
+    if (nameIs(e, name)) return e.substr(name.size() + 1);
+  return std::nullopt;
+}
+
 void Environment::unset(std::string_view name) {
   std::erase_if(entries_, [&](const std::string& e) { return nameIs(e, name); });
 }

@@ -135,6 +135,7 @@ void Interpreter::cmdSet(std::string_view rest) {
   }
   std::string name = upper(rest.substr(0, eq));
   std::string value(rest.substr(eq + 1));
+  if (isSessionVariable(name)) return;
   if (name == "PATH") rememberHostPath();
   setNoCase(name, value);
 }

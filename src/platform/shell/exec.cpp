@@ -16,8 +16,9 @@
 #include "platform/run/run.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
-#include "platform/terminal/tty_restore.h"
 #include "platform/shell/shell.h"
+#include "platform/terminal/session_screen.h"
+#include "platform/terminal/tty_restore.h"
 
 namespace shell {
 using namespace detail;
@@ -140,13 +141,13 @@ std::string selfDirectory() {
 
 // Where the program itself lives: QORM_PROGRAM_STANDIN (a test seam: a host
 // executable run in its place), else QORM_EXE (set by the session), else the
-// qorm binary next to this one.
+// qorm-program binary next to this one (in a build tree).
 std::string programBinary() {
   for (const char* var : {"QORM_PROGRAM_STANDIN", "QORM_EXE"}) {
     const char* v = std::getenv(var);
     if (v != nullptr && *v != '\0') return v;
   }
-  std::string sibling = selfDirectory() + "qorm";
+  std::string sibling = selfDirectory() + "qorm-program";
   return access(sibling.c_str(), X_OK) == 0 ? sibling : "";
 }
 
@@ -303,6 +304,7 @@ void Interpreter::runSelf(const Split& split, const std::string& commandLine) {
     reportStartFailure(why, false);
     process::sayWhyItEnds(("QORM: " + why).c_str());
   } else {
+    term::ProgramHasSessionScreen programsScreen;
     status = runHost(hostArguments(binary, split.tail), commandLine, "QORM_ROLE=program", true);
   }
   if (status) {
@@ -361,6 +363,7 @@ void Interpreter::runDos(const std::string& dosPath, std::string_view tail) {
     return;
   }
   errorLevel_ = ran.exitCode;
+  if (ran.closed) noteInterrupt();  // as a host program ended by Ctrl+C
 }
 
 }  // namespace shell

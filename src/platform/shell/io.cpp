@@ -66,17 +66,37 @@ std::string_view dropSeparator(std::string_view rest) {
   return rest;
 }
 
+namespace {
+
+bool isSessionFileVariable(const std::string& upperName) {
+  if (upperName == process::kSessionFilesVar) return true;
+  return upperName.size() > 8 && upperName.rfind("QORM_", 0) == 0 &&
+         upperName.compare(upperName.size() - 3, 3, "_FD") == 0;
+}
+
+// What the session's processes tell one another (the session's screen and
+// process group, whether a stop can be resumed, the program waiting in a
+// swapped run, where the program's binary is, the DOS place and host paths
+// handed to a program, the DOS search path kept for the host's).
+constexpr std::string_view kBookkeepingVariables[] = {
+    "QORM_SESSION", "QORM_SESSION_GROUP", "QORM_JOB_CONTROL", "QORM_SWAP_ACTIVE", "QORM_EXE",
+    "QORM_ROLE", "QORM_LAUNCH_DIR", "QORM_DOS_PLACE", "QORM_HOST_PATHS", "QORM_DOS_PATH"};
+
+}  // namespace
+
 bool isSessionVariable(std::string_view name) {
-  std::string u = upper(name);
-  if (u == process::kSessionFilesVar) return true;
-  return u.size() > 8 && u.rfind("QORM_", 0) == 0 && u.compare(u.size() - 3, 3, "_FD") == 0;
+  const std::string u = upper(name);
+  if (isSessionFileVariable(u)) return true;
+  for (std::string_view kept : kBookkeepingVariables)
+    if (u == kept) return true;
+  return false;
 }
 
 void leaveOutSessionVariables(run::Environment& env) {
   std::vector<std::string> names;
   for (std::string_view entry : env.entries()) {
     std::string_view name = entry.substr(0, entry.find('='));
-    if (isSessionVariable(name)) names.emplace_back(name);
+    if (isSessionFileVariable(upper(name))) names.emplace_back(name);
   }
   for (const std::string& name : names) env.unset(name);
 }

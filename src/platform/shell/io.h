@@ -49,12 +49,15 @@ void setNoCase(std::string_view name, std::string_view value);
 // Every entry (NAME=value) in the environment's order; valid until a change.
 std::vector<std::string_view> environmentEntries();
 
-// A variable holding the descriptor number of one of QORM's session files
-// (QORM_..._FD), or their list (QORM_SESSION_FILES): SET does not list it
-// and a batch line does not expand it; QORM's own processes get it, other
-// programs do not.
+// A variable of the session's own bookkeeping: the descriptor number of one
+// of QORM's session files (QORM_..._FD) or their list (QORM_SESSION_FILES),
+// or what QORM's processes tell one another (QORM_SESSION, QORM_SWAP_ACTIVE,
+// ...). SET neither lists nor changes it and a batch line does not expand
+// it, so a DOS user cannot see or break it.
 bool isSessionVariable(std::string_view name);
-// Leaves them out of the environment of a program that is not QORM's own.
+// Leaves the session files' variables out of the environment of a program
+// that is not QORM's own (the rest it keeps: a second QORM started from a
+// player still finds its session).
 void leaveOutSessionVariables(run::Environment& env);
 
 // PATH holds the DOS search path once the user sets one (PATH, SET PATH=); the

@@ -29,6 +29,13 @@ SessionState& session() {
   return state;
 }
 
+// What a continue after a stop writes: the alternate screen again when the
+// session brings it back itself. Without bytes, the modes a program had set
+// at the stop still come back.
+void armSessionResume(bool bringsScreenBack) {
+  restore::armResume(restore::Owner::kSession, bringsScreenBack ? altScreen(true) : "", nullptr, -1);
+}
+
 }  // namespace
 
 void enterSessionScreen() {
@@ -46,7 +53,7 @@ void enterSessionScreen() {
   // terminal modes it puts back itself, on the same signal.
   s.resetBytes = restore::endControlString() + restore::screenModesOff() + altScreen(false);
   restore::arm(restore::Owner::kSession, s.tty.out, s.resetBytes, s.saved);
-  restore::armResume(restore::Owner::kSession, altScreen(true), nullptr, -1);
+  armSessionResume(true);
   const std::string enter = altScreen(true) + seq::resetColours() + seq::home() + seq::eraseScreen();
   writeAllTo(s.tty.out, enter.data(), enter.size());
 }
@@ -64,6 +71,14 @@ void leaveSessionScreen(int programSignal) {
   writeAllTo(s.tty.out, bytes.data(), bytes.size());
   ::tcsetattr(s.tty.in, TCSADRAIN, &s.saved);
   closeTty(s.tty);
+}
+
+ProgramHasSessionScreen::ProgramHasSessionScreen() {
+  if (session().entered) armSessionResume(false);
+}
+
+ProgramHasSessionScreen::~ProgramHasSessionScreen() {
+  if (session().entered) armSessionResume(true);
 }
 
 bool insideSession() {

@@ -18,6 +18,19 @@ void enterSessionScreen();
 // Safe to call twice.
 void leaveSessionScreen(int programSignal = 0);
 
+// While the program runs, the screen after a stop (Ctrl+Z, then fg) is its
+// console's to bring back: QORM's own screen on the alternate one, or the
+// normal screen a player it started writes on. Outside it (a program run from
+// Q$$.BAT) the session brings the alternate screen back itself. Does nothing
+// in a process that did not enter the session screen.
+class ProgramHasSessionScreen {
+ public:
+  ProgramHasSessionScreen();
+  ~ProgramHasSessionScreen();
+  ProgramHasSessionScreen(const ProgramHasSessionScreen&) = delete;
+  ProgramHasSessionScreen& operator=(const ProgramHasSessionScreen&) = delete;
+};
+
 // True while QORM_SESSION is set: a console then keeps off the alternate screen.
 bool insideSession();
 

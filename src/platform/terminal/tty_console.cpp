@@ -179,7 +179,8 @@ void TtyConsole::armRestore() {
   if (suspended_) return;  // the child's terminal is the child's
   termios raw{};
   ::tcgetattr(in_, &raw);
-  std::string resume = (onOwnAltScreen ? altScreen(true) : "") + (modesSet_ ? modesOn() : "");
+  // Inside a session too: the session leaves the screen to the program's console.
+  std::string resume = (onNormalScreen_ ? "" : altScreen(true)) + (modesSet_ ? modesOn() : "");
   restore::armResume(restore::Owner::kConsole, resume, &raw, g_winchWrite);
 }
 
