@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace dos::cache {
-
-using dos::inParallel;
 namespace {
 
 constexpr long kExt4Magic = 0xEF53;  // ext2 and ext3 too, which the ext4 driver serves alike
