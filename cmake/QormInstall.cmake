@@ -2,6 +2,8 @@
 # tree in the data directory, the manual pages; and a Debian package by CPack.
 
 install(TARGETS qorm dosshell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The main screen, which only the session starts.
+install(TARGETS qorm-program RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/qorm)
 
 set(QORM_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/qorm)
 install(FILES ${CMAKE_BINARY_DIR}/QORM1.DAT ${CMAKE_BINARY_DIR}/QORM4.DAT

@@ -48,6 +48,13 @@ class RealPlayers : public e2e::SessionPane {
     ASSERT_TRUE(shows("A.MOD"));
     keys("M-p");  // with an empty queue: the highlighted (first) file
   }
+  // GusMOD plays the program that waits for a key in DOSBox, with that SDL
+  // video driver, until the program runs.
+  void playTheKeyWaiterInDosBox(const std::string& videoDriver) {
+    arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
+    startAndPlayTheFirstFile("SDL_VIDEODRIVER=" + videoDriver + " SDL_AUDIODRIVER=dummy");
+    ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
+  }
   // The queue list's lines (the box at the bottom right).
   bool queueHolds(const std::string& name) {
     for (int r = 20; r <= 23; ++r)
@@ -79,14 +86,27 @@ TEST_F(RealPlayers, DosProgramRunsInDosBoxWithTheExactTailAndTheMainScreenComesB
 // stderr while it draws there) ever lands on the pane; QORM's screen comes back.
 TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThePane) {
   if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
-  arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
-  startAndPlayTheFirstFile("SDL_VIDEODRIVER=caca SDL_AUDIODRIVER=dummy");
-  ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
+  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("caca"));
   keys("q");
   ASSERT_TRUE(waitFor([&] { return Slurp(c("QORM/KEY.TXT")) == "q"; })) << "the key never reached the program";
   ASSERT_TRUE(shows(kMainScreenMark));
   for (const char* message : {"DOSBox version", "CONFIG:", "MIDI:", "ALSA"})
     EXPECT_EQ(stream().find(message), std::string::npos) << message << " was drawn on the pane";
+  endSession();
+}
+
+// Ctrl+C on the terminal while a DOS program runs in DOSBox's own window
+// closes DOSBox (SDL takes it for closing the window): the user's own
+// interrupt, so QORM's screen comes back at once, with no failure to confirm.
+TEST_F(RealPlayers, CtrlCWhileADosProgramRunsInDosBoxGivesTheMainScreenBackAtOnce) {
+  if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("dummy"));
+  keys("C-c");
+  ASSERT_TRUE(gone("runs in DOSBox"));
+  ASSERT_TRUE(shows(kMainScreenMark));
+  EXPECT_EQ(stream().find("Press any key"), std::string::npos);
+  EXPECT_EQ(stream().find("before it ran"), std::string::npos);
+  EXPECT_FALSE(fs::exists(c("QORM/KEY.TXT")));
   endSession();
 }
 

@@ -34,8 +34,9 @@ using e2e::Slurp;
 // copy of the library it names first when that is one QORM handed over, and ends as the
 // loader does after the program (FAKE_CODE its return code); FAKE_MODE makes
 // it fail as DOSBox does when SDL cannot start, or as the loader does when DOS
-// refuses the program, end before running anything, or hang as a DOS program
-// that never ends does (also deaf to SIGTERM).
+// refuses the program, end before running anything, end while the program
+// runs (closed by the user, or quitting with status 3), or hang as a DOS
+// program that never ends does (also deaf to SIGTERM).
 constexpr const char* kFakeDosBox = R"SH(#!/bin/sh
 out=$FAKE_OUT
 for a in "$@"; do echo "$a"; done > "$out/args"
@@ -58,6 +59,8 @@ case "$FAKE_MODE" in
   hang) exec sleep 30 ;;
   deaf) trap '' TERM; echo $$ > "$out/pid"; while :; do sleep 0.1; done ;;
   none) ;;
+  closed) printf x > "$dir/RUN/QORMRUN.RUN" ;;
+  quits) printf x > "$dir/RUN/QORMRUN.RUN"; exit 3 ;;
   *) printf "\\$(printf %03o "${FAKE_CODE:-0}")" > "$dir/RUN/QORMRUN.RET" ;;
 esac
 echo "ALSA lib noise" >&2
@@ -142,7 +145,8 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
   data[1 + tail.size()] = '\r';
   EXPECT_EQ(fake("data"), data + "C:\\GUS\\DMP.EXE" + '\0');
   const std::string loader = fake("loader");
-  EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0Y:\\QORMRUN.RET\0", 45)), std::string::npos)
+  EXPECT_NE(loader.find(std::string("Y:\\QORMRUN.DAT\0Y:\\QORMRUN.ERR\0Y:\\QORMRUN.RET\0Y:\\QORMRUN.RUN\0", 60)),
+            std::string::npos)
       << "the loader reads and reports on its own drive";
 }
 
@@ -188,6 +192,16 @@ TEST_F(DosBoxRun, TheProgramsReturnCodeIsTheErrorLevel) {
     EXPECT_EQ(interpreter_.errorLevel(), code);
   }
   unsetenv("FAKE_CODE");
+}
+
+// DOSBox closed by the user while the program runs (its window closed, or
+// Ctrl+C on the terminal, which SDL takes for the same): no failure, the
+// status a shell gives a program ended by Ctrl+C.
+TEST_F(DosBoxRun, DosBoxClosedWhileTheProgramRunsIsTheUsersOwnInterrupt) {
+  setenv("FAKE_MODE", "closed", 1);
+  EXPECT_EQ(run("C:\\GUS\\DMP.EXE"), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n");
+  EXPECT_FALSE(interpreter_.programFailedToStart());
+  EXPECT_EQ(interpreter_.errorLevel(), 130);
 }
 
 // dosshell /C with a DOSBox that runs nothing (QORM_DOSBOX=/bin/false): the
@@ -279,6 +293,10 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
       {"DOSBox ends before its loader ran the program", [] { setenv("FAKE_MODE", "none", 1); },
        program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
            ") ended with exit status 0 before it ran " + program + "\r\n",
+       true},
+      {"DOSBox quits with a failing status while the program runs", [] { setenv("FAKE_MODE", "quits", 1); },
+       program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
+           ") ended with exit status 3 while it ran " + program + "\r\n",
        true},
       {"a DOSBox that runs nothing", [] { setenv("QORM_DOSBOX", "/bin/false", 1); },
        program + " runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran " + program + "\r\n",

@@ -32,51 +32,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The loader, a .COM of 204 bytes. It shrinks its memory block to 1 KiB, reads
+// The loader, a .COM of 225 bytes. It shrinks its memory block to 1 KiB, reads
 // X:\QORMRUN.DAT (128 bytes of command tail as it stands in a PSP: count,
 // characters, CR; then the program's ASCIIZ path) to offset 200h, parses the
-// tail's first two words into the FCBs at 5Ch and 6Ch (int 21h/29h), runs the
-// program with int 21h/4B00h and ends with its return code, which it also
-// writes as one byte to X:\QORMRUN.RET (so that a run that never got that far
-// is told from one that did). When the file cannot be read or the program
-// cannot be started it writes the DOS error code as one byte to
-// X:\QORMRUN.ERR and ends with 255. X is patched to the letter the loader's
-// directory is mounted at.
+// tail's first two words into the FCBs at 5Ch and 6Ch (int 21h/29h), notes
+// in X:\QORMRUN.RUN that the program starts, runs it with int 21h/4B00h and
+// ends with its return code, which it also writes as one byte to
+// X:\QORMRUN.RET (so that a run that never got that far is told from one
+// that did, and a DOSBox closed while the program ran from one that ended
+// before). When the file cannot be read or the program cannot be started it
+// writes the DOS error code as one byte to X:\QORMRUN.ERR and ends with 255.
+// X is patched to the letter the loader's directory is mounted at.
 //
 //   100 mov sp,400h / mov bx,40h / mov ah,4Ah / int 21h       shrink
-//   10A mov ax,3D00h / mov dx,19Fh / int 21h / jc 166h         open the data
+//   10A mov ax,3D00h / mov dx,1A5h / int 21h / jc 16Ch         open the data
 //   114 mov bx,ax / mov ah,3Fh / mov cx,100h / mov dx,200h / int 21h
 //   120 mov ah,3Eh / int 21h                                   close
 //   124 mov si,201h / mov di,5Ch / mov ax,2901h / int 21h      FCB 1
 //   12F mov di,6Ch / mov ax,2901h / int 21h                    FCB 2
-//   137 mov bx,190h / mov [bx+4],cs / mov [bx+8],cs / mov [bx+12],cs
-//   143 mov dx,280h / mov ax,4B00h / int 21h                   run it
-//   14B mov bx,cs / mov ds,bx / mov es,bx / mov ss,bx / mov sp,400h / jc 166h
-//   158 mov ah,4Dh / int 21h / mov dx,1BDh / call 171h        its return code, noted
-//   162 mov ah,4Ch / int 21h                                   and ended with
-//   166 mov dx,1AEh / call 171h / mov ax,4CFFh / int 21h       the error, noted
-//   171 note AL in the file named at DX: mov [19Eh],al / mov ah,3Ch / xor cx,cx /
-//       int 21h / jc 18Ch / mov bx,ax / mov ah,40h / mov cx,1 / mov dx,19Eh /
-//       int 21h / mov ah,3Eh / int 21h / 18C mov al,[19Eh] / ret
-//   190 parameter block: environment 0, tail 200h, FCBs 5Ch and 6Ch (segments filled in)
-//   19E the byte noted; 19F "X:\QORMRUN.DAT",0; 1AE "X:\QORMRUN.ERR",0; 1BD "X:\QORMRUN.RET",0
+//   137 mov dx,1D2h / call 177h                                the start, noted
+//   13D mov bx,196h / mov [bx+4],cs / mov [bx+8],cs / mov [bx+12],cs
+//   149 mov dx,280h / mov ax,4B00h / int 21h                   run it
+//   151 mov bx,cs / mov ds,bx / mov es,bx / mov ss,bx / mov sp,400h / jc 16Ch
+//   15E mov ah,4Dh / int 21h / mov dx,1C3h / call 177h        its return code, noted
+//   168 mov ah,4Ch / int 21h                                   and ended with
+//   16C mov dx,1B4h / call 177h / mov ax,4CFFh / int 21h       the error, noted
+//   177 note AL in the file named at DX: mov [1A4h],al / mov ah,3Ch / xor cx,cx /
+//       int 21h / jc 192h / mov bx,ax / mov ah,40h / mov cx,1 / mov dx,1A4h /
+//       int 21h / mov ah,3Eh / int 21h / 192 mov al,[1A4h] / ret
+//   196 parameter block: environment 0, tail 200h, FCBs 5Ch and 6Ch (segments filled in)
+//   1A4 the byte noted; 1A5 "X:\QORMRUN.DAT",0; 1B4 "X:\QORMRUN.ERR",0; 1C3 "X:\QORMRUN.RET",0;
+//   1D2 "X:\QORMRUN.RUN",0
 // clang-format off
 constexpr unsigned char kLoader[] = {
-    0xbc, 0x00, 0x04, 0xbb, 0x40, 0x00, 0xb4, 0x4a, 0xcd, 0x21, 0xb8, 0x00, 0x3d, 0xba, 0x9f,
-    0x01, 0xcd, 0x21, 0x72, 0x52, 0x89, 0xc3, 0xb4, 0x3f, 0xb9, 0x00, 0x01, 0xba, 0x00, 0x02,
+    0xbc, 0x00, 0x04, 0xbb, 0x40, 0x00, 0xb4, 0x4a, 0xcd, 0x21, 0xb8, 0x00, 0x3d, 0xba, 0xa5,
+    0x01, 0xcd, 0x21, 0x72, 0x58, 0x89, 0xc3, 0xb4, 0x3f, 0xb9, 0x00, 0x01, 0xba, 0x00, 0x02,
     0xcd, 0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xbe, 0x01, 0x02, 0xbf, 0x5c, 0x00, 0xb8, 0x01, 0x29,
-    0xcd, 0x21, 0xbf, 0x6c, 0x00, 0xb8, 0x01, 0x29, 0xcd, 0x21, 0xbb, 0x90, 0x01, 0x8c, 0x4f,
-    0x04, 0x8c, 0x4f, 0x08, 0x8c, 0x4f, 0x0c, 0xba, 0x80, 0x02, 0xb8, 0x00, 0x4b, 0xcd, 0x21,
-    0x8c, 0xcb, 0x8e, 0xdb, 0x8e, 0xc3, 0x8e, 0xd3, 0xbc, 0x00, 0x04, 0x72, 0x0e, 0xb4, 0x4d,
-    0xcd, 0x21, 0xba, 0xbd, 0x01, 0xe8, 0x0f, 0x00, 0xb4, 0x4c, 0xcd, 0x21, 0xba, 0xae, 0x01,
-    0xe8, 0x05, 0x00, 0xb8, 0xff, 0x4c, 0xcd, 0x21, 0xa2, 0x9e, 0x01, 0xb4, 0x3c, 0x31, 0xc9,
-    0xcd, 0x21, 0x72, 0x10, 0x89, 0xc3, 0xb4, 0x40, 0xb9, 0x01, 0x00, 0xba, 0x9e, 0x01, 0xcd,
-    0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xa0, 0x9e, 0x01, 0xc3, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
-    0x5c, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00, 0x00, 'X',  ':',  '\\', 'Q',  'O',  'R',
-    'M',  'R',  'U',  'N',  '.',  'D',  'A',  'T',  0x00, 'X',  ':',  '\\', 'Q',  'O',  'R',
-    'M',  'R',  'U',  'N',  '.',  'E',  'R',  'R',  0x00, 'X',  ':',  '\\', 'Q',  'O',  'R',
-    'M',  'R',  'U',  'N',  '.',  'R',  'E',  'T',  0x00};
-constexpr std::size_t kLoaderLetterAt[] = {0x9f, 0xae, 0xbd};
+    0xcd, 0x21, 0xbf, 0x6c, 0x00, 0xb8, 0x01, 0x29, 0xcd, 0x21, 0xba, 0xd2, 0x01, 0xe8, 0x3a,
+    0x00, 0xbb, 0x96, 0x01, 0x8c, 0x4f, 0x04, 0x8c, 0x4f, 0x08, 0x8c, 0x4f, 0x0c, 0xba, 0x80,
+    0x02, 0xb8, 0x00, 0x4b, 0xcd, 0x21, 0x8c, 0xcb, 0x8e, 0xdb, 0x8e, 0xc3, 0x8e, 0xd3, 0xbc,
+    0x00, 0x04, 0x72, 0x0e, 0xb4, 0x4d, 0xcd, 0x21, 0xba, 0xc3, 0x01, 0xe8, 0x0f, 0x00, 0xb4,
+    0x4c, 0xcd, 0x21, 0xba, 0xb4, 0x01, 0xe8, 0x05, 0x00, 0xb8, 0xff, 0x4c, 0xcd, 0x21, 0xa2,
+    0xa4, 0x01, 0xb4, 0x3c, 0x31, 0xc9, 0xcd, 0x21, 0x72, 0x10, 0x89, 0xc3, 0xb4, 0x40, 0xb9,
+    0x01, 0x00, 0xba, 0xa4, 0x01, 0xcd, 0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xa0, 0xa4, 0x01, 0xc3,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x5c, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00, 0x00,
+    'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'D',  'A',  'T',  0x00,
+    'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'E',  'R',  'R',  0x00,
+    'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'R',  'E',  'T',  0x00,
+    'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'R',  'U',  'N',  0x00};
+constexpr std::size_t kLoaderLetterAt[] = {0xa5, 0xb4, 0xc3, 0xd2};
 constexpr std::size_t kTailBlock = 128;    // the data file's tail part
 constexpr std::size_t kMaxProgramPath = 127;
 
@@ -208,7 +212,8 @@ class RemovedOnASignal : platform::NonCopyable {
   RemovedOnASignal(const fs::path& dir, const std::vector<fs::path>& made) {
     std::vector<fs::path> entries{dir};
     entries.insert(entries.end(), made.begin(), made.end());
-    for (const char* name : {"dosbox.conf", "dosbox.log", "RUN/QORMRUN.ERR", "RUN/QORMRUN.RET"})
+    for (const char* name :
+         {"dosbox.conf", "dosbox.log", "RUN/QORMRUN.ERR", "RUN/QORMRUN.RET", "RUN/QORMRUN.RUN"})
       entries.push_back(dir / name);
     for (const fs::path& e : entries) bytes_.append(e.native()).push_back('\0');
     g_runEntries.bytes = bytes_.data();
@@ -368,8 +373,10 @@ void closeOutput(const Output& o) {
 }
 
 // How the run went, from what DOSBox and the loader left: DOSBox's own
-// reason, the loader's start error, the program's return code, or none of
-// them (DOSBox ended before the loader ran the program).
+// reason, the loader's start error, the program's return code, DOSBox closed
+// while the program ran (its window closed, Ctrl+C on the terminal: SDL ends
+// DOSBox normally for both), or none of them (DOSBox ended before the loader
+// ran the program).
 DosBoxRun outcome(const std::string& program, const std::string& dosbox, int waitStatus, const fs::path& dir) {
   if (std::optional<std::string> reason = dosboxError(readAll(dir / "dosbox.log")))
     return {"DOSBox could not run " + program + ": " + *reason};
@@ -379,6 +386,11 @@ DosBoxRun outcome(const std::string& program, const std::string& dosbox, int wai
   const std::string ret = readAll(dir / "RUN" / "QORMRUN.RET");
   if (!ret.empty()) return {std::nullopt, static_cast<unsigned char>(ret[0])};
   if (WIFSIGNALED(waitStatus)) return {"DOSBox ended abnormally while running " + program};
+  const bool started = !readAll(dir / "RUN" / "QORMRUN.RUN").empty();
+  if (started && WEXITSTATUS(waitStatus) == 0) return {std::nullopt, kClosedStatus, true};
+  if (started)
+    return {"DOSBox (" + dosbox + ") ended with exit status " + std::to_string(WEXITSTATUS(waitStatus)) +
+            " while it ran " + program};
   return {"DOSBox (" + dosbox + ") ended with exit status " + std::to_string(process::shellStatus(waitStatus)) +
           " before it ran " + program};
 }

@@ -119,7 +119,12 @@ struct DosBoxRun {
   // DOSBox that ended before the program started did not run it).
   std::optional<std::string> failure;
   int exitCode = 0;  // the DOS program's return code, when it ran
+  // DOSBox was closed by the user (its window, or Ctrl+C on the terminal)
+  // while the program ran: that counts as the user's own Ctrl+C, and
+  // exitCode is kClosedStatus, what a shell gives a program ended so.
+  bool closed = false;
 };
+constexpr int kClosedStatus = 130;
 
 // Runs the DOS program (its full DOS path) with the command tail as DOS passes
 // it (leading blank kept).
