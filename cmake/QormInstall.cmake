@@ -2,6 +2,8 @@
 # tree in the data directory, the manual pages; and a Debian package by CPack.
 
 install(TARGETS qorm dosshell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The main screen, which only the session starts.
+install(TARGETS qorm-program RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/qorm)
 
 set(QORM_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/qorm)
 install(FILES ${CMAKE_BINARY_DIR}/QORM1.DAT ${CMAKE_BINARY_DIR}/QORM4.DAT
@@ -47,7 +49,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # libc6 and libxmp4 from the binaries (the C++ library is linked in)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # libc6 from the binaries (the C++ library is linked in)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxmp4")  # opened by the program when it first reads a module
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, xmp, timidity")
 set(CPACK_GENERATOR DEB)
 include(CPack)

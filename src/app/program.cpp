@@ -1,5 +1,5 @@
-// The program role of build/qorm: the process the session's interpreter starts
-// as QORM.EXE. This is the one place that makes the real terminal console.
+// The main screen in build/qorm-program, the process the session's interpreter
+// starts as QORM.EXE. This is the one place that makes the real terminal console.
 #include "app/program.h"
 
 #include <stdexcept>

@@ -1,4 +1,4 @@
-// Stands in for the program role in a tree built without the main screen.
+// Stands in for the main screen in a tree built without it.
 #include <cstdio>
 
 #include "app/program.h"

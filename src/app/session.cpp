@@ -15,26 +15,33 @@
 
 namespace {
 
-// The interpreter's QORM.EXE starts this binary again in the program role.
-// It also tells the program where the screen images are for a start
-// directory without them (unless the user named a directory): an installed
-// binary's data directory, or the build tree a built one sits in.
-void publishOwnPath() {
+// The interpreter's QORM.EXE starts the main screen's binary: beside this one
+// in a build tree, else where an installation keeps it. The program finds the
+// interpreter this session would run (it lies beside the session, not beside
+// an installed program). And the program learns where the screen images are
+// for a start directory without them (unless the user named a directory): an
+// installed binary's data directory, or the build tree a built one sits in.
+void publishOwnPaths() {
   std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return;
-  setenv("QORM_EXE", self.c_str(), 1);
+  const std::filesystem::path here = self.parent_path();
+  std::filesystem::path program = here / "qorm-program";
+#ifdef QORM_PROGRAM_FROM_BIN
+  if (!std::filesystem::is_regular_file(program, ec)) program = (here / QORM_PROGRAM_FROM_BIN).lexically_normal();
+#endif
+  if (std::filesystem::is_regular_file(program, ec)) setenv("QORM_EXE", program.c_str(), 1);
+  if (std::string dosshell = shell::interpreterBinary(); !dosshell.empty()) setenv("QORM_DOSSHELL", dosshell.c_str(), 1);
   if (std::getenv("QORM_DATADIR") != nullptr) return;
 #ifdef QORM_DATA_FROM_BIN
-  const std::filesystem::path data = self.parent_path() / QORM_DATA_FROM_BIN;
+  const std::filesystem::path data = here / QORM_DATA_FROM_BIN;
   if (std::filesystem::is_directory(data, ec)) {
     setenv("QORM_DATADIR", data.lexically_normal().c_str(), 1);
     return;
   }
 #endif
   // A binary in its build tree has the images the build made beside it.
-  if (std::filesystem::is_regular_file(self.parent_path() / "QORM1.DAT", ec))
-    setenv("QORM_DATADIR", self.parent_path().c_str(), 1);
+  if (std::filesystem::is_regular_file(here / "QORM1.DAT", ec)) setenv("QORM_DATADIR", here.c_str(), 1);
 }
 
 // What the user's shell gets: the program's last status, and on the normal
@@ -70,7 +77,7 @@ int RunSession(bool here) {
   process::keepEndReasons();
   shell::keepSessionHistory();  // the DOS prompt's recall, across its openings
   term::enterSessionScreen();
-  publishOwnPath();
+  publishOwnPaths();
 
   shell::Options options;
   options.programNameIsSelf = true;

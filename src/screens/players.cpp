@@ -236,10 +236,11 @@ std::string Players::Dir1PathWithBackslash() const { return WithBackslash(Dir1()
 
 void Players::FillFileList() {
   ++gFileListFills;
-  List1().Clear();
+  forms::ListBox& files = List1();  // found once, not once per name
+  files.Clear();
   // One search gives every pattern's names, grouped in the table's order.
   const int total = util::FileListEach(Dir1PathWithBackslash(), PatternsFor(config::Config().chosenPlayer()),
-                                       [this](std::string_view name) { List1().AddItem(PadName(std::string(name))); });
+                                       [&files](std::string_view name) { files.AddItem(PadName(std::string(name))); });
   if (total < 0) forms::MsgBox(kBrowserFiles);
   std::string count(" ");
   count += std::to_string(std::max(total, 0));

@@ -364,6 +364,31 @@ TEST_F(Tmux, TextTypedAheadOfCopyConReachesIt) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// DOS text is CP437: a DOS file's box lines and accents show as such on the
+// terminal, and what is typed there (UTF-8) is kept in CP437 by ECHO and
+// COPY CON alike, so TYPE shows it as it was typed.
+TEST_F(Tmux, DosTextShowsInTheTerminalsCharactersAndIsKeptInCp437) {
+  write(c("BOX.TXT"), "\xC9\xCD\xBB caf\x82\r\n");
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  keys("TYPE BOX.TXT");
+  EXPECT_TRUE(paneShows("\n\u2554\u2550\u2557 caf\u00e9\n")) << pane();  // ╔═╗ café
+  keys("ECHO na\u00efve");
+  EXPECT_TRUE(paneShows("\nna\u00efve\n")) << pane();
+  keys("ECHO na\u00efve > ECHOED.TXT");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(c("ECHOED.TXT")); }));
+  EXPECT_EQ(Slurp(c("ECHOED.TXT")), "na\x8Bve \r\n");
+  keys("COPY CON TYPED.TXT");
+  keys("\u00bd \u2591");  // ½ ░
+  press("C-z Enter");
+  ASSERT_TRUE(paneShows("1 file(s) copied")) << pane();
+  EXPECT_EQ(Slurp(c("TYPED.TXT")), "\xAB \xB0\r\n");
+  keys("TYPE TYPED.TXT");
+  EXPECT_TRUE(paneShows("C:\\>TYPE TYPED.TXT\n\u00bd \u2591\n")) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 TEST_F(Tmux, SessionRunsTheRestartBatchAndEndsWhenNothingIsLeft) {
   fs::create_directories(d("QORM"));
   fs::path emuLog = root_ / "emu.log";

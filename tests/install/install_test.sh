@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installing as a user would: `cmake --install` into a temporary prefix, then
 # the installed qorm started in tmux in an empty directory reaches the main
-# screen with the installed screen images (the About box shows QORM4.DAT).
+# screen with the installed screen images (the About box shows QORM4.DAT) and
+# opens the installed DOS prompt.
 #
 #   install_test.sh <build dir>
 #
@@ -21,7 +22,7 @@ shows() { screen | grep -q -- "$1"; }
 wait_for() { poll 100 shows "$1"; }
 
 cmake --install "$build" --prefix "$T/prefix" >"$T/install.log" 2>&1 || { cat "$T/install.log"; fail "cmake --install failed"; }
-for f in bin/qorm bin/dosshell share/qorm/QORM1.DAT share/qorm/QORM4.DAT share/man/man1/qorm.1.gz \
+for f in bin/qorm bin/dosshell libexec/qorm/qorm-program share/qorm/QORM1.DAT share/qorm/QORM4.DAT share/man/man1/qorm.1.gz \
          share/man/man1/dosshell.1.gz share/qorm/demo/QORM/QORM.DAT share/qorm/demo/GUS/DMP.EXE; do
   [ -e "$T/prefix/$f" ] || fail "the installation lacks $f"
 done
@@ -47,9 +48,17 @@ tmux -L "$sock" send-keys -t e2e a
 wait_for "About QORM v1.00 - Wavernook" || fail "the About image did not show"
 tmux -L "$sock" send-keys -t e2e Enter
 sleep 0.3
+
+# The DOS prompt: the installed program (in libexec) runs the installed interpreter.
+tmux -L "$sock" send-keys -t e2e M-f
+sleep 0.3
+tmux -L "$sock" send-keys -t e2e d
+wait_for "Type EXIT to return to QORM" || fail "the DOS prompt did not open from the installed program"
+tmux -L "$sock" send-keys -t e2e EXIT Enter
+wait_for "Choose Player" || fail "the main screen did not come back after EXIT"
 tmux -L "$sock" send-keys -t e2e Escape
 wait_for "EXITED=0" || fail "qorm did not end with status 0 after Esc"
 [ -e "$T/user/.local/share/qorm/QORM1.DAT" ] && fail "the installed images were copied into the start directory"
 [ -e "$T/user/.local/share/qorm/QORM.DAT" ] || fail "QORM.DAT is not in the per-user directory"
 [ -e "$T/empty/QORM.DAT" ] && fail "QORM.DAT was left in the directory qorm was started from"
-echo "installed qorm reached its main screen and About image"
+echo "installed qorm reached its main screen, About image and DOS prompt"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The host options of qorm and dosshell: what each prints first and its exit
-# status. Nothing here may start the full-screen program.
+# status. Nothing here may start the full-screen program, which refuses to
+# start without the session.
 #
-#   options_test.sh <qorm> <dosshell>
+#   options_test.sh <qorm> <dosshell> <qorm-program>
 set -uo pipefail
-qorm=$1 dosshell=$2
+qorm=$1 dosshell=$2 program=$3
 failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,6 +33,8 @@ cases=(
   "$dosshell|/C ECHO x|2|^dosshell: the drive map (QORM_DRIVES) names drive C: twice\$|err|C=/a;C=/"
   "$dosshell||2|^dosshell: the drive map (QORM_DRIVES) names drive E: twice\$|err|E=/;C=/;e=/tmp"
   "$dosshell|/C ECHO x|0|^x|out|C=/;D=/tmp"
+  "$program||2|^qorm-program: the main screen is started by qorm; run qorm\$|err"
+  "$program|--help|2|^qorm-program: the main screen is started by qorm; run qorm\$|err"
 )
 
 for c in "${cases[@]}"; do

@@ -25,7 +25,7 @@ trap 'rm -rf "$out"' EXIT
 deb=$(ls "$out"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack made no .deb"
 contents=$(dpkg-deb --contents "$deb")
-for f in ./usr/bin/qorm ./usr/bin/dosshell ./usr/share/qorm/QORM1.DAT ./usr/share/qorm/QORM4.DAT \
+for f in ./usr/bin/qorm ./usr/bin/dosshell ./usr/libexec/qorm/qorm-program ./usr/share/qorm/QORM1.DAT ./usr/share/qorm/QORM4.DAT \
          ./usr/share/man/man1/qorm.1.gz ./usr/share/man/man1/dosshell.1.gz; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done

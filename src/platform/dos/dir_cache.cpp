@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/dir_parts.h"
 #include "platform/dos/host_status.h"
+#include "platform/dos/parallel.h"
 
 namespace dos::cache {
 namespace {
@@ -257,6 +259,27 @@ void rememberAliases(const std::string& hostDir, names::AliasMemory aliases) {
   gAliasMemories[hostDir] = {std::move(aliases), ++gUseClock};
 }
 
+// Directories of at least gPartsFromBytes bytes are read by several threads
+// where the file system allows, each with about gBytesPerPart or more.
+off_t gPartsFromBytes = 1024 * 1024, gBytesPerPart = 256 * 1024;
+size_t gPartReads = 0;
+
+// Fills entries from a read of the directory in parts, each part's names
+// made on its thread; false, with entries untouched, when it was not read so.
+bool readBigInParts(int fd, const struct stat& st, names::NameTable& entries) {
+  if (st.st_size < gPartsFromBytes) return false;
+  const size_t most = std::max<size_t>(2, std::min(workThreads(), size_t(st.st_size / gBytesPerPart)));
+  std::vector<names::NameTable> parts(most);
+  const size_t read = readInParts(fd, most, [&](size_t part, const char* name, unsigned char type) {
+    RawEntry e;
+    if (classify(fd, name, type, st.st_dev, e)) parts[part].add(name, e.attr, e.isLink);
+  });
+  if (read == 0) return false;
+  for (size_t k = 0; k < read; ++k) entries.append(std::move(parts[k]));
+  ++gPartReads;
+  return true;
+}
+
 std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status) {
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
@@ -274,11 +297,12 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
   auto listing = std::make_shared<Listing>();
   listing->hostDir = hostDir;
   listing->stamp = stampOf(st);
-  while (const dirent* de = readdir(dir)) {
-    if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
-    RawEntry e;
-    if (classify(dirfd(dir), de->d_name, de->d_type, st.st_dev, e))
-      listing->entries.add(de->d_name, e.attr, e.isLink);
+  if (!readBigInParts(fd, st, listing->entries)) {
+    while (const dirent* de = readdir(dir)) {
+      if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
+      RawEntry e;
+      if (classify(fd, de->d_name, de->d_type, st.st_dev, e)) listing->entries.add(de->d_name, e.attr, e.isLink);
+    }
   }
   closedir(dir);
   ++gReads;
@@ -671,5 +695,11 @@ void clear() {
 uint64_t reads() { return gReads; }
 
 void setSmallDirectoryBytes(int64_t bytes) { gSmallDirectoryBytes = off_t(bytes); }
+
+void setPartsFromBytes(int64_t bytes, int64_t bytesPerPart) {
+  gPartsFromBytes = off_t(bytes);
+  gBytesPerPart = off_t(std::max<int64_t>(bytesPerPart, 1));
+}
+size_t partReads() { return gPartReads; }
 
 }  // namespace dos::cache

@@ -59,6 +59,12 @@ class GrowBuffer {
   // Drops every value and gives the memory back.
   void clear() { release(); }
 
+  // Makes room for n more values, left as they are, and returns where they start.
+  T* extend(size_t n) {
+    reserve(size_ + n);
+    size_ += n;
+    return data_ + size_ - n;
+  }
   // Appends n values and returns where they start.
   T* append(const T* values, size_t n) {
     reserve(size_ + n);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/parallel.h"
 
 namespace dos::names {
 namespace {
@@ -171,12 +172,21 @@ class AliasNumbers {
     std::memcpy(key.bytes.data(), base.data(), std::min(base.size(), 7 - digits));
     std::memcpy(key.bytes.data() + 7, ext.data(), std::min<size_t>(ext.size(), 3));
     key.bytes[10] = char(digits);
+    // Names of one stem mostly come one after the other in host name order.
+    Recent& recent = recent_[digits];
+    if (recent.counter && recent.key == key) return *recent.counter;
     auto [it, fresh] = counters_.try_emplace(key, Counter{firstWithDigits(digits) - 1, 1});
+    recent = {key, &it->second};  // the map's values stay where they are
     return it->second;
   }
 
+  struct Recent {
+    AliasKey key;
+    Counter* counter = nullptr;
+  };
   Taken taken_;
   std::unordered_map<AliasKey, Counter, AliasKeyHash> counters_;
+  std::array<Recent, 8> recent_{};  // by digit count
 };
 
 bool isAllUpper(std::string_view s) {
@@ -272,9 +282,9 @@ void radixSort(T* a, size_t n, int depth, int width, ByteAt byteAt, Less less) {
 }
 
 void radixSort(GrowBuffer<Keyed>& keys) {
-  radixSort(keys.data(), keys.size(), 0, kKeyBytes, byteOf, [](const Keyed& a, const Keyed& b) {
-    return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
-  });
+  auto less = [](const Keyed& a, const Keyed& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; };
+  sortInParallel(keys.data(), keys.size(), less,
+                 [&](Keyed* a, size_t n) { radixSort(a, n, 0, kKeyBytes, byteOf, less); });
 }
 
 // An alias's stem in the twelve bytes its alias will take: the base in bytes
@@ -293,9 +303,10 @@ std::string_view stemExt(const ShortName& s) { return {s.data() + 6, size_t(s[10
 }  // namespace
 
 void NameTable::sortByDosName(Record* first, Record* last) {
-  radixSort(
-      first, size_t(last - first), 0, 12,
-      [](const Record& r, int i) { return static_cast<unsigned char>(r.dos[size_t(i)]); }, dosLess);
+  sortInParallel(first, size_t(last - first), dosLess, [](Record* a, size_t n) {
+    radixSort(
+        a, n, 0, 12, [](const Record& r, int i) { return static_cast<unsigned char>(r.dos[size_t(i)]); }, dosLess);
+  });
 }
 
 // The records' order by host name (positions from first), found eight bytes
@@ -473,7 +484,20 @@ ShortName toShortName(std::string_view dosName) {
   return s;
 }
 
-Fcb toFcb(const ShortName& s) { return fcbOf(nameOf(s), false); }
+// A listed name is upper case with at most one dot: its fields straight from
+// its twelve bytes, as a search makes it for each entry.
+Fcb toFcb(const ShortName& s) {
+  if (s[0] == '.') return fcbOf(nameOf(s), false);
+  Fcb f;
+  f.fill(' ');
+  size_t i = 0;
+  for (; i < s.size() && s[i] != 0 && s[i] != '.'; ++i)
+    if (i < 8) f[i] = upperChar(static_cast<unsigned char>(s[i]));
+  if (i < s.size() && s[i] == '.')
+    for (size_t j = i + 1, k = 8; j < s.size() && s[j] != 0 && k < f.size(); ++j, ++k)
+      f[k] = upperChar(static_cast<unsigned char>(s[j]));
+  return f;
+}
 
 void NameTable::add(std::string_view hostName, uint8_t attr, bool isLink) {
   Record r{};
@@ -492,7 +516,27 @@ void NameTable::add(std::string_view hostName, uint8_t attr, bool isLink) {
     r.hostLength = static_cast<uint8_t>(std::min<size_t>(hostName.size(), 255));
     arena_.append(hostName.data(), r.hostLength);
   }
+  // The stem its alias will start from, made here, where a directory read
+  // by several threads has it made on each.
+  if (r.flags & kNeedsAlias) r.dos = packStem(aliasStem(hostName.substr(0, r.hostLength)));
   records_.push_back(r);
+}
+
+void NameTable::append(NameTable&& part) {
+  if (records_.empty() && arena_.empty()) {
+    records_ = std::move(part.records_);
+    arena_ = std::move(part.arena_);
+  } else {
+    const auto shift = static_cast<uint32_t>(arena_.size());
+    Record* first = records_.append(part.records_.data(), part.records_.size());
+    for (Record* r = first; r < records_.end(); ++r)
+      if (!(r->flags & (kHostIsDos | kHostIsLowerDos))) r->hostOffset += shift;
+    arena_.append(part.arena_.data(), part.arena_.size());
+  }
+  part.records_.clear();
+  part.arena_.clear();
+  part.hostOrder_.clear();
+  hostOrder_.clear();
 }
 
 std::string_view NameTable::hostName(const Record& r, char (&scratch)[13]) const {
@@ -571,7 +615,7 @@ void NameTable::finish(const AliasMemory* before) {
       for (Record* l = r + 1; l < loser; ++l) {
         keepHostInArena(*l);
         l->flags |= kNeedsAlias;
-        l->dos = {};
+        l->dos = packStem(aliasStem(hostName(*l)));
       }
       twins = true;
     }
@@ -579,11 +623,8 @@ void NameTable::finish(const AliasMemory* before) {
   }
   if (twins) plainEnd = std::stable_partition(records_.begin(), plainEnd, std::not_fn(needsAlias));
 
-  // Each alias's stem, kept where the alias will go: made while the records
-  // still lie in the order their host names were stored.
-  char scratch[13];
-  for (Record* r = plainEnd; r < records_.end(); ++r) r->dos = packStem(aliasStem(hostName(*r, scratch)));
-  // Aliases in host name order, so the numbers are stable.
+  // Each alias's stem lies where the alias will go (made by add, or above
+  // for a case twin). Aliases in host name order, so the numbers are stable.
   const GrowBuffer<uint32_t> order = hostNameOrder(plainEnd, records_.end());
   const Record* plainBegin = records_.begin();
   auto plainTaken = [plainBegin, plainEnd](const ShortName& candidate) {
@@ -596,8 +637,12 @@ void NameTable::finish(const AliasMemory* before) {
     return plainTaken(candidate) || std::binary_search(kept.begin(), kept.end(), candidate);
   };
   AliasNumbers<decltype(taken)> numbers(taken);
-  for (uint32_t i : order) {
-    Record* r = plainEnd + i;
+  // The records are visited in host name order, all over the table: each is
+  // fetched from memory a few ahead of its turn.
+  constexpr size_t kAhead = 16;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) __builtin_prefetch(plainEnd + order[k + kAhead], 1);
+    Record* r = plainEnd + order[k];
     if (!(r->flags & kKept)) {
       const ShortName stem = r->dos;
       r->dos = numbers.next(stemBase(stem), stemExt(stem));

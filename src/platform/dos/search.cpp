@@ -10,12 +10,16 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/grow_buffer.h"
 #include "platform/dos/host_status.h"
+#include "platform/dos/parallel.h"
 #include "platform/dos/paths.h"
 
 namespace dos {
 namespace {
 
 uint64_t gWildcardSearches = 0;
+// Listings are matched in shares of kMatchShare entries on several threads;
+// with one pattern only from kSharedMatchFrom entries on.
+constexpr size_t kMatchShare = 4096, kSharedMatchFrom = 65536;
 
 // Directory, hidden and system entries are returned only when the mask
 // allows them; read-only and archive never filter.
@@ -89,27 +93,32 @@ Status search(std::string_view dosDir, std::span<const std::string_view> pattern
     return Match{table.dosName(e), table.hostName(e, scratch), e.attr, (e.flags & names::NameTable::kLink) != 0};
   };
   char scratch[13];
-  if (matchers.size() == 1) {
+  if (matchers.size() == 1 && table.size() < kSharedMatchFrom) {
     visitDots(0);
     for (const cache::Entry& e : table)
       if (allowed(e.attr, mask) && matchers[0](names::toFcb(e.dos))) visit(dir.host, match(e, scratch), 0);
     return {};
   }
   // One pass notes which patterns each entry matches (a bit each, up to 32
-  // patterns at a time), then the entries are visited pattern by pattern.
+  // patterns at a time), the shares of a big listing on several threads;
+  // then the entries are visited pattern by pattern.
   GrowBuffer<uint32_t> matched;  // its own memory, given back at once when done
-  for (size_t i = 0; i < table.size(); ++i) matched.push_back(0);
+  matched.extend(table.size());
+  const size_t shares = (table.size() + kMatchShare - 1) / kMatchShare;
   for (size_t first = 0; first < matchers.size(); first += 32) {
     const size_t count = std::min<size_t>(32, matchers.size() - first);
-    for (size_t i = 0; i < table.size(); ++i) {
-      uint32_t bits = 0;
-      if (allowed(table[i].attr, mask)) {
-        const names::Fcb fcb = names::toFcb(table[i].dos);
-        for (size_t p = 0; p < count; ++p)
-          if (matchers[first + p](fcb)) bits |= uint32_t(1) << p;
+    inParallel(shares, workThreads(), [&](size_t share) {
+      const size_t end = std::min(table.size(), (share + 1) * kMatchShare);
+      for (size_t i = share * kMatchShare; i < end; ++i) {
+        uint32_t bits = 0;
+        if (allowed(table[i].attr, mask)) {
+          const names::Fcb fcb = names::toFcb(table[i].dos);
+          for (size_t p = 0; p < count; ++p)
+            if (matchers[first + p](fcb)) bits |= uint32_t(1) << p;
+        }
+        matched[i] = bits;
       }
-      matched[i] = bits;
-    }
+    });
     for (size_t p = 0; p < count; ++p) {
       visitDots(first + p);
       for (size_t i = 0; i < table.size(); ++i)

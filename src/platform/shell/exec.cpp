@@ -141,13 +141,13 @@ std::string selfDirectory() {
 
 // Where the program itself lives: QORM_PROGRAM_STANDIN (a test seam: a host
 // executable run in its place), else QORM_EXE (set by the session), else the
-// qorm binary next to this one.
+// qorm-program binary next to this one (in a build tree).
 std::string programBinary() {
   for (const char* var : {"QORM_PROGRAM_STANDIN", "QORM_EXE"}) {
     const char* v = std::getenv(var);
     if (v != nullptr && *v != '\0') return v;
   }
-  std::string sibling = selfDirectory() + "qorm";
+  std::string sibling = selfDirectory() + "qorm-program";
   return access(sibling.c_str(), X_OK) == 0 ? sibling : "";
 }
 

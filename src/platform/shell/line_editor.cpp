@@ -13,7 +13,6 @@
 #include "platform/process/process.h"
 #include "platform/shell/console.h"
 #include "platform/shell/io.h"
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace shell {
@@ -100,7 +99,7 @@ class LineView {
     std::string s;
     if (row_ > 0) s += "\x1b[" + std::to_string(row_) + "A";
     s += "\r" + promptLine_;
-    for (char c : edit.text()) s += term::cp437ToUtf8(static_cast<uint8_t>(c));
+    s += edit.text();  // out() shows its CP437 in the terminal's characters
     s += "\x1b[J";
     std::size_t total = promptWidth_ + edit.text().size();
     int endRow = static_cast<int>(total / static_cast<std::size_t>(cols));

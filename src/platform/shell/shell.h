@@ -78,8 +78,9 @@ struct ProgramFile {
 };
 std::optional<ProgramFile> findProgram(const std::string& word);
 
-// The command interpreter's binary: QORM_DOSSHELL (a test seam), else this
-// one when it is dosshell, else the dosshell next to it ("" when there is none).
+// The command interpreter's binary: QORM_DOSSHELL (set by the session for the
+// processes below it, and a test seam), else this one when it is dosshell,
+// else the dosshell next to it ("" when there is none).
 std::string interpreterBinary();
 
 // One command that names no internal command, with no pipe or redirection:
