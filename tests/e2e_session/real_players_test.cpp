@@ -82,8 +82,8 @@ TEST_F(RealPlayers, DosProgramRunsInDosBoxWithTheExactTailAndTheMainScreenComesB
 }
 
 // DOSBox drawn in the pane (SDL's caca driver): the keys typed there reach
-// the DOS program each once, as typed (capitals, shifted signs, Ctrl letters,
-// function and cursor keys too), also a line pasted at once, and none of
+// the DOS program each once, as typed (capitals, shifted signs, Ctrl and Alt
+// keys, function and cursor keys too), also a line pasted at once, and none of
 // DOSBox's own messages (printed on stdout and stderr while it draws there)
 // ever lands on the pane; QORM's screen comes back.
 TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAsTypedAndKeepsItsMessagesOffThePane) {
@@ -91,8 +91,9 @@ TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAsTypedAndKeepsItsMessage
   ASSERT_NO_FATAL_FAILURE(playTheKeyReaderInDosBox("caca"));
   const std::string pasted = "Dmp -L: C:\\MODS\\*.MOD {x_y} \"q\" <a>? ~@#$%^&()+|";
   tmux("send-keys -t e2e -l " + e2e::ShellWord(pasted));
-  for (const char* key : {"a", "a", "F1", "Home", "PPage", "C-a", "Up", "BSpace", "Enter"}) keys(key);
-  const std::string typed = pasted + "aa" + '\0' + ';' + '\0' + 'G' + '\0' + 'I' + '\x01' + '\0' + 'H' + "\b\r";
+  for (const char* key : {"a", "a", "F1", "Home", "PPage", "C-a", "M-x", "Up", "BSpace", "Enter"}) keys(key);
+  const std::string typed =
+      pasted + "aa" + '\0' + ';' + '\0' + 'G' + '\0' + 'I' + '\x01' + '\0' + '-' + '\0' + 'H' + "\b\r";
   EXPECT_TRUE(waitFor([&] { return Slurp(c("QORM/KEYS.TXT")) == typed; }))
       << "the program read " << e2e::ShellWord(Slurp(c("QORM/KEYS.TXT")));
   ASSERT_TRUE(shows(kMainScreenMark));
