@@ -187,6 +187,25 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// A prompt wider than the terminal wraps; the line is edited after it
+// without the prompt drawn a second time below itself.
+TEST_F(Tmux, APromptWiderThanTheTerminalIsDrawnOnce) {
+  std::string prompt;
+  for (int i = 0; i < 35; ++i) prompt += "$P$G";  // 140 columns of C:\> on a 100-column pane
+  start(c(), ShellWord("PROMPT=" + prompt), DOSSHELL_BIN);
+  ASSERT_TRUE(paneCounts("C:\\>", 35)) << pane();
+  typeText("echo hi");
+  press("Left");
+  typeText("X");
+  press("Enter");
+  ASSERT_TRUE(paneShows("\nhX\n")) << pane();
+  // The prompt the line was typed after, and the next one.
+  EXPECT_TRUE(paneCounts("C:\\>", 70)) << pane();
+  EXPECT_EQ(count("echo hX"), 1) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 // CHOICE at the prompt and in a batch file waits for a key of its list: a
 // wrong key beeps (a BEL reaches the terminal) and is ignored; with /T the
 // default is taken when no key comes in time.

@@ -92,6 +92,11 @@ class LineView {
     promptWidth_ = 0;
     for (unsigned char c : promptLine_)
       if (c >= 0x20) ++promptWidth_;
+    // A prompt wider than the terminal wrapped: the cursor after it is that
+    // many rows below the prompt's start (on its last column, after exactly
+    // full rows).
+    const auto cols = static_cast<std::size_t>(terminalCols(fd_));
+    if (promptWidth_ > 0) row_ = static_cast<int>((promptWidth_ - (promptWidth_ % cols == 0 ? 1 : 0)) / cols);
   }
 
   void draw(const LineEdit& edit) {
