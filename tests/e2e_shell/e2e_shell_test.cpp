@@ -253,6 +253,27 @@ TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// The line holds DOS's 127 characters; each one typed past them beeps.
+TEST_F(Tmux, AFullLineBeepsAtEachCharacterMore) {
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  const fs::path stream = root_ / "stream.out";
+  std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
+  auto bells = [&] {
+    const std::string bytes = Slurp(stream);
+    return std::count(bytes.begin(), bytes.end(), '\a');
+  };
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  typeText("echo " + std::string(125, 'x'));  // 130 characters
+  ASSERT_TRUE(waitFor([&] { return bells() == 3; })) << bells();
+  press("Enter");
+  // 122 x on the line typed and 122 in what ECHO printed.
+  ASSERT_TRUE(paneCounts("C:\\>", 2)) << pane();
+  const std::string shown = pane();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 'x'), 2 * 122) << shown;
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
   // WAIT.EXE says when it runs, so Ctrl+C reaches it and not the line before.
   write(c("WAIT.EXE"), "#!/bin/sh\necho started >> " + ShellWord(root_ / "started") + "\nsleep 5\necho slept\n", true);

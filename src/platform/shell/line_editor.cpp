@@ -139,13 +139,14 @@ class LineView {
 
 }  // namespace
 
-void LineEdit::put(char c) {
+bool LineEdit::put(char c) {
   if (cursor_ < text_.size() && !insert_) {
     text_[cursor_++] = c;
-    return;
+    return true;
   }
-  if (text_.size() >= kMaxLength) return;
+  if (text_.size() >= kMaxLength) return false;
   text_.insert(cursor_++, 1, c);
+  return true;
 }
 
 void LineEdit::copyFromTemplate(std::size_t count) {
@@ -251,8 +252,8 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
       return Outcome::kEditing;
     default: break;
   }
-  if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)))
-    put(static_cast<char>(key.ch));
+  if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)) && !put(static_cast<char>(key.ch)))
+    return Outcome::kLineFull;
   return Outcome::kEditing;
 }
 
@@ -290,6 +291,8 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
       if (o == LineEdit::Outcome::kListHistory) {
         drawToEnd();
         view.listBelow(history);
+      } else if (o == LineEdit::Outcome::kLineFull) {
+        out("\a");
       } else if (o != LineEdit::Outcome::kEditing) {
         return finish(o);
       }
