@@ -103,8 +103,7 @@ class LineView {
     int cols = terminalCols(fd_);
     std::string s;
     if (row_ > 0) s += "\x1b[" + std::to_string(row_) + "A";
-    s += "\r" + promptLine_;
-    s += edit.text();  // out() shows its CP437 in the terminal's characters
+    s += "\r" + shownOnTerminal(promptLine_ + edit.text());
     s += "\x1b[J";
     std::size_t total = promptWidth_ + edit.text().size();
     int endRow = static_cast<int>(total / static_cast<std::size_t>(cols));
@@ -117,7 +116,7 @@ class LineView {
     if (wantCol > 0) s += "\x1b[" + std::to_string(wantCol) + "C";
     s += edit.insertMode() ? "\x1b[2 q" : "\x1b[4 q";  // block for insert, underline for overwrite
     row_ = wantRow;
-    out(s);
+    outAsIs(s);
   }
 
   // F7: the lines recalled so far, numbered as DOSKEY numbers them, below the
@@ -125,8 +124,8 @@ class LineView {
   void listBelow(const LineHistory& history) {
     std::string s(kCrLf);
     for (std::size_t i = 0; i < history.lines.size(); ++i)
-      s += std::to_string(i + 1) + ": " + history.lines[i] + std::string(kCrLf);
-    out(s);
+      s += std::to_string(i + 1) + ": " + shownOnTerminal(history.lines[i]) + std::string(kCrLf);
+    outAsIs(s);
     row_ = 0;
   }
 
