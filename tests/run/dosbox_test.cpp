@@ -159,7 +159,7 @@ TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeysAndKeepsItsMessag
     const char* driver;
     bool inTerminal;
   };
-  const std::string built = Slurp(DOSBOX_MESSAGES_LIBRARY);
+  const std::string built = Slurp(DOSBOX_IN_TERMINAL_LIBRARY);
   ASSERT_FALSE(built.empty());
   for (const char* theirs : {"", "libc.so.6"}) {
     setenv("LD_PRELOAD", theirs, 1);
@@ -392,7 +392,7 @@ TEST_F(DosBoxRun, ASignalWhileItRunsLeavesNoPrivateDirectory) {
 // their fortified forms and puts goes to stderr when stdout is a terminal,
 // and stays on stdout when that is a pipe (a wrapper script's $(...) still
 // gets it); without the library it reaches the terminal.
-TEST(DosBoxMessagesLibrary, LinesMeantForATerminalGoToStderrAndOtherOutputStays) {
+TEST(DosBoxInTerminalLibrary, LinesMeantForATerminalGoToStderrAndOtherOutputStays) {
   const std::string lines = "printf:1\nvprintf:2\n__printf_chk:3\n__vprintf_chk:4\nputs:5\n";
   struct Case {
     const char* name;
@@ -423,7 +423,7 @@ TEST(DosBoxMessagesLibrary, LinesMeantForATerminalGoToStderrAndOtherOutputStays)
     if (child == 0) {
       dup2(out[1], STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
-      if (c.preloaded) setenv("LD_PRELOAD", DOSBOX_MESSAGES_LIBRARY, 1);
+      if (c.preloaded) setenv("LD_PRELOAD", DOSBOX_IN_TERMINAL_LIBRARY, 1);
       execl(PRINT_MESSAGES, PRINT_MESSAGES, static_cast<char*>(nullptr));
       _exit(127);
     }

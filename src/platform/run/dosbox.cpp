@@ -24,9 +24,10 @@
 namespace run {
 
 // The library that keeps DOSBox's messages off a picture drawn in the
-// terminal (dosbox_messages.cpp), built into this program.
-extern const unsigned char kDosBoxMessagesLibrary[];
-extern const std::size_t kDosBoxMessagesLibrarySize;
+// terminal and hands it the keys typed there (dosbox_in_terminal.cpp), built
+// into this program.
+extern const unsigned char kDosBoxInTerminalLibrary[];
+extern const std::size_t kDosBoxInTerminalLibrarySize;
 
 namespace {
 
@@ -318,23 +319,24 @@ Binary dosboxBinary(const std::string& program, const std::string& searchPath) {
 }
 
 // DOSBox's messages go to the log, and it reads nothing from the terminal,
-// unless it draws its screen there: then it keeps the terminal, and what it
-// prints on stdout is sent to the log by the library preloaded from a memory
-// file (no file beside the programs is needed, and a temporary directory
-// mounted noexec does not matter). Without that file DOSBox still runs, its
-// messages on the picture. The descriptors are closed by the caller.
+// unless it draws its screen there: then it keeps the terminal, and the
+// library preloaded from a memory file sends what it prints on stdout to the
+// log and hands it the keys typed (no file beside the programs is needed, and
+// a temporary directory mounted noexec does not matter). Without that file
+// DOSBox still runs, its messages on the picture and its keys as SDL gives
+// them. The descriptors are closed by the caller.
 struct Output {
   int in = -1;
   int out = -1;
-  int messages = -1;
+  int library = -1;
 };
 
-int messagesLibrary() {
-  int fd = memfd_create("qorm-dosbox-messages", MFD_CLOEXEC);
+int inTerminalLibrary() {
+  int fd = memfd_create("qorm-dosbox-in-terminal", MFD_CLOEXEC);
   if (fd < 0) return -1;
-  const auto* bytes = reinterpret_cast<const char*>(kDosBoxMessagesLibrary);
-  for (std::size_t done = 0; done < kDosBoxMessagesLibrarySize;) {
-    ssize_t n = ::write(fd, bytes + done, kDosBoxMessagesLibrarySize - done);
+  const auto* bytes = reinterpret_cast<const char*>(kDosBoxInTerminalLibrary);
+  for (std::size_t done = 0; done < kDosBoxInTerminalLibrarySize;) {
+    ssize_t n = ::write(fd, bytes + done, kDosBoxInTerminalLibrarySize - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       close(fd);
@@ -345,7 +347,7 @@ int messagesLibrary() {
   return fd;
 }
 
-void preloadMessagesLibrary(int fd, Start& start) {
+void preloadInTerminalLibrary(int fd, Start& start) {
   std::string preload = "/proc/self/fd/" + std::to_string(fd);
   if (std::optional<std::string> theirs = start.environment.get("LD_PRELOAD"); theirs && !theirs->empty())
     preload += ":" + *theirs;
@@ -361,14 +363,14 @@ Output openOutput(const fs::path& log, Start& start) {
   }
   if (o.in >= 0 && !drawsInTerminal()) start.redirect.emplace_back(o.in, STDIN_FILENO);
   if (o.out >= 0 && drawsInTerminal()) {
-    o.messages = messagesLibrary();
-    if (o.messages >= 0) preloadMessagesLibrary(o.messages, start);
+    o.library = inTerminalLibrary();
+    if (o.library >= 0) preloadInTerminalLibrary(o.library, start);
   }
   return o;
 }
 
 void closeOutput(const Output& o) {
-  for (int fd : {o.in, o.out, o.messages})
+  for (int fd : {o.in, o.out, o.library})
     if (fd >= 0) close(fd);
 }
 
