@@ -187,6 +187,25 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// A prompt wider than the terminal wraps; the line is edited after it
+// without the prompt drawn a second time below itself.
+TEST_F(Tmux, APromptWiderThanTheTerminalIsDrawnOnce) {
+  std::string prompt;
+  for (int i = 0; i < 35; ++i) prompt += "$P$G";  // 140 columns of C:\> on a 100-column pane
+  start(c(), ShellWord("PROMPT=" + prompt), DOSSHELL_BIN);
+  ASSERT_TRUE(paneCounts("C:\\>", 35)) << pane();
+  typeText("echo hi");
+  press("Left");
+  typeText("X");
+  press("Enter");
+  ASSERT_TRUE(paneShows("\nhX\n")) << pane();
+  // The prompt the line was typed after, and the next one.
+  EXPECT_TRUE(paneCounts("C:\\>", 70)) << pane();
+  EXPECT_EQ(count("echo hX"), 1) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 // CHOICE at the prompt and in a batch file waits for a key of its list: a
 // wrong key beeps (a BEL reaches the terminal) and is ignored; with /T the
 // default is taken when no key comes in time.
@@ -230,6 +249,27 @@ TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
   EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1900));
   keys("if errorlevel 2 echo took the default");
   ASSERT_TRUE(paneShows("\ntook the default\n")) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
+// The line holds DOS's 127 characters; each one typed past them beeps.
+TEST_F(Tmux, AFullLineBeepsAtEachCharacterMore) {
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  const fs::path stream = root_ / "stream.out";
+  std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
+  auto bells = [&] {
+    const std::string bytes = Slurp(stream);
+    return std::count(bytes.begin(), bytes.end(), '\a');
+  };
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  typeText("echo " + std::string(125, 'x'));  // 130 characters
+  ASSERT_TRUE(waitFor([&] { return bells() == 3; })) << bells();
+  press("Enter");
+  // 122 x on the line typed and 122 in what ECHO printed.
+  ASSERT_TRUE(paneCounts("C:\\>", 2)) << pane();
+  const std::string shown = pane();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 'x'), 2 * 122) << shown;
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
