@@ -151,7 +151,8 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
 }
 
 // DOSBox drawing in the terminal (the caca and aalib SDL drivers) takes its
-// keys as characters and keeps the terminal, and gets the library that keeps
+// keys as characters, laid out by the terminal (none of DOS's own), and keeps
+// the terminal, and gets the library that keeps
 // its messages off the picture preloaded before any library of the user's;
 // elsewhere it reads nothing there and its LD_PRELOAD is the user's.
 TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeysAndKeepsItsMessagesOffIt) {
@@ -168,6 +169,7 @@ TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeysAndKeepsItsMessag
       EXPECT_EQ(run("C:\\GUS\\DMP.EXE"), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n") << c.driver;
       const std::string conf = fake("conf");
       EXPECT_EQ(conf.find("[sdl]\nusescancodes=false\n") != std::string::npos, c.inTerminal) << c.driver << conf;
+      EXPECT_EQ(conf.find("[dos]\nkeyboardlayout=none\n") != std::string::npos, c.inTerminal) << c.driver << conf;
       EXPECT_NE(conf.find("[autoexec]"), std::string::npos) << c.driver;
       const std::string preload = fake("preload");
       if (!c.inTerminal) {

@@ -271,8 +271,11 @@ std::string loaderData(const std::string& programDosPath, std::string_view tail)
 std::string configText(const fs::path& dir, const std::vector<char>& drives, char spare) {
   std::string text = "[gus]\ngus=true\n\n";
   // Keys typed in a terminal come as characters, not as the scan codes of a
-  // keyboard: DOSBox must map them itself or the DOS program gets none.
-  if (drawsInTerminal()) text += "[sdl]\nusescancodes=false\n\n";
+  // keyboard: DOSBox must map them itself or the DOS program gets none. They
+  // are laid out by the terminal already, and handed to DOSBox as the keys of
+  // a US keyboard (dosbox_in_terminal.cpp): a layout of DOS's own on top
+  // would make other characters of them.
+  if (drawsInTerminal()) text += "[sdl]\nusescancodes=false\n\n[dos]\nkeyboardlayout=none\n\n";
   text += "[autoexec]\n@echo off\n";
   for (char d : drives)
     text += std::string("mount ") + d + " \"" + (dir / std::string(1, d)).string() + "\"\n";

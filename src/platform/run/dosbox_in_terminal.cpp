@@ -15,7 +15,7 @@
 // sign, a Ctrl letter, a function key, Home, End, Page Up, Page Down and
 // Insert never came. Each key libcaca reports is handed to SDL here as the
 // keys of a PC keyboard (US layout) that type it, pressed and released:
-// Shift or Ctrl around the key itself where it needs them.
+// Shift, Ctrl or Alt around the key itself where it needs them.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <time.h>
@@ -64,14 +64,20 @@ union SdlEvent {
   unsigned char bytes[64];
 };
 constexpr std::uint8_t kSdlKeyDown = 2, kSdlKeyUp = 3;
-constexpr int kSdlkDelete = 127, kSdlkF1 = 282, kSdlkLShift = 304, kSdlkLCtrl = 306;
-constexpr int kKmodLShift = 0x0001, kKmodLCtrl = 0x0040;
+constexpr int kSdlkEscape = 27, kSdlkDelete = 127, kSdlkF1 = 282;
 
-// The PC key that types a key libcaca reported, and the modifier key held
-// around it; sym 0 when there is none.
+// The modifier keys a PC key is typed with: SDL's key and modifier flag of each.
+struct Modifier {
+  int sym;
+  int flag;
+};
+constexpr Modifier kShift{304, 0x0001}, kCtrl{306, 0x0040}, kAlt{308, 0x0100};
+
+// The PC key that types a key libcaca reported, with the modifier keys held
+// around it (flags of kShift, kCtrl, kAlt); sym 0 when there is none.
 struct PcKey {
   int sym = 0;
-  int modifier = 0;  // kSdlkLShift, kSdlkLCtrl or 0
+  int mods = 0;
 };
 
 // The unshifted key under a shifted sign of the US layout; 0 for any other.
@@ -91,12 +97,15 @@ PcKey pcKey(unsigned key) {
   if (key >= kCacaF1 && key <= kCacaF15) return {kSdlkF1 + static_cast<int>(key - kCacaF1), 0};
   if (key == 0x7f) return {kSdlkDelete, 0};
   if (key == 0x08 || key == 0x09 || key == 0x0d || key == 0x1b) return {static_cast<int>(key), 0};
-  if (key >= 0x01 && key <= 0x1a) return {static_cast<int>('a' + key - 1), kSdlkLCtrl};
-  if (key >= 'A' && key <= 'Z') return {static_cast<int>(key - 'A' + 'a'), kSdlkLShift};
-  if (int base = unshifted(key); base != 0) return {base, kSdlkLShift};
+  if (key >= 0x01 && key <= 0x1a) return {static_cast<int>('a' + key - 1), kCtrl.flag};
+  if (key >= 'A' && key <= 'Z') return {static_cast<int>(key - 'A' + 'a'), kShift.flag};
+  if (int base = unshifted(key); base != 0) return {base, kShift.flag};
   if (key >= 0x20 && key < 0x7f) return {static_cast<int>(key), 0};
   return {};
 }
+
+// The key a press event of libcaca's types; none for any other event.
+PcKey pressed(unsigned event) { return (event & kCacaKeyPress) ? pcKey(event & kCacaKeyMask) : PcKey{}; }
 
 using PushEvent = int (*)(SdlEvent*);
 
@@ -108,23 +117,24 @@ long long nowMicroseconds() {
   return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-void push(PushEvent pushEvent, std::uint8_t type, int sym, int mod) {
+void push(PushEvent pushEvent, std::uint8_t type, int sym, int mods) {
   SdlEvent e;
   std::memset(&e, 0, sizeof e);
   e.key.type = type;
   e.key.state = type == kSdlKeyDown ? 1 : 0;
   e.key.keysym.sym = sym;
-  e.key.keysym.mod = mod;
+  e.key.keysym.mod = mods;
   pushEvent(&e);
 }
 
 void typeKey(PushEvent pushEvent, PcKey k) {
-  const int mod = k.modifier == kSdlkLShift ? kKmodLShift : k.modifier == kSdlkLCtrl ? kKmodLCtrl
-                                                                                     : 0;
-  if (k.modifier != 0) push(pushEvent, kSdlKeyDown, k.modifier, mod);
-  push(pushEvent, kSdlKeyDown, k.sym, mod);
-  push(pushEvent, kSdlKeyUp, k.sym, mod);
-  if (k.modifier != 0) push(pushEvent, kSdlKeyUp, k.modifier, 0);
+  constexpr Modifier kOrder[] = {kCtrl, kAlt, kShift};
+  for (const Modifier& m : kOrder)
+    if (k.mods & m.flag) push(pushEvent, kSdlKeyDown, m.sym, k.mods);
+  push(pushEvent, kSdlKeyDown, k.sym, k.mods);
+  push(pushEvent, kSdlKeyUp, k.sym, k.mods);
+  for (int i = 2; i >= 0; --i)
+    if (k.mods & kOrder[i].flag) push(pushEvent, kSdlKeyUp, kOrder[i].sym, 0);
 }
 
 }  // namespace
@@ -162,9 +172,11 @@ __attribute__((visibility("default"))) int puts(const char* text) {
 }
 
 // SDL asks libcaca for its next event here. A key is typed into SDL's queue
-// as PC keys and not returned; any other event goes to SDL as it came. Keys
-// go at most one per kKeyGap: DOSBox's keyboard buffer holds 32 scan codes
-// (a shifted key takes four), and keys pasted at once would overflow it.
+// as PC keys and not returned; any other event goes to SDL as it came. A
+// terminal sends Alt with a key as Esc and the key at once: an Esc with a key
+// right behind it is that key with Alt. Keys go at most one per kKeyGap:
+// DOSBox's keyboard buffer holds 32 scan codes (a shifted key takes four),
+// and keys pasted at once would overflow it.
 __attribute__((visibility("default"))) unsigned __caca0_get_event(unsigned mask, int timeout) {
   using GetEvent = unsigned (*)(unsigned, int);
   static const auto getEvent = reinterpret_cast<GetEvent>(dlsym(RTLD_NEXT, "__caca0_get_event"));
@@ -175,12 +187,20 @@ __attribute__((visibility("default"))) unsigned __caca0_get_event(unsigned mask,
   for (;;) {
     const unsigned event = getEvent(mask, timeout);
     if (pushEvent == nullptr || (event & (kCacaKeyPress | kCacaKeyRelease)) == 0) return event;
-    const PcKey k = (event & kCacaKeyPress) ? pcKey(event & kCacaKeyMask) : PcKey{};
-    if (k.sym != 0) {
-      typeKey(pushEvent, k);
-      lastKey = nowMicroseconds();
-      return 0;
+    PcKey k = pressed(event);
+    if (k.sym == 0) continue;
+    unsigned after = 0;
+    if (k.sym == kSdlkEscape && k.mods == 0) {
+      after = getEvent(mask, 0);
+      if (PcKey next = pressed(after); next.sym != 0 && next.sym != kSdlkEscape) {
+        k = {next.sym, next.mods | kAlt.flag};
+        after = 0;
+      }
     }
+    typeKey(pushEvent, k);
+    if (PcKey again = pressed(after); again.sym != 0) typeKey(pushEvent, again);  // Esc, Esc
+    lastKey = nowMicroseconds();
+    return (after & (kCacaKeyPress | kCacaKeyRelease)) == 0 ? after : 0;
   }
 }
 
