@@ -134,7 +134,7 @@ TEST(SessionWithoutTerminal, SaysTheProgramNeedsOneAndFails) {
                               " --here </dev/null >/dev/null 2>err; echo $? >status";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(Slurp(dir / "status"), "1\n");
-  EXPECT_NE(Slurp(dir / "err").find("QORM needs a terminal"), std::string::npos) << Slurp(dir / "err");
+  EXPECT_EQ(Slurp(dir / "err"), "QORM needs a terminal: no /dev/tty\n");
   fs::remove_all(dir);
 }
 

@@ -253,8 +253,9 @@ TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
-// The line holds DOS's 127 characters; each one typed past them beeps.
-TEST_F(Tmux, AFullLineBeepsAtEachCharacterMore) {
+// The line holds DOS's 127 characters; a key typed past them beeps, and a
+// paste far too long gives a beep or a few, not one for each character.
+TEST_F(Tmux, AFullLineBeepsAtWhatIsTypedPastIt) {
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
   const fs::path stream = root_ / "stream.out";
   std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
@@ -262,14 +263,23 @@ TEST_F(Tmux, AFullLineBeepsAtEachCharacterMore) {
     const std::string bytes = Slurp(stream);
     return std::count(bytes.begin(), bytes.end(), '\a');
   };
+  auto xs = [&] {
+    const std::string shown = pane();
+    return std::count(shown.begin(), shown.end(), 'x');
+  };
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
-  typeText("echo " + std::string(125, 'x'));  // 130 characters
-  ASSERT_TRUE(waitFor([&] { return bells() == 3; })) << bells();
+  typeText("echo " + std::string(295, 'x'));  // 300 characters at once: 173 too many
+  ASSERT_TRUE(waitFor([&] { return xs() == 122; })) << pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long afterPaste = bells();
+  EXPECT_GE(afterPaste, 1);
+  EXPECT_LE(afterPaste, 10);
+  typeText("x");
+  ASSERT_TRUE(waitFor([&] { return bells() == afterPaste + 1; })) << bells();
   press("Enter");
   // 122 x on the line typed and 122 in what ECHO printed.
   ASSERT_TRUE(paneCounts("C:\\>", 2)) << pane();
-  const std::string shown = pane();
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), 'x'), 2 * 122) << shown;
+  EXPECT_EQ(xs(), 2 * 122) << pane();
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }

@@ -263,6 +263,8 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
   LineEdit edit(history);
   LineView view(fd, prompt);
   term::KeyDecoder decoder;
+  constexpr int64_t kBeepMs = 150;
+  int64_t lastBeepMs = -kBeepMs;
   // The whole line drawn with the cursor after it, before what follows below.
   auto drawToEnd = [&] {
     LineEdit atEnd = edit;
@@ -291,7 +293,11 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
         drawToEnd();
         view.listBelow(history);
       } else if (o == LineEdit::Outcome::kLineFull) {
-        out("\a");
+        // A beep lasts a while: a pasted text far too long gives a few, not hundreds.
+        if (nowMs() - lastBeepMs >= kBeepMs) {
+          out("\a");
+          lastBeepMs = nowMs();
+        }
       } else if (o != LineEdit::Outcome::kEditing) {
         return finish(o);
       }
