@@ -49,7 +49,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # libc6 and libxmp4 from the binaries (the C++ library is linked in)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # libc6 from the binaries (the C++ library is linked in)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxmp4")  # opened by the program when it first reads a module
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, xmp, timidity")
 set(CPACK_GENERATOR DEB)
 include(CPack)

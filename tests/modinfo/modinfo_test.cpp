@@ -1,13 +1,18 @@
 // What the module information reader finds in files the tests make: tracker
 // modules through libxmp (every field the dialog shows, the names as
-// written), MIDI files through our reader (layout, playing time, texts, and
-// damaged or odd files), other files, and files read through the DOS layer.
+// written; libxmp opened only then, and a missing one told), MIDI files
+// through our reader (layout, playing time, texts, and damaged or odd files),
+// other files, and files read through the DOS layer.
 #include "platform/modinfo/modinfo.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,6 +153,55 @@ TEST(TrackerModules, FilesThatAreNoModuleSayOnlyTheirSize) {
     EXPECT_EQ(info.size, bytes.size());
     EXPECT_FALSE(info.module);
     EXPECT_FALSE(info.midi);
+  }
+}
+
+// --- The module reader's library ---------------------------------------------------
+// libxmp is opened once, on the first module read; each case runs in a process
+// of its own (a death test run afresh), so it sees the library unopened.
+
+bool LibxmpMapped() {
+  std::ifstream maps("/proc/self/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return all.find("libxmp") != std::string::npos;
+}
+
+TEST(ModuleReader, LibxmpIsMappedOnlyOnceAModuleIsRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool before = LibxmpMapped();
+        const bool afterMidi = Whole(music::makeMidiWithTexts()).kind == Kind::Midi && LibxmpMapped();
+        const bool afterModule = Whole(music::makeMod()).kind == Kind::Module && LibxmpMapped();
+        std::fprintf(stderr, "mapped: before %d, after a MIDI file %d, after a module %d\n", before, afterMidi,
+                     afterModule);
+        std::exit(!before && !afterMidi && afterModule ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "mapped: before 0, after a MIDI file 0, after a module 1");
+}
+
+// Without a usable libxmp (none there, or a library without its functions) a
+// module is unreadable and says why; MIDI files are read as before.
+TEST(ModuleReader, WithoutLibxmpModulesAreUnreadableAndSayWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* library;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"libqorm-no-such-reader.so.0", "libqorm-no-such-reader.so.0: cannot open"},
+                        Case{"libm.so.6", "undefined symbol: xmp_"}}) {
+    EXPECT_EXIT(
+        {
+          modinfo::setTrackerReaderLibrary(c.library);
+          const modinfo::Info module = Whole(music::makeMod());
+          const bool midiRead = Whole(music::makeMidiWithTexts()).kind == Kind::Midi;
+          std::fprintf(stderr, "unreadable %d: %s; MIDI read %d\n", module.kind == Kind::Unreadable,
+                       module.reason.c_str(), midiRead);
+          std::exit(module.kind == Kind::Unreadable && midiRead ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        std::string("unreadable 1: the module reader cannot be loaded \\(.*") + c.reason + ".*; MIDI read 1")
+        << c.library;
   }
 }
 

@@ -25,6 +25,11 @@ bool ReadAsMidi(Info& info, std::string_view bytes) {
 // A tracker module: loaded whole, or only tested when the source holds its
 // header only or libxmp cannot load it (damaged).
 void ReadAsModule(Info& info, const ByteSource& source) {
+  if (std::optional<std::string> fault = TrackerReaderFault()) {
+    info.kind = Kind::Unreadable;
+    info.reason = *fault;
+    return;
+  }
   if (!info.headerOnly) info.module = ReadTrackerModule(source);
   if (!info.module) {
     info.module = TestTrackerModule(source);

@@ -1,5 +1,6 @@
 #include "platform/modinfo/tracker.h"
 
+#include <dlfcn.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -9,6 +10,64 @@
 
 namespace modinfo {
 namespace {
+
+// libxmp, opened on the first module read: a program that never looks inside
+// a module maps neither it nor the maths library it brings.
+struct Xmp {
+  decltype(&xmp_create_context) createContext = nullptr;
+  decltype(&xmp_free_context) freeContext = nullptr;
+  decltype(&xmp_set_player) setPlayer = nullptr;
+  decltype(&xmp_load_module_from_callbacks) loadModuleFromCallbacks = nullptr;
+  decltype(&xmp_release_module) releaseModule = nullptr;
+  decltype(&xmp_get_module_info) getModuleInfo = nullptr;
+  decltype(&xmp_test_module_from_callbacks) testModuleFromCallbacks = nullptr;
+};
+
+struct Library {
+  Xmp xmp;
+  std::string fault;  // why it could not be opened; empty once it is
+};
+
+std::string gLibraryName = QORM_LIBXMP;
+
+template <class Function>
+bool Bind(void* handle, const char* name, Function& to) {
+  to = reinterpret_cast<Function>(dlsym(handle, name));
+  return to != nullptr;
+}
+
+// The library and every function used, or why not (a library missing, or
+// one that lacks a function).
+Library Open(const std::string& name) {
+  Library l;
+  auto fail = [&l] { l.fault = "the module reader cannot be loaded (" + std::string(dlerror()) + ")"; };
+  void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    fail();
+    return l;
+  }
+  Xmp& x = l.xmp;
+  const bool bound = Bind(handle, "xmp_create_context", x.createContext) &&
+                     Bind(handle, "xmp_free_context", x.freeContext) && Bind(handle, "xmp_set_player", x.setPlayer) &&
+                     Bind(handle, "xmp_load_module_from_callbacks", x.loadModuleFromCallbacks) &&
+                     Bind(handle, "xmp_release_module", x.releaseModule) &&
+                     Bind(handle, "xmp_get_module_info", x.getModuleInfo) &&
+                     Bind(handle, "xmp_test_module_from_callbacks", x.testModuleFromCallbacks);
+  if (!bound) {
+    fail();
+    dlclose(handle);
+    l.xmp = {};
+  }
+  return l;
+}
+
+// Opened once, on first use; kept to the end.
+const Library& TheLibrary() {
+  static const Library library = Open(gLibraryName);
+  return library;
+}
+
+const Xmp* Loaded() { return TheLibrary().fault.empty() ? &TheLibrary().xmp : nullptr; }
 
 // A read libxmp made that may hold a text: where, and its bytes.
 struct Span {
@@ -127,35 +186,36 @@ class WrittenTexts {
 // A libxmp context for one reading, freed with it.
 class Context {
  public:
-  Context() : ctx_(xmp_create_context()) {}
+  explicit Context(const Xmp& xmp) : xmp_(xmp), ctx_(xmp.createContext()) {}
   ~Context() {
-    if (loaded_) xmp_release_module(ctx_);
-    if (ctx_ != nullptr) xmp_free_context(ctx_);
+    if (loaded_) xmp_.releaseModule(ctx_);
+    if (ctx_ != nullptr) xmp_.freeContext(ctx_);
   }
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
   bool load(Stream& stream) {
     if (ctx_ == nullptr) return false;
     // The sample data is not needed for what is shown, and is the bulk of a module.
-    xmp_set_player(ctx_, XMP_PLAYER_SMPCTL, XMP_SMPCTL_SKIP);
-    loaded_ = xmp_load_module_from_callbacks(ctx_, &stream, kCallbacks) == 0;
+    xmp_.setPlayer(ctx_, XMP_PLAYER_SMPCTL, XMP_SMPCTL_SKIP);
+    loaded_ = xmp_.loadModuleFromCallbacks(ctx_, &stream, kCallbacks) == 0;
     return loaded_;
   }
   xmp_module_info info() const {
     xmp_module_info mi{};
-    xmp_get_module_info(ctx_, &mi);
+    xmp_.getModuleInfo(ctx_, &mi);
     return mi;
   }
 
  private:
+  const Xmp& xmp_;
   xmp_context ctx_;
   bool loaded_ = false;
 };
 
 // One reading of the whole module within a budget of bytes.
-std::optional<TrackerModule> Read(const ByteSource& source, uint64_t budget, bool& overBudget) {
+std::optional<TrackerModule> Read(const Xmp& xmp, const ByteSource& source, uint64_t budget, bool& overBudget) {
   Stream stream{source, budget};
-  Context ctx;
+  Context ctx(xmp);
   const bool loaded = ctx.load(stream);
   overBudget = stream.overBudget;
   if (!loaded) return std::nullopt;
@@ -191,17 +251,28 @@ ByteSource MemorySource(std::string_view bytes, uint64_t fileSize) {
           }};
 }
 
+std::optional<std::string> TrackerReaderFault() {
+  const std::string& fault = TheLibrary().fault;
+  return fault.empty() ? std::nullopt : std::optional<std::string>(fault);
+}
+
+void setTrackerReaderLibrary(const std::string& name) { gLibraryName = name; }
+
 std::optional<TrackerModule> ReadTrackerModule(const ByteSource& source) {
+  const Xmp* xmp = Loaded();
+  if (xmp == nullptr) return std::nullopt;
   bool overBudget = false;
-  std::optional<TrackerModule> m = Read(source, kReadBudget, overBudget);
-  if (!m && overBudget) m = Read(source, std::numeric_limits<uint64_t>::max(), overBudget);
+  std::optional<TrackerModule> m = Read(*xmp, source, kReadBudget, overBudget);
+  if (!m && overBudget) m = Read(*xmp, source, std::numeric_limits<uint64_t>::max(), overBudget);
   return m;
 }
 
 std::optional<TrackerModule> TestTrackerModule(const ByteSource& source) {
+  const Xmp* xmp = Loaded();
+  if (xmp == nullptr) return std::nullopt;
   Stream stream{source, std::numeric_limits<uint64_t>::max()};
   xmp_test_info info{};
-  if (xmp_test_module_from_callbacks(&stream, kCallbacks, &info) != 0) return std::nullopt;
+  if (xmp->testModuleFromCallbacks(&stream, kCallbacks, &info) != 0) return std::nullopt;
   size_t next = 0;
   TrackerModule m;
   m.format = FieldText(info.type);

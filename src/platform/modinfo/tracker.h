@@ -31,6 +31,12 @@ struct ByteSource {
 // module read for its header only has the size its header expects).
 ByteSource MemorySource(std::string_view bytes, uint64_t fileSize);
 
+// Why no tracker module can be read here: libxmp, opened on first use, could
+// not be. Nothing when it is open. (The readings below find nothing then.)
+std::optional<std::string> TrackerReaderFault();
+// Test seam: the library opened instead of libxmp, set before the first use.
+void setTrackerReaderLibrary(const std::string& name);
+
 // The whole module; nothing when libxmp reads no module there.
 std::optional<TrackerModule> ReadTrackerModule(const ByteSource& source);
 // Only what the first part of a module says: its format and title (the rest

@@ -187,6 +187,7 @@ bool readDosText(std::string& bytes) {
     // Keys typed ahead while the prompt had the terminal raw came without the
     // terminal's CR to LF: their Enter ends a line all the same.
     if ((saved.c_iflag & ICRNL) && !(saved.c_iflag & IGNCR)) std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+    bytes = typedOnTerminal(bytes);  // DOS text is CP437, as the prompt's own line is
   }
   return complete;
 }

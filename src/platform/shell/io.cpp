@@ -9,10 +9,27 @@
 #include <vector>
 
 #include "platform/process/process.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/cp437.h"
 
 namespace shell::detail {
 
-void out(std::string_view text) {
+namespace {
+
+bool hasHighBytes(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+term::Charset terminalCharset() {
+  static const term::Charset charset = term::charsetFromEnvironment();
+  return charset;
+}
+
+}  // namespace
+
+void outAsIs(std::string_view text) {
   const char* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -22,6 +39,28 @@ void out(std::string_view text) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+std::string shownOnTerminal(std::string_view cp437) {
+  const term::Charset charset = terminalCharset();
+  std::string shown;
+  shown.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) shown += c;
+    else if (term::sendsUtf8(charset)) shown += term::utf8Glyph(b, charset);
+    else shown += term::narrowGlyph(b, false).ch;
+  }
+  return shown;
+}
+
+std::string typedOnTerminal(std::string_view typed) {
+  return term::sendsUtf8(terminalCharset()) ? term::utf8ToCp437(typed) : std::string(typed);
+}
+
+void out(std::string_view text) {
+  if (hasHighBytes(text) && isatty(STDOUT_FILENO)) outAsIs(shownOnTerminal(text));
+  else outAsIs(text);
 }
 
 void outLine(std::string_view text) {

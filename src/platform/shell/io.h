@@ -17,8 +17,16 @@ namespace shell::detail {
 // Every line the interpreter writes ends in CR LF, on the screen and in files.
 constexpr std::string_view kCrLf = "\r\n";
 
+// On the terminal the text (CP437, as DOS text is) shows in the terminal's
+// own characters; a file or a pipe gets its bytes as they are.
 void out(std::string_view text);
 void outLine(std::string_view text);  // text and CR LF
+// The bytes as they are (text already in the terminal's characters).
+void outAsIs(std::string_view text);
+// CP437 text as the terminal shows it; and text typed on the terminal (UTF-8
+// where the terminal takes it) as CP437.
+std::string shownOnTerminal(std::string_view cp437);
+std::string typedOnTerminal(std::string_view typed);
 
 using dos::names::upper;                          // ASCII case folding, as DOS names fold
 bool isBlank(char c);                             // a blank or a tab
