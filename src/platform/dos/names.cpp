@@ -533,21 +533,46 @@ void NameTable::add(std::string_view hostName, uint8_t attr, bool isLink) {
   records_.push_back(r);
 }
 
-void NameTable::append(NameTable&& part) {
-  if (records_.empty() && arena_.empty()) {
-    records_ = std::move(part.records_);
-    arena_ = std::move(part.arena_);
-  } else {
-    const auto shift = static_cast<uint32_t>(arena_.size());
-    Record* first = records_.append(part.records_.data(), part.records_.size());
-    for (Record* r = first; r < records_.end(); ++r)
-      if (!(r->flags & (kHostIsDos | kHostIsLowerDos))) r->hostOffset += shift;
-    arena_.append(part.arena_.data(), part.arena_.size());
+namespace {
+// Copies a part's values to their place a piece at a time, giving back each
+// piece's pages once it is copied, so the copy takes hardly more memory.
+template <class T, class Fix>
+void moveOut(GrowBuffer<T>& from, T* to, Fix fix) {
+  constexpr size_t kPiece = 256 * 1024 / sizeof(T);
+  for (size_t at = 0; at < from.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, from.size() - at);
+    std::memcpy(static_cast<void*>(to + at), from.data() + at, n * sizeof(T));
+    for (size_t i = at; i < at + n; ++i) fix(to[i]);
+    from.releaseBefore(at + n);
   }
-  part.records_.clear();
-  part.arena_.clear();
-  part.hostOrder_.clear();
+  from.clear();
+}
+}  // namespace
+
+// The parts are moved into place on several threads.
+void NameTable::takeParts(std::span<NameTable> parts) {
+  records_.clear();
+  arena_.clear();
   hostOrder_.clear();
+  std::vector<size_t> recordsAt, arenaAt;
+  size_t records = 0, arena = 0;
+  for (const NameTable& part : parts) {
+    recordsAt.push_back(records);
+    arenaAt.push_back(arena);
+    records += part.records_.size();
+    arena += part.arena_.size();
+  }
+  Record* to = records_.extend(records);
+  char* text = arena_.extend(arena);
+  inParallel(parts.size(), workThreads(), [&](size_t k) {
+    NameTable& part = parts[k];
+    const auto shift = static_cast<uint32_t>(arenaAt[k]);
+    moveOut(part.records_, to + recordsAt[k], [shift](Record& r) {
+      if (!(r.flags & (kHostIsDos | kHostIsLowerDos))) r.hostOffset += shift;
+    });
+    moveOut(part.arena_, text + arenaAt[k], [](char&) {});
+    part.hostOrder_.clear();
+  });
 }
 
 std::string_view NameTable::hostName(const Record& r, char (&scratch)[13]) const {
