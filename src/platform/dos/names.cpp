@@ -146,11 +146,19 @@ class AliasNumbers {
   explicit AliasNumbers(Taken taken) : taken_(taken) {}
 
   ShortName next(std::string_view base, std::string_view ext) {
+    // Names of one stem mostly come one after the other in host name order:
+    // their counters are kept at hand until the stem changes.
+    if (base != std::string_view(lastBase_.data(), lastBaseSize_) ||
+        ext != std::string_view(lastExt_.data(), lastExtSize_)) {
+      std::memcpy(lastBase_.data(), base.data(), lastBaseSize_ = uint8_t(std::min(base.size(), lastBase_.size())));
+      std::memcpy(lastExt_.data(), ext.data(), lastExtSize_ = uint8_t(std::min(ext.size(), lastExt_.size())));
+      atHand_.fill(nullptr);
+    }
     // A counter that reached its limit stays there: the names of one base
     // start where the last one found a free number.
     Counter& first = counter(base, ext, 1);
     for (size_t digits = first.startDigits; digits <= 7; ++digits) {
-      Counter& c = digits == 1 ? first : counter(base, ext, digits);
+      Counter& c = counter(base, ext, digits);
       unsigned limit = firstWithDigits(digits + 1) - 1;
       while (c.last < limit) {
         ShortName candidate = aliasName(base, ext, ++c.last, digits);
@@ -168,26 +176,23 @@ class AliasNumbers {
     unsigned last = 0;        // the last number tried
     uint8_t startDigits = 1;  // (kept on the one-digit counter of a base)
   };
+  // The counter of the last stem given to next for that many digits.
   Counter& counter(std::string_view base, std::string_view ext, size_t digits) {
+    if (Counter* c = atHand_[digits]) return *c;
     AliasKey key;
     std::memcpy(key.bytes.data(), base.data(), std::min(base.size(), 7 - digits));
     std::memcpy(key.bytes.data() + 7, ext.data(), std::min<size_t>(ext.size(), 3));
     key.bytes[10] = char(digits);
-    // Names of one stem mostly come one after the other in host name order.
-    Recent& recent = recent_[digits];
-    if (recent.counter && recent.key == key) return *recent.counter;
     auto [it, fresh] = counters_.try_emplace(key, Counter{firstWithDigits(digits) - 1, 1});
-    recent = {key, &it->second};  // the map's values stay where they are
-    return it->second;
+    return *(atHand_[digits] = &it->second);  // the map's values stay where they are
   }
 
-  struct Recent {
-    AliasKey key;
-    Counter* counter = nullptr;
-  };
   Taken taken_;
   std::unordered_map<AliasKey, Counter, AliasKeyHash> counters_;
-  std::array<Recent, 8> recent_{};  // by digit count
+  std::array<char, 6> lastBase_{};
+  std::array<char, 3> lastExt_{};
+  uint8_t lastBaseSize_ = 0, lastExtSize_ = 0;
+  std::array<Counter*, 8> atHand_{};  // the last stem's counters by digit count
 };
 
 bool isAllUpper(std::string_view s) {
