@@ -35,8 +35,9 @@ using e2e::Slurp;
 // loader does after the program (FAKE_CODE its return code); FAKE_MODE makes
 // it fail as DOSBox does when SDL cannot start, or as the loader does when DOS
 // refuses the program, end before running anything, end while the program
-// runs (closed by the user, or quitting with status 3), or hang as a DOS
-// program that never ends does (also deaf to SIGTERM).
+// runs (closed by the user, or quitting with status 3), fail as a terminal
+// library does on a terminal it does not know, or hang as a DOS program that
+// never ends does (also deaf to SIGTERM).
 constexpr const char* kFakeDosBox = R"SH(#!/bin/sh
 out=$FAKE_OUT
 for a in "$@"; do echo "$a"; done > "$out/args"
@@ -60,7 +61,8 @@ case "$FAKE_MODE" in
   deaf) trap '' TERM; echo $$ > "$out/pid"; while :; do sleep 0.1; done ;;
   none) ;;
   closed) printf x > "$dir/RUN/QORMRUN.RUN" ;;
-  quits) printf x > "$dir/RUN/QORMRUN.RUN"; exit 3 ;;
+  quits) printf x > "$dir/RUN/QORMRUN.RUN"; printf 'ALSA lib noise\nDOSBox\033 gave up\a\n\n' >&2; exit 3 ;;
+  term) echo "DOSBox version 0.74-3"; echo "Error opening terminal: xterm-kitty." >&2; exit 1 ;;
   *) printf "\\$(printf %03o "${FAKE_CODE:-0}")" > "$dir/RUN/QORMRUN.RET" ;;
 esac
 echo "ALSA lib noise" >&2
@@ -298,7 +300,11 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
        true},
       {"DOSBox quits with a failing status while the program runs", [] { setenv("FAKE_MODE", "quits", 1); },
        program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
-           ") ended with exit status 3 while it ran " + program + "\r\n",
+           ") ended with exit status 3 while it ran " + program + ": DOSBox gave up\r\n",
+       true},
+      {"DOSBox's terminal library refuses the terminal", [] { setenv("FAKE_MODE", "term", 1); },
+       program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
+           ") ended with exit status 1 before it ran " + program + ": Error opening terminal: xterm-kitty.\r\n",
        true},
       {"a DOSBox that runs nothing", [] { setenv("QORM_DOSBOX", "/bin/false", 1); },
        program + " runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran " + program + "\r\n",

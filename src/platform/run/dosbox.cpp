@@ -305,6 +305,22 @@ std::optional<std::string> dosboxError(const std::string& log) {
   return reason;
 }
 
+// The last line DOSBox, or a library of its, wrote to the log, as it can
+// stand in a line of QORM's (control characters dropped, cut at 160): what a
+// DOSBox that failed without its own reason last said ("Error opening
+// terminal: xterm-kitty."). Empty when it wrote nothing.
+std::string lastLogLine(const std::string& log) {
+  constexpr std::size_t kMaxLine = 160;
+  const std::size_t end = log.find_last_not_of("\r\n ");
+  if (end == std::string::npos) return "";
+  const std::size_t newline = log.rfind('\n', end);
+  const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  std::string line;
+  for (char c : std::string_view(log).substr(start, end + 1 - start))
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && line.size() < kMaxLine) line += c;
+  return line;
+}
+
 struct Binary {
   std::string path;
   std::optional<std::string> problem;
@@ -392,12 +408,13 @@ DosBoxRun outcome(const std::string& program, const std::string& dosbox, int wai
   if (!ret.empty()) return {std::nullopt, static_cast<unsigned char>(ret[0])};
   if (WIFSIGNALED(waitStatus)) return {"DOSBox ended abnormally while running " + program};
   const bool started = !readAll(dir / "RUN" / "QORMRUN.RUN").empty();
-  if (started && WEXITSTATUS(waitStatus) == 0) return {std::nullopt, kClosedStatus, true};
-  if (started)
-    return {"DOSBox (" + dosbox + ") ended with exit status " + std::to_string(WEXITSTATUS(waitStatus)) +
-            " while it ran " + program};
-  return {"DOSBox (" + dosbox + ") ended with exit status " + std::to_string(process::shellStatus(waitStatus)) +
-          " before it ran " + program};
+  const int status = WEXITSTATUS(waitStatus);
+  if (started && status == 0) return {std::nullopt, kClosedStatus, true};
+  std::string failure = "DOSBox (" + dosbox + ") ended with exit status " + std::to_string(status) +
+                        (started ? " while it ran " : " before it ran ") + program;
+  if (const std::string said = lastLogLine(readAll(dir / "dosbox.log")); status != 0 && !said.empty())
+    failure += ": " + said;
+  return {failure};
 }
 
 }  // namespace
