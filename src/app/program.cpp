@@ -3,7 +3,6 @@
 #include "app/program.h"
 
 #include <stdexcept>
-#include <string>
 
 #include "platform/process/process.h"
 #include "platform/terminal/tty_console.h"
@@ -14,7 +13,7 @@ int ProgramMain(int argc, char** argv) {
     term::TtyConsole console;
     return app::RunProgram(console, argc, argv);
   } catch (const std::runtime_error& e) {
-    process::sayWhyItEnds((std::string("QORM: ") + e.what()).c_str());
+    process::sayWhyItEnds(e.what());  // "QORM needs a terminal: ..."
     return 1;
   }
 }

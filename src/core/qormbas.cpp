@@ -94,6 +94,9 @@ void ShowScreenImage(const std::string& fileName) {
   }
   auto& screen = detail::Screen();
   screen.copyBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + kImageHeaderSize, check.n);
+  // A picture: the cursor stays where it was, but a control's cursor left
+  // blinking on it would be a stray mark.
+  screen.showCursor(false);
   forms::Engine::instance().presentScreen();
 }
 

@@ -374,7 +374,8 @@ TEST_F(DosDrives, StartFromEnvironmentSaysWhatIsWrong) {
       {"C=" + c(), top / "c", "", "C:\\"},
       {"C=" + c() + ";D=" + d(), top / "d", "", "D:\\"},
       {"C=" + c(), top, "the current directory " + top.string() + " lies outside every drive (QORM_DRIVES)", ""},
-      {"C=relative", top / "c", "the drive map (QORM_DRIVES) is not usable: ", ""},
+      {"C=relative", top / "c", "the drive map (QORM_DRIVES) is not usable: \"C=relative\" names no absolute directory (one beginning with /)", ""},
+      {"C=" + c() + ";music", top / "c", "the drive map (QORM_DRIVES) is not usable: \"music\" is not a drive letter, = and a directory (C=/home/ann/music)", ""},
       {"C=" + c() + ";D=" + d() + ";d=/", top / "c", "the drive map (QORM_DRIVES) names drive D: twice", ""},
   };
   // clang-format on

@@ -48,11 +48,11 @@ class RealPlayers : public e2e::SessionPane {
     ASSERT_TRUE(shows("A.MOD"));
     keys("M-p");  // with an empty queue: the highlighted (first) file
   }
-  // GusMOD plays the program that waits for a key in DOSBox, with that SDL
-  // video driver, until the program runs.
-  void playTheKeyWaiterInDosBox(const std::string& videoDriver) {
-    arrangeDosPlayer("KEY.COM", e2e::kKeyCom);
-    startAndPlayTheFirstFile("SDL_VIDEODRIVER=" + videoDriver + " SDL_AUDIODRIVER=dummy");
+  // GusMOD plays the program that reads keys in DOSBox, with that SDL video
+  // driver (and the environment words env), until the program runs.
+  void playTheKeyReaderInDosBox(const std::string& videoDriver, const std::string& env = "") {
+    arrangeDosPlayer("KEYS.COM", e2e::kKeysCom);
+    startAndPlayTheFirstFile("SDL_VIDEODRIVER=" + videoDriver + " SDL_AUDIODRIVER=dummy " + env);
     ASSERT_TRUE(exists(c("QORM/READY.TXT"))) << "the program never ran";
   }
   // The queue list's lines (the box at the bottom right).
@@ -81,14 +81,24 @@ TEST_F(RealPlayers, DosProgramRunsInDosBoxWithTheExactTailAndTheMainScreenComesB
   endSession();
 }
 
-// DOSBox drawn in the pane (SDL's caca driver): a key typed there reaches
-// the DOS program, and none of DOSBox's own messages (printed on stdout and
-// stderr while it draws there) ever lands on the pane; QORM's screen comes back.
-TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThePane) {
+// DOSBox drawn in the pane (SDL's caca driver): the keys typed there reach
+// the DOS program each once, as typed (capitals, shifted signs, Ctrl and Alt
+// keys, function and cursor keys too), also a line pasted at once, and none of
+// DOSBox's own messages (printed on stdout and stderr while it draws there)
+// ever lands on the pane; QORM's screen comes back. The user's DOSBox
+// configuration names a keyboard layout of DOS's own: the terminal has laid
+// the keys out already.
+TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAsTypedAndKeepsItsMessagesOffThePane) {
   if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
-  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("caca"));
-  keys("q");
-  ASSERT_TRUE(waitFor([&] { return Slurp(c("QORM/KEY.TXT")) == "q"; })) << "the key never reached the program";
+  write(file("mine.conf"), "[dos]\nkeyboardlayout=gr\n");
+  ASSERT_NO_FATAL_FAILURE(playTheKeyReaderInDosBox("caca", "QORM_DOSBOX_CONF=" + ShellWord(file("mine.conf"))));
+  const std::string pasted = "Dmp -L: C:\\MODS\\*.MOD {x_y} \"q\" <a>? ~@#$%^&()+|";
+  tmux("send-keys -t e2e -l " + e2e::ShellWord(pasted));
+  for (const char* key : {"a", "a", "F1", "Home", "PPage", "C-a", "M-x", "Up", "BSpace", "Enter"}) keys(key);
+  const std::string typed =
+      pasted + "aa" + '\0' + ';' + '\0' + 'G' + '\0' + 'I' + '\x01' + '\0' + '-' + '\0' + 'H' + "\b\r";
+  EXPECT_TRUE(waitFor([&] { return Slurp(c("QORM/KEYS.TXT")) == typed; }))
+      << "the program read " << e2e::ShellWord(Slurp(c("QORM/KEYS.TXT")));
   ASSERT_TRUE(shows(kMainScreenMark));
   for (const char* message : {"DOSBox version", "CONFIG:", "MIDI:", "ALSA"})
     EXPECT_EQ(stream().find(message), std::string::npos) << message << " was drawn on the pane";
@@ -100,13 +110,13 @@ TEST_F(RealPlayers, DosBoxDrawnInTheTerminalGetsTheKeysAndKeepsItsMessagesOffThe
 // interrupt, so QORM's screen comes back at once, with no failure to confirm.
 TEST_F(RealPlayers, CtrlCWhileADosProgramRunsInDosBoxGivesTheMainScreenBackAtOnce) {
   if (!e2e::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh installs it)";
-  ASSERT_NO_FATAL_FAILURE(playTheKeyWaiterInDosBox("dummy"));
+  ASSERT_NO_FATAL_FAILURE(playTheKeyReaderInDosBox("dummy"));
   keys("C-c");
   ASSERT_TRUE(gone("runs in DOSBox"));
   ASSERT_TRUE(shows(kMainScreenMark));
   EXPECT_EQ(stream().find("Press any key"), std::string::npos);
   EXPECT_EQ(stream().find("before it ran"), std::string::npos);
-  EXPECT_FALSE(fs::exists(c("QORM/KEY.TXT")));
+  EXPECT_FALSE(fs::exists(c("QORM/KEYS.TXT")));
   endSession();
 }
 

@@ -54,6 +54,25 @@ bool Gone(pid_t pid, unsigned long long started) {
   return p.parent == 0 || p.state == 'Z' || p.started != started;
 }
 
+// No process of the group is left running. A zombie does not count: where
+// the session was killed outright its processes go to the system's first
+// process, which may take a second or two to reap them.
+bool GroupGone(pid_t group) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = Slurp(entry.path() / "stat");
+    const size_t close = stat.rfind(')');
+    char state = '?';
+    int pgrp = 0;
+    if (close == std::string::npos ||
+        std::sscanf(stat.c_str() + close + 1, " %c %*d %d", &state, &pgrp) != 2)
+      continue;
+    if (pgrp == group && state != 'Z') return false;
+  }
+  return true;
+}
+
 // The process has started a child (from its main thread).
 bool HasChild(pid_t pid) {
   const std::string id = std::to_string(pid);
@@ -115,7 +134,7 @@ TEST(SessionWithoutTerminal, SaysTheProgramNeedsOneAndFails) {
                               " --here </dev/null >/dev/null 2>err; echo $? >status";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(Slurp(dir / "status"), "1\n");
-  EXPECT_NE(Slurp(dir / "err").find("QORM needs a terminal"), std::string::npos) << Slurp(dir / "err");
+  EXPECT_EQ(Slurp(dir / "err"), "QORM needs a terminal: no /dev/tty\n");
   fs::remove_all(dir);
 }
 
@@ -245,7 +264,7 @@ TEST_P(SignalWhilePlaying, LeavesNoProcessBehindAndASaneTerminal) {
   EXPECT_TRUE(waitFor([&] {
     return Gone(player, playerStarted) && Gone(program, programStarted) && Gone(session, sessionStarted);
   }));
-  EXPECT_TRUE(waitFor([&] { return ::kill(-session, 0) != 0; })) << "a process of the session is left";
+  EXPECT_TRUE(waitFor([&] { return GroupGone(session); })) << "a process of the session is left";
   EXPECT_FALSE(fs::exists(file("played")));
   if (k.toProgram) {
     EXPECT_NE(paneWithHistory().find("QORM: the program ended on signal " + std::to_string(k.signal)),
@@ -270,7 +289,7 @@ TEST_F(Playing, SignalEndsAPlayerThatIgnoresIt) {
   ASSERT_EQ(::kill(session, SIGINT), 0);
   ASSERT_TRUE(sessionEnded());
   EXPECT_EQ(exitStatus(), 128 + SIGINT);
-  EXPECT_TRUE(waitFor([&] { return ::kill(-session, 0) != 0; })) << "a process of the session is left";
+  EXPECT_TRUE(waitFor([&] { return GroupGone(session); })) << "a process of the session is left";
   EXPECT_FALSE(fs::exists(file("played")));
   expectTerminalSane();
 }
@@ -300,7 +319,7 @@ TEST_F(Playing, KillOfTheSessionEndsEveryProcessBelowItAndPutsTheTerminalBack) {
   EXPECT_EQ(exitStatus(), 128 + SIGKILL);
   EXPECT_TRUE(e2e::WaitFor([&] {
     return Gone(child, childStarted) && Gone(player, playerStarted) && Gone(program, programStarted) &&
-           ::kill(-session, 0) != 0;
+           GroupGone(session);
   },
                            std::chrono::seconds(2)))
       << "a process of the session or the player's child is left";
@@ -340,7 +359,7 @@ TEST_F(Playing, KillOfTheSessionAtTheMainScreenEndsTheProgramAndPutsTheTerminalB
   ASSERT_EQ(::kill(qorm, SIGKILL), 0);
   ASSERT_TRUE(sessionEnded());
   EXPECT_EQ(exitStatus(), 128 + SIGKILL);
-  EXPECT_TRUE(e2e::WaitFor([&] { return Gone(program, programStarted) && ::kill(-qorm, 0) != 0; },
+  EXPECT_TRUE(e2e::WaitFor([&] { return Gone(program, programStarted) && GroupGone(qorm); },
                            std::chrono::seconds(2)));
   expectTerminalSane();
   EXPECT_EQ(paneFormat("#{alternate_on}"), "0") << "the session's screen is left on";

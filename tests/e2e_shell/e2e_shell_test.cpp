@@ -187,6 +187,25 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// A prompt wider than the terminal wraps; the line is edited after it
+// without the prompt drawn a second time below itself.
+TEST_F(Tmux, APromptWiderThanTheTerminalIsDrawnOnce) {
+  std::string prompt;
+  for (int i = 0; i < 35; ++i) prompt += "$P$G";  // 140 columns of C:\> on a 100-column pane
+  start(c(), ShellWord("PROMPT=" + prompt), DOSSHELL_BIN);
+  ASSERT_TRUE(paneCounts("C:\\>", 35)) << pane();
+  typeText("echo hi");
+  press("Left");
+  typeText("X");
+  press("Enter");
+  ASSERT_TRUE(paneShows("\nhX\n")) << pane();
+  // The prompt the line was typed after, and the next one.
+  EXPECT_TRUE(paneCounts("C:\\>", 70)) << pane();
+  EXPECT_EQ(count("echo hX"), 1) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 // CHOICE at the prompt and in a batch file waits for a key of its list: a
 // wrong key beeps (a BEL reaches the terminal) and is ignored; with /T the
 // default is taken when no key comes in time.
@@ -230,6 +249,37 @@ TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
   EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1900));
   keys("if errorlevel 2 echo took the default");
   ASSERT_TRUE(paneShows("\ntook the default\n")) << pane();
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
+// The line holds DOS's 127 characters; a key typed past them beeps, and a
+// paste far too long gives a beep or a few, not one for each character.
+TEST_F(Tmux, AFullLineBeepsAtWhatIsTypedPastIt) {
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  const fs::path stream = root_ / "stream.out";
+  std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
+  auto bells = [&] {
+    const std::string bytes = Slurp(stream);
+    return std::count(bytes.begin(), bytes.end(), '\a');
+  };
+  auto xs = [&] {
+    const std::string shown = pane();
+    return std::count(shown.begin(), shown.end(), 'x');
+  };
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  typeText("echo " + std::string(295, 'x'));  // 300 characters at once: 173 too many
+  ASSERT_TRUE(waitFor([&] { return xs() == 122; })) << pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long afterPaste = bells();
+  EXPECT_GE(afterPaste, 1);
+  EXPECT_LE(afterPaste, 10);
+  typeText("x");
+  ASSERT_TRUE(waitFor([&] { return bells() == afterPaste + 1; })) << bells();
+  press("Enter");
+  // 122 x on the line typed and 122 in what ECHO printed.
+  ASSERT_TRUE(paneCounts("C:\\>", 2)) << pane();
+  EXPECT_EQ(xs(), 2 * 122) << pane();
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
@@ -373,6 +423,8 @@ TEST_F(Tmux, DosTextShowsInTheTerminalsCharactersAndIsKeptInCp437) {
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
   keys("TYPE BOX.TXT");
   EXPECT_TRUE(paneShows("\n\u2554\u2550\u2557 caf\u00e9\n")) << pane();  // ╔═╗ café
+  keys("COPY BOX.TXT CON");
+  EXPECT_TRUE(paneCounts("\n\u2554\u2550\u2557 caf\u00e9\n", 2)) << pane();
   keys("ECHO na\u00efve");
   EXPECT_TRUE(paneShows("\nna\u00efve\n")) << pane();
   keys("ECHO na\u00efve > ECHOED.TXT");

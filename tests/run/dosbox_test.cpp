@@ -35,8 +35,9 @@ using e2e::Slurp;
 // loader does after the program (FAKE_CODE its return code); FAKE_MODE makes
 // it fail as DOSBox does when SDL cannot start, or as the loader does when DOS
 // refuses the program, end before running anything, end while the program
-// runs (closed by the user, or quitting with status 3), or hang as a DOS
-// program that never ends does (also deaf to SIGTERM).
+// runs (closed by the user, or quitting with status 3), fail as a terminal
+// library does on a terminal it does not know, or hang as a DOS program that
+// never ends does (also deaf to SIGTERM).
 constexpr const char* kFakeDosBox = R"SH(#!/bin/sh
 out=$FAKE_OUT
 for a in "$@"; do echo "$a"; done > "$out/args"
@@ -60,7 +61,8 @@ case "$FAKE_MODE" in
   deaf) trap '' TERM; echo $$ > "$out/pid"; while :; do sleep 0.1; done ;;
   none) ;;
   closed) printf x > "$dir/RUN/QORMRUN.RUN" ;;
-  quits) printf x > "$dir/RUN/QORMRUN.RUN"; exit 3 ;;
+  quits) printf x > "$dir/RUN/QORMRUN.RUN"; printf 'ALSA lib noise\nDOSBox\033 gave up\a\n\n' >&2; exit 3 ;;
+  term) echo "DOSBox version 0.74-3"; echo "Error opening terminal: xterm-kitty." >&2; exit 1 ;;
   *) printf "\\$(printf %03o "${FAKE_CODE:-0}")" > "$dir/RUN/QORMRUN.RET" ;;
 esac
 echo "ALSA lib noise" >&2
@@ -151,7 +153,8 @@ TEST_F(DosBoxRun, DrivesDirectoriesAndTheExactTailReachDosBoxAndNothingIsLeftBeh
 }
 
 // DOSBox drawing in the terminal (the caca and aalib SDL drivers) takes its
-// keys as characters and keeps the terminal, and gets the library that keeps
+// keys as characters, laid out by the terminal (none of DOS's own), and keeps
+// the terminal, and gets the library that keeps
 // its messages off the picture preloaded before any library of the user's;
 // elsewhere it reads nothing there and its LD_PRELOAD is the user's.
 TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeysAndKeepsItsMessagesOffIt) {
@@ -159,7 +162,7 @@ TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeysAndKeepsItsMessag
     const char* driver;
     bool inTerminal;
   };
-  const std::string built = Slurp(DOSBOX_MESSAGES_LIBRARY);
+  const std::string built = Slurp(DOSBOX_IN_TERMINAL_LIBRARY);
   ASSERT_FALSE(built.empty());
   for (const char* theirs : {"", "libc.so.6"}) {
     setenv("LD_PRELOAD", theirs, 1);
@@ -168,6 +171,7 @@ TEST_F(DosBoxRun, DrawnInTheTerminalDosBoxTakesTheTerminalsKeysAndKeepsItsMessag
       EXPECT_EQ(run("C:\\GUS\\DMP.EXE"), "C:\\GUS\\DMP.EXE runs in DOSBox\r\n") << c.driver;
       const std::string conf = fake("conf");
       EXPECT_EQ(conf.find("[sdl]\nusescancodes=false\n") != std::string::npos, c.inTerminal) << c.driver << conf;
+      EXPECT_EQ(conf.find("[dos]\nkeyboardlayout=none\n") != std::string::npos, c.inTerminal) << c.driver << conf;
       EXPECT_NE(conf.find("[autoexec]"), std::string::npos) << c.driver;
       const std::string preload = fake("preload");
       if (!c.inTerminal) {
@@ -296,7 +300,11 @@ TEST_F(DosBoxRun, EveryReasonItCannotRunIsOneLineAndCountsAsNotStarted) {
        true},
       {"DOSBox quits with a failing status while the program runs", [] { setenv("FAKE_MODE", "quits", 1); },
        program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
-           ") ended with exit status 3 while it ran " + program + "\r\n",
+           ") ended with exit status 3 while it ran " + program + ": DOSBox gave up\r\n",
+       true},
+      {"DOSBox's terminal library refuses the terminal", [] { setenv("FAKE_MODE", "term", 1); },
+       program + " runs in DOSBox\r\nDOSBox (" + drives_.host('D', "BIN/DOSBOX").string() +
+           ") ended with exit status 1 before it ran " + program + ": Error opening terminal: xterm-kitty.\r\n",
        true},
       {"a DOSBox that runs nothing", [] { setenv("QORM_DOSBOX", "/bin/false", 1); },
        program + " runs in DOSBox\r\nDOSBox (/bin/false) ended with exit status 1 before it ran " + program + "\r\n",
@@ -392,7 +400,7 @@ TEST_F(DosBoxRun, ASignalWhileItRunsLeavesNoPrivateDirectory) {
 // their fortified forms and puts goes to stderr when stdout is a terminal,
 // and stays on stdout when that is a pipe (a wrapper script's $(...) still
 // gets it); without the library it reaches the terminal.
-TEST(DosBoxMessagesLibrary, LinesMeantForATerminalGoToStderrAndOtherOutputStays) {
+TEST(DosBoxInTerminalLibrary, LinesMeantForATerminalGoToStderrAndOtherOutputStays) {
   const std::string lines = "printf:1\nvprintf:2\n__printf_chk:3\n__vprintf_chk:4\nputs:5\n";
   struct Case {
     const char* name;
@@ -423,7 +431,7 @@ TEST(DosBoxMessagesLibrary, LinesMeantForATerminalGoToStderrAndOtherOutputStays)
     if (child == 0) {
       dup2(out[1], STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
-      if (c.preloaded) setenv("LD_PRELOAD", DOSBOX_MESSAGES_LIBRARY, 1);
+      if (c.preloaded) setenv("LD_PRELOAD", DOSBOX_IN_TERMINAL_LIBRARY, 1);
       execl(PRINT_MESSAGES, PRINT_MESSAGES, static_cast<char*>(nullptr));
       _exit(127);
     }

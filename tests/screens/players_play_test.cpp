@@ -265,15 +265,17 @@ TEST_F(PlayTest, AboutShowsItsImageUntilAKey) {
   Arrange(c);
   Start();
   std::string before = session.dump();
-  bool imageShown = false, formsHidden = false;
+  bool imageShown = false, formsHidden = false, cursorShown = true;
   session.console.alt('h').type("a").then([&] {
                                       imageShown = session.row(0).rfind("ABOUT-SCREEN", 0) == 0;
                                       formsHidden = session.engine().allHidden();
+                                      cursorShown = session.console.frame().cursorVisible();
                                     })
       .key(term::kKeyF1);
   session.runScript();
   EXPECT_TRUE(imageShown);
   EXPECT_TRUE(formsHidden);
+  EXPECT_FALSE(cursorShown) << "the focused control's cursor stays on the picture";
   EXPECT_FALSE(session.engine().allHidden());
   EXPECT_EQ(session.dump(), before);
 }

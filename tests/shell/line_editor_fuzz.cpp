@@ -44,7 +44,8 @@ size_t utf8Length(unsigned char lead) {
 
 // A terminal of kCols columns as far as the editor drives one: text with the
 // pending wrap at the last column, CR, LF, CSI n A (up), CSI n C (right),
-// CSI J (erase below), CSI n SP q (cursor shape). Anything else is a fault.
+// CSI J (erase below), CSI n SP q (cursor shape), BEL (a beep; nothing moves).
+// Anything else is a fault.
 // The erase at a pending wrap keeps the last column, as xterm and tmux do.
 struct Screen {
   std::vector<std::vector<std::string>> rows{std::vector<std::string>(kCols)};
@@ -65,6 +66,8 @@ struct Screen {
         ++row;
         pendingWrap = false;
         ensureRow();
+        ++i;
+      } else if (c == '\a') {
         ++i;
       } else if (c == 0x1b) {
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') return false;

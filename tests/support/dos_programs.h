@@ -58,18 +58,21 @@ inline const std::string kOpenCom =
         244) +
     std::string("\x00\x00?\r\nOPENED.TXT\0", 16);  // the handle, the mark, the name
 
-// Waits for a key as a DOS program does (int 16h), after it has made
-// READY.TXT in the current directory, and writes the key's character into
-// KEY.TXT there: a key typed for a DOS program is then a file on the drive.
-//   mov ah,3Ch / xor cx,cx / mov dx,138h / int 21h / jc end / mov bx,ax / mov ah,3Eh / int 21h
-//   mov ah,0 / int 16h / mov [14Ah],al
-//   mov ah,3Ch / xor cx,cx / mov dx,142h / int 21h / jc end / mov bx,ax
-//   mov ah,40h / mov cx,1 / mov dx,14Ah / int 21h / mov ah,3Eh / int 21h
-//   end: mov ax,4C00h / int 21h / "READY.TXT",0 / "KEY.TXT",0 / the key
-inline const std::string kKeyCom(
-    "\xb4\x3c\x31\xc9\xba\x38\x01\xcd\x21\x72\x28\x89\xc3\xb4\x3e\xcd\x21\xb4\x00\xcd\x16\xa2"
-    "\x4a\x01\xb4\x3c\x31\xc9\xba\x42\x01\xcd\x21\x72\x10\x89\xc3\xb4\x40\xb9\x01\x00\xba\x4a"
-    "\x01\xcd\x21\xb4\x3e\xcd\x21\xb8\x00\x4c\xcd\x21READY.TXT\0KEY.TXT\0\0",
-    75);
+// Reads keys as a DOS program does (int 21h/08h, an extended key as 0 and its
+// scan code), after it has made READY.TXT in the current directory, until
+// Enter or 128 bytes, and writes what it read into KEYS.TXT there: the keys
+// typed for a DOS program are then a file on the drive.
+//   mov ah,3Ch / xor cx,cx / mov dx,147h / int 21h / jc end / mov bx,ax / mov ah,3Eh / int 21h
+//   cld / mov di,15Ah / next: mov ah,8 / int 21h / stosb / cmp al,0Dh / je done
+//   cmp di,1DAh / jb next
+//   done: mov ah,3Ch / xor cx,cx / mov dx,151h / int 21h / jc end / mov bx,ax
+//   mov ah,40h / mov cx,di / sub cx,15Ah / mov dx,15Ah / int 21h / mov ah,3Eh / int 21h
+//   end: mov ax,4C00h / int 21h / "READY.TXT",0 / "KEYS.TXT",0 / the keys from 15Ah on
+inline const std::string kKeysCom(
+    "\xb4\x3c\x31\xc9\xba\x47\x01\xcd\x21\x72\x37\x89\xc3\xb4\x3e\xcd\x21\xfc\xbf\x5a\x01\xb4"
+    "\x08\xcd\x21\xaa\x3c\x0d\x74\x06\x81\xff\xda\x01\x72\xf1\xb4\x3c\x31\xc9\xba\x51\x01\xcd"
+    "\x21\x72\x13\x89\xc3\xb4\x40\x89\xf9\x81\xe9\x5a\x01\xba\x5a\x01\xcd\x21\xb4\x3e\xcd\x21"
+    "\xb8\x00\x4c\xcd\x21READY.TXT\0KEYS.TXT\0",
+    90);
 
 }  // namespace e2e

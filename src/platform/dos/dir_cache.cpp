@@ -253,7 +253,7 @@ void rememberAliases(const std::string& hostDir, names::AliasMemory aliases) {
 
 // Directories of at least gPartsFromBytes bytes are read by several threads
 // where the file system allows, each with about gBytesPerPart or more.
-off_t gPartsFromBytes = 1024 * 1024, gBytesPerPart = 256 * 1024;
+off_t gPartsFromBytes = 1024 * 1024, gBytesPerPart = 1024 * 1024;
 size_t gPartReads = 0;
 
 // Fills entries from a read of the directory in parts, each part's names

@@ -65,9 +65,9 @@ void setSmallDirectoryBytes(int64_t bytes);
 
 // Directories of at least `bytes` bytes are read by several threads at once
 // where the file system allows, in a part per bytesPerPart, at most one per
-// core (1 MiB and 256 KiB by default; for tests of both ways); and how many
+// core (1 MiB and 1 MiB by default; for tests of both ways); and how many
 // listings were read so.
-void setPartsFromBytes(int64_t bytes, int64_t bytesPerPart = 256 * 1024);
+void setPartsFromBytes(int64_t bytes, int64_t bytesPerPart = 1024 * 1024);
 size_t partReads();
 
 }  // namespace dos::cache

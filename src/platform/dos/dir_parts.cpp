@@ -16,14 +16,12 @@
 #include <vector>
 
 namespace dos::cache {
-
-using dos::inParallel;
 namespace {
 
 constexpr long kExt4Magic = 0xEF53;  // ext2 and ext3 too, which the ext4 driver serves alike
 // Where a reader of a hash-ordered directory stands after its last entry.
 constexpr int64_t kHashEnd = INT64_MAX;
-constexpr size_t kBufferBytes = 32 * 1024;
+constexpr size_t kBufferBytes = 16 * 1024;
 
 bool hashOrdered(int fd) {
   struct statfs fs {};

@@ -217,7 +217,15 @@ struct ParsedMap {
   std::map<char, Drive> drives;
   Status status;
   char twice = 0;
+  std::string why;  // what is wrong with the faulty item, in words
 };
+
+// An item of the map as a message quotes it: on one line, whatever it holds.
+std::string quotedItem(std::string_view item) {
+  std::string q = "\"";
+  for (char c : item) q += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  return q + "\"";
+}
 
 ParsedMap parseDriveMap(std::string_view map) {
   ParsedMap out;
@@ -228,11 +236,13 @@ ParsedMap parseDriveMap(std::string_view map) {
     if (item.empty()) continue;
     if (item.size() < 3 || !isLetter(item[0]) || item[1] != '=') {
       out.status = dosStatus(kInvalidDrive);
+      out.why = quotedItem(item) + " is not a drive letter, = and a directory (C=/home/ann/music)";
       return out;
     }
     std::string_view root = item.substr(2);
     if (root[0] != '/') {
       out.status = dosStatus(kPathNotFound);
+      out.why = quotedItem(item) + " names no absolute directory (one beginning with /)";
       return out;
     }
     const char letter = upperLetter(item[0]);
@@ -265,7 +275,7 @@ Status configureDrives(std::string_view map) {
 std::optional<std::string> driveMapFault(std::string_view map) {
   ParsedMap parsed = parseDriveMap(map);
   if (parsed.twice) return std::string("the drive map (QORM_DRIVES) names drive ") + parsed.twice + ": twice";
-  if (!parsed.status.ok()) return "the drive map (QORM_DRIVES) is not usable: " + parsed.status.reason();
+  if (!parsed.status.ok()) return "the drive map (QORM_DRIVES) is not usable: " + parsed.why;
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dos/names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <functional>
 #include <set>
@@ -323,19 +324,29 @@ GrowBuffer<uint32_t> NameTable::hostNameOrder(Record* first, Record* last) const
   // The keys begin after the prefix all the names share ("Track ", "Long
   // module name "), where they start to differ.
   char s[13], t[13];
-  size_t shared = hostName(*first, s).size();
   const std::string_view head = hostName(*first, t);
-  for (Record* r = first + 1; r < last && shared > 0; ++r) {
-    std::string_view h = hostName(*r, s);
-    size_t i = 0;
-    while (i < shared && i < h.size() && h[i] == head[i]) ++i;
-    shared = i;
-  }
+  std::atomic<size_t> shared{head.size()};
+  inShares(n, [&](size_t begin, size_t end) {
+    char scratch[13];
+    size_t mine = shared;
+    for (size_t k = begin; k < end && mine > 0; ++k) {
+      const std::string_view h = hostName(first[k], scratch);
+      size_t i = 0;
+      while (i < mine && i < h.size() && h[i] == head[i]) ++i;
+      mine = i;
+    }
+    for (size_t seen = shared; mine < seen && !shared.compare_exchange_weak(seen, mine);) {
+    }
+  });
   GrowBuffer<Keyed> keys;  // its own memory, given back at once when done
-  for (Record* r = first; r < last; ++r) {
-    std::string_view h = hostName(*r, s).substr(shared);
-    keys.push_back(keyOf(h.data(), h.size(), uint32_t(r - first)));
-  }
+  Keyed* key = keys.extend(n);
+  inShares(n, [&](size_t begin, size_t end) {
+    char scratch[13];
+    for (size_t k = begin; k < end; ++k) {
+      const std::string_view h = hostName(first[k], scratch).substr(shared);
+      key[k] = keyOf(h.data(), h.size(), uint32_t(k));
+    }
+  });
   radixSort(keys);
   struct Run {
     size_t begin, end, depth;
@@ -637,17 +648,34 @@ void NameTable::finish(const AliasMemory* before) {
     return plainTaken(candidate) || std::binary_search(kept.begin(), kept.end(), candidate);
   };
   AliasNumbers<decltype(taken)> numbers(taken);
-  // The records are visited in host name order, all over the table: each is
-  // fetched from memory a few ahead of its turn.
-  constexpr size_t kAhead = 16;
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k + kAhead < order.size()) __builtin_prefetch(plainEnd + order[k + kAhead], 1);
-    Record* r = plainEnd + order[k];
-    if (!(r->flags & kKept)) {
-      const ShortName stem = r->dos;
-      r->dos = numbers.next(stemBase(stem), stemExt(stem));
+  auto give = [&numbers](Record& r) {
+    if (!(r.flags & kKept)) {
+      const ShortName stem = r.dos;
+      r.dos = numbers.next(stemBase(stem), stemExt(stem));
     }
-    r->flags = uint8_t((r->flags & ~(kNeedsAlias | kKept)) | kAliased);
+    r.flags = uint8_t((r.flags & ~(kNeedsAlias | kKept)) | kAliased);
+  };
+  // The records are visited in host name order, all over the table. A small
+  // table is visited where it lies, each record fetched a few ahead of its
+  // turn; a big one is copied out in that order by several threads, given
+  // its aliases in a row and put back.
+  const size_t n = order.size();
+  if (n < parallelSortFrom()) {
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n) __builtin_prefetch(plainEnd + order[k + kAhead], 1);
+      give(plainEnd[order[k]]);
+    }
+  } else {
+    GrowBuffer<Record> inOrder;
+    Record* row = inOrder.extend(n);
+    inShares(n, [&](size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k) row[k] = plainEnd[order[k]];
+    });
+    for (size_t k = 0; k < n; ++k) give(row[k]);
+    inShares(n, [&](size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k) plainEnd[order[k]] = row[k];
+    });
   }
   sortByDosName(records_.begin(), records_.end());
   hostOrder_.clear();

@@ -43,4 +43,11 @@ void inParallel(size_t count, size_t threads, const std::function<void(size_t)>&
   if (failure) std::rethrow_exception(failure);
 }
 
+void inShares(size_t n, const std::function<void(size_t begin, size_t end)>& work) {
+  const size_t shares = (n + kValuesPerShare - 1) / kValuesPerShare;
+  const size_t threads = std::clamp<size_t>(n / kValuesPerThread, 1, workThreads());
+  inParallel(shares, threads,
+             [&](size_t share) { work(share * kValuesPerShare, std::min(n, (share + 1) * kValuesPerShare)); });
+}
+
 }  // namespace dos

@@ -21,6 +21,12 @@ size_t workThreads();
 // is thrown again then.
 void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& work);
 
+// Runs work(begin, end) on shares of [0, n), on a thread for every
+// kValuesPerThread values (each thread's stack takes memory, which fewer
+// values do not repay) and on the calling thread alone below that.
+constexpr size_t kValuesPerShare = 4096, kValuesPerThread = 65536;
+void inShares(size_t n, const std::function<void(size_t begin, size_t end)>& work);
+
 // Sorts (unstable) n values by less with sortRun, the one-thread sort of
 // values in a row; from parallelSortFrom() values on, on several threads. A
 // sample of the values gives splitters that cut them into buckets of about

@@ -17,9 +17,9 @@ namespace dos {
 namespace {
 
 uint64_t gWildcardSearches = 0;
-// Listings are matched in shares of kMatchShare entries on several threads;
-// with one pattern only from kSharedMatchFrom entries on.
-constexpr size_t kMatchShare = 4096, kSharedMatchFrom = 65536;
+// One pattern is matched entry by entry below this many entries; more
+// patterns, or more entries, in shares on several threads.
+constexpr size_t kSharedMatchFrom = kValuesPerThread;
 
 // Directory, hidden and system entries are returned only when the mask
 // allows them; read-only and archive never filter.
@@ -104,12 +104,10 @@ Status search(std::string_view dosDir, std::span<const std::string_view> pattern
   // then the entries are visited pattern by pattern.
   GrowBuffer<uint32_t> matched;  // its own memory, given back at once when done
   matched.extend(table.size());
-  const size_t shares = (table.size() + kMatchShare - 1) / kMatchShare;
   for (size_t first = 0; first < matchers.size(); first += 32) {
     const size_t count = std::min<size_t>(32, matchers.size() - first);
-    inParallel(shares, workThreads(), [&](size_t share) {
-      const size_t end = std::min(table.size(), (share + 1) * kMatchShare);
-      for (size_t i = share * kMatchShare; i < end; ++i) {
+    inShares(table.size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
         uint32_t bits = 0;
         if (allowed(table[i].attr, mask)) {
           const names::Fcb fcb = names::toFcb(table[i].dos);

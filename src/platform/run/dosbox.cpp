@@ -23,9 +23,10 @@
 namespace run {
 
 // The library that keeps DOSBox's messages off a picture drawn in the
-// terminal (dosbox_messages.cpp), built into this program.
-extern const unsigned char kDosBoxMessagesLibrary[];
-extern const std::size_t kDosBoxMessagesLibrarySize;
+// terminal and hands it the keys typed there (dosbox_in_terminal.cpp), built
+// into this program.
+extern const unsigned char kDosBoxInTerminalLibrary[];
+extern const std::size_t kDosBoxInTerminalLibrarySize;
 
 namespace {
 
@@ -270,8 +271,11 @@ std::string loaderData(const std::string& programDosPath, std::string_view tail)
 std::string configText(const fs::path& dir, const std::vector<char>& drives, char spare) {
   std::string text = "[gus]\ngus=true\n\n";
   // Keys typed in a terminal come as characters, not as the scan codes of a
-  // keyboard: DOSBox must map them itself or the DOS program gets none.
-  if (drawsInTerminal()) text += "[sdl]\nusescancodes=false\n\n";
+  // keyboard: DOSBox must map them itself or the DOS program gets none. They
+  // are laid out by the terminal already, and handed to DOSBox as the keys of
+  // a US keyboard (dosbox_in_terminal.cpp): a layout of DOS's own on top
+  // would make other characters of them.
+  if (drawsInTerminal()) text += "[sdl]\nusescancodes=false\n\n[dos]\nkeyboardlayout=none\n\n";
   text += "[autoexec]\n@echo off\n";
   for (char d : drives)
     text += std::string("mount ") + d + " \"" + (dir / std::string(1, d)).string() + "\"\n";
@@ -301,6 +305,22 @@ std::optional<std::string> dosboxError(const std::string& log) {
   return reason;
 }
 
+// The last line DOSBox, or a library of its, wrote to the log, as it can
+// stand in a line of QORM's (control characters dropped, cut at 160): what a
+// DOSBox that failed without its own reason last said ("Error opening
+// terminal: xterm-kitty."). Empty when it wrote nothing.
+std::string lastLogLine(const std::string& log) {
+  constexpr std::size_t kMaxLine = 160;
+  const std::size_t end = log.find_last_not_of("\r\n ");
+  if (end == std::string::npos) return "";
+  const std::size_t newline = log.rfind('\n', end);
+  const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  std::string line;
+  for (char c : std::string_view(log).substr(start, end + 1 - start))
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && line.size() < kMaxLine) line += c;
+  return line;
+}
+
 struct Binary {
   std::string path;
   std::optional<std::string> problem;
@@ -318,23 +338,24 @@ Binary dosboxBinary(const std::string& program, const std::string& searchPath) {
 }
 
 // DOSBox's messages go to the log, and it reads nothing from the terminal,
-// unless it draws its screen there: then it keeps the terminal, and what it
-// prints on stdout is sent to the log by the library preloaded from a memory
-// file (no file beside the programs is needed, and a temporary directory
-// mounted noexec does not matter). Without that file DOSBox still runs, its
-// messages on the picture. The descriptors are closed by the caller.
+// unless it draws its screen there: then it keeps the terminal, and the
+// library preloaded from a memory file sends what it prints on stdout to the
+// log and hands it the keys typed (no file beside the programs is needed, and
+// a temporary directory mounted noexec does not matter). Without that file
+// DOSBox still runs, its messages on the picture and its keys as SDL gives
+// them. The descriptors are closed by the caller.
 struct Output {
   int in = -1;
   int out = -1;
-  int messages = -1;
+  int library = -1;
 };
 
-int messagesLibrary() {
-  int fd = memfd_create("qorm-dosbox-messages", MFD_CLOEXEC);
+int inTerminalLibrary() {
+  int fd = memfd_create("qorm-dosbox-in-terminal", MFD_CLOEXEC);
   if (fd < 0) return -1;
-  const auto* bytes = reinterpret_cast<const char*>(kDosBoxMessagesLibrary);
-  for (std::size_t done = 0; done < kDosBoxMessagesLibrarySize;) {
-    ssize_t n = ::write(fd, bytes + done, kDosBoxMessagesLibrarySize - done);
+  const auto* bytes = reinterpret_cast<const char*>(kDosBoxInTerminalLibrary);
+  for (std::size_t done = 0; done < kDosBoxInTerminalLibrarySize;) {
+    ssize_t n = ::write(fd, bytes + done, kDosBoxInTerminalLibrarySize - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       close(fd);
@@ -345,7 +366,7 @@ int messagesLibrary() {
   return fd;
 }
 
-void preloadMessagesLibrary(int fd, Start& start) {
+void preloadInTerminalLibrary(int fd, Start& start) {
   std::string preload = "/proc/self/fd/" + std::to_string(fd);
   if (std::optional<std::string> theirs = start.environment.get("LD_PRELOAD"); theirs && !theirs->empty())
     preload += ":" + *theirs;
@@ -361,14 +382,14 @@ Output openOutput(const fs::path& log, Start& start) {
   }
   if (o.in >= 0 && !drawsInTerminal()) start.redirect.emplace_back(o.in, STDIN_FILENO);
   if (o.out >= 0 && drawsInTerminal()) {
-    o.messages = messagesLibrary();
-    if (o.messages >= 0) preloadMessagesLibrary(o.messages, start);
+    o.library = inTerminalLibrary();
+    if (o.library >= 0) preloadInTerminalLibrary(o.library, start);
   }
   return o;
 }
 
 void closeOutput(const Output& o) {
-  for (int fd : {o.in, o.out, o.messages})
+  for (int fd : {o.in, o.out, o.library})
     if (fd >= 0) close(fd);
 }
 
@@ -387,12 +408,13 @@ DosBoxRun outcome(const std::string& program, const std::string& dosbox, int wai
   if (!ret.empty()) return {std::nullopt, static_cast<unsigned char>(ret[0])};
   if (WIFSIGNALED(waitStatus)) return {"DOSBox ended abnormally while running " + program};
   const bool started = !readAll(dir / "RUN" / "QORMRUN.RUN").empty();
-  if (started && WEXITSTATUS(waitStatus) == 0) return {std::nullopt, kClosedStatus, true};
-  if (started)
-    return {"DOSBox (" + dosbox + ") ended with exit status " + std::to_string(WEXITSTATUS(waitStatus)) +
-            " while it ran " + program};
-  return {"DOSBox (" + dosbox + ") ended with exit status " + std::to_string(process::shellStatus(waitStatus)) +
-          " before it ran " + program};
+  const int status = WEXITSTATUS(waitStatus);
+  if (started && status == 0) return {std::nullopt, kClosedStatus, true};
+  std::string failure = "DOSBox (" + dosbox + ") ended with exit status " + std::to_string(status) +
+                        (started ? " while it ran " : " before it ran ") + program;
+  if (const std::string said = lastLogLine(readAll(dir / "dosbox.log")); status != 0 && !said.empty())
+    failure += ": " + said;
+  return {failure};
 }
 
 }  // namespace

@@ -22,7 +22,14 @@ bool hasHighBytes(std::string_view text) {
   return false;
 }
 
-void writeOut(std::string_view text) {
+term::Charset terminalCharset() {
+  static const term::Charset charset = term::charsetFromEnvironment();
+  return charset;
+}
+
+}  // namespace
+
+void outAsIs(std::string_view text) {
   const char* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -33,13 +40,6 @@ void writeOut(std::string_view text) {
     left -= static_cast<std::size_t>(n);
   }
 }
-
-term::Charset terminalCharset() {
-  static const term::Charset charset = term::charsetFromEnvironment();
-  return charset;
-}
-
-}  // namespace
 
 std::string shownOnTerminal(std::string_view cp437) {
   const term::Charset charset = terminalCharset();
@@ -59,8 +59,8 @@ std::string typedOnTerminal(std::string_view typed) {
 }
 
 void out(std::string_view text) {
-  if (hasHighBytes(text) && isatty(STDOUT_FILENO)) writeOut(shownOnTerminal(text));
-  else writeOut(text);
+  if (hasHighBytes(text) && isatty(STDOUT_FILENO)) outAsIs(shownOnTerminal(text));
+  else outAsIs(text);
 }
 
 void outLine(std::string_view text) {

@@ -21,6 +21,8 @@ constexpr std::string_view kCrLf = "\r\n";
 // own characters; a file or a pipe gets its bytes as they are.
 void out(std::string_view text);
 void outLine(std::string_view text);  // text and CR LF
+// The bytes as they are (text already in the terminal's characters).
+void outAsIs(std::string_view text);
 // CP437 text as the terminal shows it; and text typed on the terminal (UTF-8
 // where the terminal takes it) as CP437.
 std::string shownOnTerminal(std::string_view cp437);

@@ -92,14 +92,18 @@ class LineView {
     promptWidth_ = 0;
     for (unsigned char c : promptLine_)
       if (c >= 0x20) ++promptWidth_;
+    // A prompt wider than the terminal wrapped: the cursor after it is that
+    // many rows below the prompt's start (on its last column, after exactly
+    // full rows).
+    const auto cols = static_cast<std::size_t>(terminalCols(fd_));
+    if (promptWidth_ > 0) row_ = static_cast<int>((promptWidth_ - (promptWidth_ % cols == 0 ? 1 : 0)) / cols);
   }
 
   void draw(const LineEdit& edit) {
     int cols = terminalCols(fd_);
     std::string s;
     if (row_ > 0) s += "\x1b[" + std::to_string(row_) + "A";
-    s += "\r" + promptLine_;
-    s += edit.text();  // out() shows its CP437 in the terminal's characters
+    s += "\r" + shownOnTerminal(promptLine_ + edit.text());
     s += "\x1b[J";
     std::size_t total = promptWidth_ + edit.text().size();
     int endRow = static_cast<int>(total / static_cast<std::size_t>(cols));
@@ -112,7 +116,7 @@ class LineView {
     if (wantCol > 0) s += "\x1b[" + std::to_string(wantCol) + "C";
     s += edit.insertMode() ? "\x1b[2 q" : "\x1b[4 q";  // block for insert, underline for overwrite
     row_ = wantRow;
-    out(s);
+    outAsIs(s);
   }
 
   // F7: the lines recalled so far, numbered as DOSKEY numbers them, below the
@@ -120,8 +124,8 @@ class LineView {
   void listBelow(const LineHistory& history) {
     std::string s(kCrLf);
     for (std::size_t i = 0; i < history.lines.size(); ++i)
-      s += std::to_string(i + 1) + ": " + history.lines[i] + std::string(kCrLf);
-    out(s);
+      s += std::to_string(i + 1) + ": " + shownOnTerminal(history.lines[i]) + std::string(kCrLf);
+    outAsIs(s);
     row_ = 0;
   }
 
@@ -134,13 +138,14 @@ class LineView {
 
 }  // namespace
 
-void LineEdit::put(char c) {
+bool LineEdit::put(char c) {
   if (cursor_ < text_.size() && !insert_) {
     text_[cursor_++] = c;
-    return;
+    return true;
   }
-  if (text_.size() >= kMaxLength) return;
+  if (text_.size() >= kMaxLength) return false;
   text_.insert(cursor_++, 1, c);
+  return true;
 }
 
 void LineEdit::copyFromTemplate(std::size_t count) {
@@ -246,8 +251,8 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
       return Outcome::kEditing;
     default: break;
   }
-  if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)))
-    put(static_cast<char>(key.ch));
+  if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)) && !put(static_cast<char>(key.ch)))
+    return Outcome::kLineFull;
   return Outcome::kEditing;
 }
 
@@ -258,6 +263,8 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
   LineEdit edit(history);
   LineView view(fd, prompt);
   term::KeyDecoder decoder;
+  constexpr int64_t kBeepMs = 150;
+  int64_t lastBeepMs = -kBeepMs;
   // The whole line drawn with the cursor after it, before what follows below.
   auto drawToEnd = [&] {
     LineEdit atEnd = edit;
@@ -285,6 +292,12 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
       if (o == LineEdit::Outcome::kListHistory) {
         drawToEnd();
         view.listBelow(history);
+      } else if (o == LineEdit::Outcome::kLineFull) {
+        // A beep lasts a while: a pasted text far too long gives a few, not hundreds.
+        if (nowMs() - lastBeepMs >= kBeepMs) {
+          out("\a");
+          lastBeepMs = nowMs();
+        }
       } else if (o != LineEdit::Outcome::kEditing) {
         return finish(o);
       }

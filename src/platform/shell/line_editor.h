@@ -39,7 +39,8 @@ class LineEdit {
   enum class Outcome { kEditing,
                        kEntered,
                        kCancelled,
-                       kListHistory };
+                       kListHistory,
+                       kLineFull };  // a character typed with the line at its limit: DOS beeps
 
   explicit LineEdit(const LineHistory& history)
       : history_(history), recall_(history.lines.size()), template_(history.last) {}
@@ -50,7 +51,7 @@ class LineEdit {
   bool insertMode() const { return insert_; }
 
  private:
-  void put(char c);
+  bool put(char c);  // false when the line is full
   void copyFromTemplate(std::size_t count);
   void recall(int step);
   void recallAt(std::size_t index);
