@@ -9,7 +9,8 @@
 //    frame (the output then stays quiet), the main screen showing DMP's list
 //    of a directory of [files] files, against Midnight Commander (`mc -u`)
 //    showing the same directory; and the peak memory (VmHWM) of QORM's
-//    session and program processes against mc's.
+//    session and program processes (the largest of the runs, and the range
+//    of each) against mc's.
 // 2. Alt+P to the first instruction of the player (a stand-in that notes the
 //    time it starts), against fork and exec of the same program.
 // 3. `build/dosshell /C` running that program with a module path in the big
@@ -69,6 +70,16 @@ namespace {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Largest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// "10.62-10.75": the smallest and the largest figure of the runs.
+std::string Range(const std::vector<double>& v) {
+  if (v.empty()) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f-%.2f", *std::min_element(v.begin(), v.end()), Largest(v));
+  return text;
 }
 
 // "12.3 ms (11.9-13.0)": the median and the range of the runs.
@@ -457,7 +468,8 @@ double OneDirectoryRead(const fs::path& dir) {
 void StartUpAndMemory(const Fixture& f, int runs, const char* goals, bool againstRead) {
   const bool haveMc = OnPath("mc");
   std::vector<double> qormMs, mcMs, readMs;
-  long qormKib = 0, sessionKib = 0, mcKib = 0;
+  std::vector<double> qormMiB, sessionMiB, programMiB;
+  long mcKib = 0;
   for (int r = 0; r < runs; ++r) {
     if (haveMc) {
       StartUp m = McStartUp(f);
@@ -467,8 +479,9 @@ void StartUpAndMemory(const Fixture& f, int runs, const char* goals, bool agains
     if (againstRead) readMs.push_back(OneDirectoryRead(f.big));
     StartUp q = QormStartUp(f, false, nullptr);
     qormMs.push_back(q.ms);
-    qormKib = std::max(qormKib, q.peakKib);
-    sessionKib = std::max(sessionKib, q.topPeakKib);
+    qormMiB.push_back(q.peakKib / 1024.0);
+    sessionMiB.push_back(q.topPeakKib / 1024.0);
+    programMiB.push_back((q.peakKib - q.topPeakKib) / 1024.0);
   }
   std::printf("  start-up to the first full frame: qorm %s\n", Spread(qormMs).c_str());
   if (haveMc)
@@ -477,8 +490,8 @@ void StartUpAndMemory(const Fixture& f, int runs, const char* goals, bool agains
     std::printf("    mc is not installed (sudo apt-get install mc): no ratio against it\n");
   if (againstRead)
     std::printf("    one directory read %s, ratio %s\n", Spread(readMs).c_str(), Ratio(qormMs, readMs).c_str());
-  std::printf("  peak memory, session and program: qorm %.1f MiB (session %.1f, program %.1f)",
-              qormKib / 1024.0, sessionKib / 1024.0, (qormKib - sessionKib) / 1024.0);
+  std::printf("  peak memory, session and program: qorm %.2f MiB at most, runs %s (session %s, program %s)",
+              Largest(qormMiB), Range(qormMiB).c_str(), Range(sessionMiB).c_str(), Range(programMiB).c_str());
   if (haveMc) std::printf(", mc %.1f MiB", mcKib / 1024.0);
   std::printf("\n  goals: %s\n", goals);
 }

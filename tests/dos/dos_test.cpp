@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -464,6 +466,38 @@ TEST_F(DosDrives, KernelFileSystemsAreNotShown) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "PROC"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "SYS"), 0);
   EXPECT_FALSE(dos::toHost("C:\\PROC").has_value());
+}
+
+// The type the mount table gives the file system at a host path ("" when
+// none): read here with the test's own plain parsing.
+std::string MountTypeAt(const std::string& point) {
+  std::ifstream table("/proc/self/mountinfo");
+  std::string type;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, dev, root, at, word;
+    fields >> id >> parent >> dev >> root >> at;
+    while (fields >> word && word != "-") {
+    }
+    if (at == point) fields >> type;  // the last mount at a point wins
+  }
+  return type;
+}
+
+// devtmpfs and tmpfs share one file system magic: only the mount table tells
+// the kernel's /dev (not shown) from a tmpfs of files (shown).
+TEST_F(DosDrives, DevtmpfsIsNotShownButATmpfsIs) {
+  if (MountTypeAt("/dev") != "devtmpfs" || MountTypeAt("/dev/shm") != "tmpfs")
+    GTEST_SKIP() << "needs /dev on devtmpfs and /dev/shm on tmpfs";
+  char tmpl[] = "/dev/shm/qorm-devtmpfs-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path shm = tmpl;
+  std::ofstream(shm / "SONG.MOD") << "x";
+  mapDrives("C=/;D=" + shm.string());
+  const Names root = found("C:\\*.*", dos::kDirectory | dos::kHidden);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "DEV"), 0);
+  EXPECT_EQ(found("D:\\*.MOD", 0), (Names{"SONG.MOD"}));
+  fs::remove_all(shm);
 }
 
 TEST_F(DosDrives, Files) {

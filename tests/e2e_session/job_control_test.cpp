@@ -192,4 +192,31 @@ TEST_F(Stops, FromAJobControlShellTheSessionStopsAsOneJobAndFgResumesIt) {
   expectTerminalSane();
 }
 
+// The same stop while a program runs at the DOS prompt: after fg the program
+// and then the prompt go on on the normal screen, and EXIT brings QORM back.
+TEST_F(Stops, FromAJobControlShellTheDosPromptGoesOnOnItsScreenAfterFg) {
+  startInteractiveShell();
+  type("cd " + ShellWord(c("QORM").string()) + " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("M-f");
+  ASSERT_TRUE(shows("DOS Command Prompt"));
+  keys("d");
+  ASSERT_TRUE(shows(kPrompt));
+  type("\\GUS\\DMP");
+  ASSERT_TRUE(playerSays("started"));
+  keys("C-z");
+  ASSERT_TRUE(shows("Stopped")) << "the shell did not get its job back";
+  type("fg");
+  ASSERT_TRUE(shows("QORM_DRIVES=")) << "the shell's fg did not echo the job";
+  letPlayerFinish();
+  ASSERT_TRUE(playerSays("finished"));
+  ASSERT_TRUE(waitFor([&] { return pane().rfind(kPrompt) > pane().find("PLAYED-ON-TO-THE-END"); })) << pane();
+  EXPECT_EQ(paneFormat("#{alternate_on}"), "0") << "the prompt was taken off its screen";
+  type("EXIT");
+  ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
+  EXPECT_EQ(paneFormat("#{alternate_on}"), "1");
+  keys("Escape");
+  ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "0"; }));
+}
+
 }  // namespace

@@ -276,6 +276,7 @@ TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
       {"SET | FIND \"_FD=\"", "", ""},
       {"SET | FIND \"QORM_SESSION_FILES\"", "", ""},
       {"SET | FIND \"QORM_S\"", "", ""},
+      {"SET | FIND \"DOSSHELL\"", "", ""},
       {"SET | FIND \"MYVAR\"", "", "MYVAR=mine\r\n"},
       {"SHOWENV", "", "[][][mine][][]\r\n"},
       {"ENVFD", "", "MYVAR=mine\nQORM_SWAP_ACTIVE=QORM\n"},
@@ -283,7 +284,7 @@ TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
       {"QORM.EXE", "", "MYVAR=mine\nQORM_HISTORY_FD=8\nQORM_REASONS_FD=9\n"
                        "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD:QORM_KBD_FD\nQORM_SWAP_ACTIVE=QORM\n"},
   }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD", "MYVAR=mine",
-      "QORM_SWAP_ACTIVE=QORM", "QORM_SESSION=1",
+      "QORM_SWAP_ACTIVE=QORM", "QORM_SESSION=1", "QORM_DOSSHELL=" + std::string(DOSSHELL_BIN),
       "QORM_PROGRAM_STANDIN=" + (root_ / "c/QORM/STANDIN").string()});
   // clang-format on
 }

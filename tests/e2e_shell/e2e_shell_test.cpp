@@ -423,6 +423,8 @@ TEST_F(Tmux, DosTextShowsInTheTerminalsCharactersAndIsKeptInCp437) {
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
   keys("TYPE BOX.TXT");
   EXPECT_TRUE(paneShows("\n\u2554\u2550\u2557 caf\u00e9\n")) << pane();  // ╔═╗ café
+  keys("COPY BOX.TXT CON");
+  EXPECT_TRUE(paneCounts("\n\u2554\u2550\u2557 caf\u00e9\n", 2)) << pane();
   keys("ECHO na\u00efve");
   EXPECT_TRUE(paneShows("\nna\u00efve\n")) << pane();
   keys("ECHO na\u00efve > ECHOED.TXT");

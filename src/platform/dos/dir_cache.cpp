@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -178,21 +176,15 @@ bool isPseudoFsType(long type) {
 
 // devtmpfs reports the tmpfs type; only the mount table tells them apart.
 bool isDevtmpfs(dev_t dev) {
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  std::string want = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, devField, word;
-    fields >> id >> parent >> devField;
-    if (devField != want) continue;
-    while (fields >> word && word != "-") {
-    }
-    std::string fsType;
-    fields >> fsType;
-    if (fsType == "devtmpfs") return true;
-  }
-  return false;
+  const std::string want = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+  bool devtmpfs = false;
+  // "id parent major:minor root point options [optional fields] - type source ..."
+  forEachMount([&](const std::vector<std::string_view>& fields) {
+    if (fields.size() < 3 || fields[2] != want) return;
+    auto dash = std::find(fields.begin() + 3, fields.end(), "-");
+    if (dash != fields.end() && dash + 1 != fields.end() && dash[1] == "devtmpfs") devtmpfs = true;
+  });
+  return devtmpfs;
 }
 
 bool isPseudoMount(int dirFd, const char* name, const struct stat& st, dev_t parentDev) {

@@ -168,6 +168,24 @@ Status readHostFile(const std::string& host, std::string& bytes) {
   return {};
 }
 
+void forEachMount(const std::function<void(const std::vector<std::string_view>& fields)>& each) {
+  std::string table;
+  readHostFile("/proc/self/mountinfo", table);
+  std::vector<std::string_view> fields;
+  for (std::string_view rest = table; !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    fields.clear();
+    while (!line.empty()) {
+      const size_t blank = std::min(line.find(' '), line.size());
+      if (blank > 0) fields.push_back(line.substr(0, blank));
+      line.remove_prefix(std::min(blank + 1, line.size()));
+    }
+    if (!fields.empty()) each(fields);
+  }
+}
+
 namespace {
 
 // Temporary files of a save: ".qorm-" + the saver's pid + "-" + six characters.

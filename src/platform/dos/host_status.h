@@ -2,7 +2,10 @@
 // The DOS result for a host failure, keeping the host's errno for messages.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos/dos.h"
 
@@ -22,5 +25,9 @@ namespace dos {
 
 // The whole of a host file, by its host path (for files outside the drives).
 Status readHostFile(const std::string& host, std::string& bytes);
+
+// Each mount of this process's mount table (/proc/self/mountinfo): its fields
+// as the kernel writes them, split at blanks (a blank within a path is \040).
+void forEachMount(const std::function<void(const std::vector<std::string_view>& fields)>& each);
 
 }  // namespace dos

@@ -13,16 +13,15 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <unordered_set>
 
 #include "platform/dos/dir_cache.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/host_status.h"
 #include "platform/dos/names.h"
 
 namespace dos {
@@ -53,11 +52,9 @@ std::string childDos(const std::string& dosDir, std::string_view name) {
 // kernel file system, which is not entered.
 std::unordered_set<std::string> mountPoints() {
   std::unordered_set<std::string> points;
-  std::ifstream in("/proc/self/mountinfo");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, dev, root, point;
-    if (!(fields >> id >> parent >> dev >> root >> point)) continue;
+  forEachMount([&points](const std::vector<std::string_view>& fields) {
+    if (fields.size() < 5) return;
+    const std::string_view point = fields[4];
     std::string plain;  // the kernel writes blanks and the like as \ooo
     for (size_t i = 0; i < point.size(); ++i) {
       if (point[i] == '\\' && i + 3 < point.size()) {
@@ -68,7 +65,7 @@ std::unordered_set<std::string> mountPoints() {
       }
     }
     points.insert(plain);
-  }
+  });
   return points;
 }
 

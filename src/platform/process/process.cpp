@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,19 +161,10 @@ bool signalRestOfGroup(int sig) {
   return found;
 }
 
-// Calls each(pid) for every child of this process (those it started and the
-// orphans it took in as a subreaper); returns how many there were.
-// Async-signal-safe: a fixed buffer and plain system calls.
+// Calls each(pid) for every pid of a /proc children file; returns how many
+// there were. Async-signal-safe: a fixed buffer and plain system calls.
 template <typename Each>
-int forEachChild(Each each) {
-  char path[64] = "/proc/self/task/";
-  char* w = path + 16;
-  char digits[16];
-  int n = 0;
-  for (pid_t v = getpid(); v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-  while (n > 0) *w++ = digits[--n];
-  for (const char* t = "/children"; *t != '\0';) *w++ = *t++;
-  *w = '\0';
+int forEachPidIn(const char* path, Each each) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   char buf[4096];
@@ -192,6 +182,22 @@ int forEachChild(Each each) {
     }
   }
   return count;
+}
+
+// Calls each(pid) for every child of this process (those it started and the
+// orphans it took in as a subreaper); returns how many there were.
+// Async-signal-safe.
+template <typename Each>
+int forEachChild(Each each) {
+  char path[64] = "/proc/self/task/";
+  char* w = path + 16;
+  char digits[16];
+  int n = 0;
+  for (pid_t v = getpid(); v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  while (n > 0) *w++ = digits[--n];
+  for (const char* t = "/children"; *t != '\0';) *w++ = *t++;
+  *w = '\0';
+  return forEachPidIn(path, each);
 }
 
 // Reaps what has ended; true when no child is left.
@@ -230,10 +236,11 @@ bool treeHasStop(pid_t pid, int depth = 0) {
   if (statOf((base + "/stat").c_str()).state == 'T') return true;
   if (depth > 64) return false;  // a chain that deep is not a player's
   std::error_code ec;
+  bool stopped = false;
   for (const auto& task : std::filesystem::directory_iterator(base + "/task", ec)) {
-    std::ifstream children(task.path() / "children");
-    for (pid_t child; children >> child;)
-      if (treeHasStop(child, depth + 1)) return true;
+    forEachPidIn((task.path() / "children").c_str(),
+                 [&](pid_t child) { stopped = stopped || treeHasStop(child, depth + 1); });
+    if (stopped) return true;
   }
   return false;
 }

@@ -11,11 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_status.h"
 #include "platform/process/process.h"
 #include "platform/non_copyable.h"
 #include "platform/run/dosbox_config.h"
@@ -153,8 +152,9 @@ std::string dosErrorText(int code) {
 }
 
 std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  dos::readHostFile(p.string(), bytes);
+  return bytes;
 }
 
 bool writeAll(const fs::path& p, std::string_view bytes) {

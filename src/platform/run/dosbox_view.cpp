@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_status.h"
 
 namespace run {
 namespace {
@@ -160,9 +159,8 @@ void DriveViews::returnNewFiles() const {
     for (const fs::directory_entry& e : fs::directory_iterator(dir.view, ec)) {
       const std::string name = e.path().filename().string();
       if (e.is_symlink(ec) || !e.is_regular_file(ec) || !dos::isValid83(name)) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      if (in.bad()) continue;
+      std::string bytes;
+      if (!dos::readHostFile(e.path().string(), bytes).ok()) continue;
       dos::writeWholeFile(childPath(dir.dosDir, name), bytes);
     }
   }

@@ -145,7 +145,9 @@ int appendFile(const std::string& host, int fd, bool text) {
           break;
         }
     }
-    if (!writeAll(fd, buf, len)) {
+    if (fd == STDOUT_FILENO) {
+      out(std::string_view(buf, len));  // COPY FILE CON: on a terminal in its own characters
+    } else if (!writeAll(fd, buf, len)) {
       err = errno == 0 ? EIO : errno;
       break;
     }
