@@ -2,6 +2,8 @@
 // out among them, must give exactly what one thread gives.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -75,6 +77,37 @@ TEST(ParallelWork, EveryTaskRunsOnceAndAFailureComesBack) {
                                  if (i == 37) throw std::runtime_error("task 37");
                                }),
                std::runtime_error);
+}
+
+// A signal sent to the process while helpers work goes to the thread that
+// started them, as with no helpers: the handlers of the terminal and the
+// session are written for that.
+std::atomic<int> gSignalsTaken{0};
+std::atomic<bool> gSignalOnOtherThread{false};
+pthread_t gStarter;
+
+void noteSignal(int) {
+  if (!pthread_equal(pthread_self(), gStarter)) gSignalOnOtherThread = true;
+  ++gSignalsTaken;
+}
+
+TEST(ParallelWork, SignalsToTheProcessGoToTheThreadThatStartedTheHelpers) {
+  struct sigaction action {
+  }, before{};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  gStarter = pthread_self();
+  gSignalsTaken = 0;
+  dos::inParallel(16, 8, [](size_t) {
+    const int seen = gSignalsTaken;
+    kill(getpid(), SIGUSR1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gSignalsTaken == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  });
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_GE(gSignalsTaken, 1);
+  EXPECT_FALSE(gSignalOnOtherThread) << "a helper took a signal sent to the process";
 }
 
 // The listing's sorts on several threads and on one give the names the rules
