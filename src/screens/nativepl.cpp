@@ -132,15 +132,24 @@ void Nativepl::Form_Load() {
   Label2().SetCaption("QORM found these players on this system:");
   size_t ticks = 0;
   bool kindTicked[2] = {false, false};  // a module player, a MIDI player
+  // A player that is a custom player already is not offered again, and its
+  // kind needs no other player ticked.
+  auto customPlayerAlready = [&](const NativeFind& f) {
+    return f.usable() ? CustomPlayerRunning(record, f.dosPath) : std::nullopt;
+  };
+  for (const NativeFind& f : finds)
+    if (customPlayerAlready(f)) kindTicked[f.player->kind == Plays::Midi ? 1 : 0] = true;
   for (int i = 0; i < kRows; ++i) {
     const bool shown = static_cast<size_t>(i) < finds.size();
     Check1(i).SetVisible(shown);
     Label3(i).SetVisible(shown);
     if (!shown) continue;
     const NativeFind& f = finds[static_cast<size_t>(i)];
+    const std::optional<int> already = customPlayerAlready(f);
     Check1(i).SetCaption(forms::LiteralCaption(std::string(f.player->name) + "  (" + f.player->plays + ")"));
-    Label3(i).SetCaption(forms::LiteralCaption(DetailLine(f)));
-    const bool offer = f.usable() && !free_.empty();
+    Label3(i).SetCaption(forms::LiteralCaption(
+        already ? "Custom player " + std::to_string(*already) + " already: " + DetailLine(f) : DetailLine(f)));
+    const bool offer = f.usable() && !already && !free_.empty();
     Check1(i).SetEnabled(offer);
     // The first player of each kind comes ticked, while custom players are free.
     bool& kind = kindTicked[f.player->kind == Plays::Midi ? 1 : 0];
