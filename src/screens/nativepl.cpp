@@ -65,8 +65,10 @@ std::string NumberList(const std::vector<int>& numbers) {
   return s;
 }
 
-std::string WhereTicksGo(const std::vector<int>& free, const config::ConfigRecord& record, bool anyUsable) {
+std::string WhereTicksGo(const std::vector<int>& free, const config::ConfigRecord& record, bool anyUsable,
+                         bool anyNew) {
   if (!anyUsable) return "No drive reaches these players: map one on their directory (QORM_DRIVES).";
+  if (!anyNew) return "The players a drive reaches are custom players already.";
   if (free.empty())
     return AllCustomPlayersNamed(record) ? "All three custom players are named: QORM changes none of them."
                                          : "No custom player is free (each has a name or a program): QORM "
@@ -160,8 +162,9 @@ void Nativepl::Form_Load() {
     }
   }
   const bool anyUsable = std::ranges::any_of(finds, &NativeFind::usable);
-  Label4().SetCaption(WhereTicksGo(free_, record, anyUsable));
-  Command1().SetVisible(!free_.empty() && ticks > 0);
+  const bool anyNew = std::ranges::any_of(finds, [&](const NativeFind& f) { return f.usable() && !customPlayerAlready(f); });
+  Label4().SetCaption(WhereTicksGo(free_, record, anyUsable, anyNew));
+  Command1().SetVisible(!free_.empty() && anyNew);
 }
 
 int Nativepl::TickedCount() const {

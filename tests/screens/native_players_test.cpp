@@ -219,6 +219,31 @@ TEST_F(NativeTest, APlayerThatIsACustomPlayerAlreadyIsNotOfferedAgain) {
   EXPECT_EQ(Stored(Field::Custom1Path), "c:\\usr\\bin\\xmp");
   EXPECT_EQ(Stored(Field::Custom2Name), "TiMidity (MIDI)");
   EXPECT_EQ(Stored(Field::Custom3Name), "");
+
+  // And again: OpenMPT, the one new player, can still be ticked and taken.
+  session.console.then([&] {
+    EXPECT_EQ(dialog().Check1(1).Value(), 0);
+    EXPECT_TRUE(dialog().Check1(1).Enabled());
+    EXPECT_FALSE(dialog().Check1(2).Enabled()) << "TiMidity is custom player 2 now";
+    EXPECT_TRUE(dialog().Command1().Visible());
+  });
+  session.console.key(term::kKeySpace).alt('A');
+  Offer(FindOnPath());
+  EXPECT_EQ(Stored(Field::Custom3Name), "OpenMPT");
+
+  // With every player found a custom player, the dialog says so and offers nothing.
+  WriteConfig({{Field::Custom1Path, "C:\\USR\\BIN\\XMP"}, {Field::Custom2Path, "C:\\USR\\BIN\\OPENMP~1"}}, 6);
+  players.Unload();
+  Start();
+  session.console.then([&] {
+    EXPECT_EQ(dialog().Label4().Caption(), "The players a drive reaches are custom players already.") << session.dump();
+    EXPECT_FALSE(dialog().Command1().Visible()) << "nothing to accept";
+  });
+  session.console.key(term::kKeyEscape);
+  screens::NativeFinds two;
+  two.LookAt("C:\\USR\\BIN\\XMP");
+  two.LookAt("C:\\USR\\BIN\\OPENMP~1");
+  Offer(two);
 }
 
 // Which custom players Accept fills, for the states the three can be in.
