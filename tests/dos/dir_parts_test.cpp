@@ -112,6 +112,37 @@ TEST(Names, BigTableGivesTheNamesTheRulesGiveSortedOnAnyThreads) {
   dos::setParallelSortFrom(250'000);
 }
 
+// Tables filled on their own and taken in one after the other give what one
+// table given all their names gives: parts empty, of one name and of many
+// pieces of pages.
+TEST(Names, PartsTakenInGiveWhatOneTableGives) {
+  const size_t sizes[] = {0, 1, 30'000, 0, 70'000, 7};
+  std::vector<dos::names::NameTable> parts(std::size(sizes));
+  dos::names::NameTable whole;
+  size_t made = 0;
+  for (size_t k = 0; k < std::size(sizes); ++k) {
+    for (size_t i = 0; i < sizes[k]; ++i, ++made) {
+      const std::string name = made % 3 ? "Module number " + std::to_string(made) + ".mod"
+                                        : (made % 2 ? "M" : "m") + std::to_string(made) + ".MOD";
+      parts[k].add(name, uint8_t(made % 2 ? dos::kDirectory : 0), made % 5 == 0);
+      whole.add(name, uint8_t(made % 2 ? dos::kDirectory : 0), made % 5 == 0);
+    }
+  }
+  dos::names::NameTable taken;
+  taken.add("dropped.txt", 0, false);  // what was there before is replaced
+  taken.takeParts(parts);
+  for (const auto& part : parts) EXPECT_EQ(part.size(), 0u);
+  taken.finish();
+  whole.finish();
+  ASSERT_EQ(taken.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) {
+    ASSERT_EQ(dos::names::NameTable::dosName(taken[i]), dos::names::NameTable::dosName(whole[i])) << i;
+    ASSERT_EQ(taken.hostName(taken[i]), whole.hostName(whole[i])) << i;
+    ASSERT_EQ(taken[i].attr, whole[i].attr) << i;
+    ASSERT_EQ(taken[i].flags, whole[i].flags) << i;
+  }
+}
+
 // What a listing holds, entry by entry, in its order.
 using Shown = std::vector<std::tuple<std::string, std::string, int, int>>;
 
