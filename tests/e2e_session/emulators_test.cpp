@@ -259,11 +259,23 @@ class UnwritableBatch : public EmulatorsSession, public ::testing::WithParamInte
     EmulatorsSession::TearDown();
   }
 
+  static constexpr const char* kUnprivileged = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+
+  // Why root cannot run the session as that user here, or nothing. A build
+  // under a directory only root may enter (/root, say) is out of its reach.
+  static std::string whyNoUnprivilegedUser() {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+      return "setpriv is needed to run as a user a read-only directory binds";
+    const std::string reach = std::string(kUnprivileged) + " test -x " + e2e::ShellWord(QORM_BIN);
+    if (std::system(reach.c_str()) != 0)
+      return std::string("user 65534 cannot run ") + QORM_BIN + " (a directory on its way is closed to it)";
+    return "";
+  }
+
   // The words that run the session as a user without rights over the tree's
   // directories, or none when this test does not run as root.
   std::string asUnprivilegedUser() {
     if (geteuid() != 0) return "";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return "";
     constexpr auto kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec;  // 0755
     constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -277,7 +289,7 @@ class UnwritableBatch : public EmulatorsSession, public ::testing::WithParamInte
     fs::permissions(c("QORM/QORM.DAT"), fs::perms::all);
     std::ofstream(emuLog()).close();
     fs::permissions(emuLog(), fs::perms::all);
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+    return kUnprivileged;
   }
 
   // Saves of QORM.DAT may fail in the read-only directory too: those messages
@@ -295,8 +307,10 @@ TEST_P(UnwritableBatch, LeavesTheProgramRunningWithItsScreen) {
   installEmulators("ULTRASND");
   std::string env;
   if (GetParam().readOnlyDirectory) {
+    if (geteuid() == 0) {
+      if (const std::string why = whyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+    }
     env = asUnprivilegedUser();
-    if (geteuid() == 0 && env.empty()) GTEST_SKIP() << "setpriv is needed to run as a user a read-only directory binds";
     fs::permissions(c("QORM"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
   } else {
