@@ -16,7 +16,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
 [ "$(id -u)" -eq 0 ] || { echo "fresh-machine-check: needs root" >&2; exit 1; }
 [ ! -e "$root" ] || { echo "fresh-machine-check: $root exists" >&2; exit 1; }
-command -v debootstrap >/dev/null || apt-get install -y debootstrap
+command -v debootstrap >/dev/null || { apt-get update && apt-get install -y debootstrap; }
 
 debootstrap bookworm "$root" "${mirror:-http://deb.debian.org/debian}" >"$root.debootstrap.log"
 [ ! -f /etc/apt/sources.list.d/debian.sources ] || {
