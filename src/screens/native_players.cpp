@@ -152,6 +152,14 @@ bool AllCustomPlayersNamed(const config::ConfigRecord& record) {
   return true;
 }
 
+std::optional<int> CustomPlayerRunning(const config::ConfigRecord& record, const std::string& dosPath) {
+  for (int n = 1; n <= core::kCustomPlayerCount; ++n) {
+    const std::string path = core::Clean(record.read(CustomPlayerFor(core::CustomPlayerIndex(n))->path));
+    if (!path.empty() && dos::names::equalsNoCase(path, dosPath)) return n;
+  }
+  return std::nullopt;
+}
+
 std::vector<int> FillCustomPlayers(config::ConfigRecord& record, std::span<const NativeFind* const> picked) {
   const std::vector<int> free = FreeCustomPlayers(record);
   std::vector<int> filled;

@@ -76,6 +76,8 @@ class NativeFinds {
 std::vector<int> FreeCustomPlayers(const config::ConfigRecord& record);
 // True when all three custom players carry a name.
 bool AllCustomPlayersNamed(const config::ConfigRecord& record);
+// The custom player (1 to 3) whose program is dosPath already, if one is.
+std::optional<int> CustomPlayerRunning(const config::ConfigRecord& record, const std::string& dosPath);
 // Stores the finds, in order, into the free custom players, in order: program
 // path, name, switches, an empty module directory. Returns the numbers of the
 // custom players filled (as many as there are finds and free players).

@@ -65,8 +65,10 @@ std::string NumberList(const std::vector<int>& numbers) {
   return s;
 }
 
-std::string WhereTicksGo(const std::vector<int>& free, const config::ConfigRecord& record, bool anyUsable) {
+std::string WhereTicksGo(const std::vector<int>& free, const config::ConfigRecord& record, bool anyUsable,
+                         bool anyNew) {
   if (!anyUsable) return "No drive reaches these players: map one on their directory (QORM_DRIVES).";
+  if (!anyNew) return "The players a drive reaches are custom players already.";
   if (free.empty())
     return AllCustomPlayersNamed(record) ? "All three custom players are named: QORM changes none of them."
                                          : "No custom player is free (each has a name or a program): QORM "
@@ -132,15 +134,24 @@ void Nativepl::Form_Load() {
   Label2().SetCaption("QORM found these players on this system:");
   size_t ticks = 0;
   bool kindTicked[2] = {false, false};  // a module player, a MIDI player
+  // A player that is a custom player already is not offered again, and its
+  // kind needs no other player ticked.
+  auto customPlayerAlready = [&](const NativeFind& f) {
+    return f.usable() ? CustomPlayerRunning(record, f.dosPath) : std::nullopt;
+  };
+  for (const NativeFind& f : finds)
+    if (customPlayerAlready(f)) kindTicked[f.player->kind == Plays::Midi ? 1 : 0] = true;
   for (int i = 0; i < kRows; ++i) {
     const bool shown = static_cast<size_t>(i) < finds.size();
     Check1(i).SetVisible(shown);
     Label3(i).SetVisible(shown);
     if (!shown) continue;
     const NativeFind& f = finds[static_cast<size_t>(i)];
+    const std::optional<int> already = customPlayerAlready(f);
     Check1(i).SetCaption(forms::LiteralCaption(std::string(f.player->name) + "  (" + f.player->plays + ")"));
-    Label3(i).SetCaption(forms::LiteralCaption(DetailLine(f)));
-    const bool offer = f.usable() && !free_.empty();
+    Label3(i).SetCaption(forms::LiteralCaption(
+        already ? "Custom player " + std::to_string(*already) + " already: " + DetailLine(f) : DetailLine(f)));
+    const bool offer = f.usable() && !already && !free_.empty();
     Check1(i).SetEnabled(offer);
     // The first player of each kind comes ticked, while custom players are free.
     bool& kind = kindTicked[f.player->kind == Plays::Midi ? 1 : 0];
@@ -151,8 +162,9 @@ void Nativepl::Form_Load() {
     }
   }
   const bool anyUsable = std::ranges::any_of(finds, &NativeFind::usable);
-  Label4().SetCaption(WhereTicksGo(free_, record, anyUsable));
-  Command1().SetVisible(!free_.empty() && ticks > 0);
+  const bool anyNew = std::ranges::any_of(finds, [&](const NativeFind& f) { return f.usable() && !customPlayerAlready(f); });
+  Label4().SetCaption(WhereTicksGo(free_, record, anyUsable, anyNew));
+  Command1().SetVisible(!free_.empty() && anyNew);
 }
 
 int Nativepl::TickedCount() const {

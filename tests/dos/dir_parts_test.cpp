@@ -2,6 +2,8 @@
 // out among them, must give exactly what one thread gives.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -77,6 +79,37 @@ TEST(ParallelWork, EveryTaskRunsOnceAndAFailureComesBack) {
                std::runtime_error);
 }
 
+// A signal sent to the process while helpers work goes to the thread that
+// started them, as with no helpers: the handlers of the terminal and the
+// session are written for that.
+std::atomic<int> gSignalsTaken{0};
+std::atomic<bool> gSignalOnOtherThread{false};
+pthread_t gStarter;
+
+void noteSignal(int) {
+  if (!pthread_equal(pthread_self(), gStarter)) gSignalOnOtherThread = true;
+  ++gSignalsTaken;
+}
+
+TEST(ParallelWork, SignalsToTheProcessGoToTheThreadThatStartedTheHelpers) {
+  struct sigaction action {
+  }, before{};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  gStarter = pthread_self();
+  gSignalsTaken = 0;
+  dos::inParallel(16, 8, [](size_t) {
+    const int seen = gSignalsTaken;
+    kill(getpid(), SIGUSR1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gSignalsTaken == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  });
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_GE(gSignalsTaken, 1);
+  EXPECT_FALSE(gSignalOnOtherThread) << "a helper took a signal sent to the process";
+}
+
 // The listing's sorts on several threads and on one give the names the rules
 // give, worked out one name at a time (stems kept apart, which the slow rules
 // need to stay quick).
@@ -110,6 +143,37 @@ TEST(Names, BigTableGivesTheNamesTheRulesGiveSortedOnAnyThreads) {
     }
   }
   dos::setParallelSortFrom(250'000);
+}
+
+// Tables filled on their own and taken in one after the other give what one
+// table given all their names gives: parts empty, of one name and of many
+// pieces of pages.
+TEST(Names, PartsTakenInGiveWhatOneTableGives) {
+  const size_t sizes[] = {0, 1, 30'000, 0, 70'000, 7};
+  std::vector<dos::names::NameTable> parts(std::size(sizes));
+  dos::names::NameTable whole;
+  size_t made = 0;
+  for (size_t k = 0; k < std::size(sizes); ++k) {
+    for (size_t i = 0; i < sizes[k]; ++i, ++made) {
+      const std::string name = made % 3 ? "Module number " + std::to_string(made) + ".mod"
+                                        : (made % 2 ? "M" : "m") + std::to_string(made) + ".MOD";
+      parts[k].add(name, uint8_t(made % 2 ? dos::kDirectory : 0), made % 5 == 0);
+      whole.add(name, uint8_t(made % 2 ? dos::kDirectory : 0), made % 5 == 0);
+    }
+  }
+  dos::names::NameTable taken;
+  taken.add("dropped.txt", 0, false);  // what was there before is replaced
+  taken.takeParts(parts);
+  for (const auto& part : parts) EXPECT_EQ(part.size(), 0u);
+  taken.finish();
+  whole.finish();
+  ASSERT_EQ(taken.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) {
+    ASSERT_EQ(dos::names::NameTable::dosName(taken[i]), dos::names::NameTable::dosName(whole[i])) << i;
+    ASSERT_EQ(taken.hostName(taken[i]), whole.hostName(whole[i])) << i;
+    ASSERT_EQ(taken[i].attr, whole[i].attr) << i;
+    ASSERT_EQ(taken[i].flags, whole[i].flags) << i;
+  }
 }
 
 // What a listing holds, entry by entry, in its order.

@@ -199,6 +199,53 @@ TEST_F(NativeTest, TheFirstModulePlayerAndTheFirstMidiPlayerComeTicked) {
   EXPECT_NE(help.find("Accept: the ticked players become the free custom players"), std::string::npos) << help;
 }
 
+// Run again once players are set up, the offer does not tick (or take) one
+// that is a custom player already, nor a second one of the kind it plays.
+TEST_F(NativeTest, APlayerThatIsACustomPlayerAlreadyIsNotOfferedAgain) {
+  for (const char* program : {"xmp", "openmpt123", "timidity"}) StandIn(C("USR/BIN") / program);
+  WriteConfig({{Field::Custom1Name, "XMP"}, {Field::Custom1Path, "c:\\usr\\bin\\xmp"}}, 6);
+  Start();
+  session.console.then([&] {
+    // XMP, OpenMPT, TiMidity
+    EXPECT_FALSE(dialog().Check1(0).Enabled());
+    EXPECT_EQ(dialog().Check1(0).Value(), 0);
+    EXPECT_EQ(dialog().Label3(0).Caption(), "Custom player 1 already: C:\\USR\\BIN\\XMP");
+    EXPECT_TRUE(dialog().Check1(1).Enabled());
+    EXPECT_EQ(dialog().Check1(1).Value(), 0) << "a module player is set up";
+    EXPECT_EQ(dialog().Check1(2).Value(), 1) << "the MIDI player is not";
+  });
+  session.console.alt('A');
+  Offer(FindOnPath());
+  EXPECT_EQ(Stored(Field::Custom1Path), "c:\\usr\\bin\\xmp");
+  EXPECT_EQ(Stored(Field::Custom2Name), "TiMidity (MIDI)");
+  EXPECT_EQ(Stored(Field::Custom3Name), "");
+
+  // And again: OpenMPT, the one new player, can still be ticked and taken.
+  session.console.then([&] {
+    EXPECT_EQ(dialog().Check1(1).Value(), 0);
+    EXPECT_TRUE(dialog().Check1(1).Enabled());
+    EXPECT_FALSE(dialog().Check1(2).Enabled()) << "TiMidity is custom player 2 now";
+    EXPECT_TRUE(dialog().Command1().Visible());
+  });
+  session.console.key(term::kKeySpace).alt('A');
+  Offer(FindOnPath());
+  EXPECT_EQ(Stored(Field::Custom3Name), "OpenMPT");
+
+  // With every player found a custom player, the dialog says so and offers nothing.
+  WriteConfig({{Field::Custom1Path, "C:\\USR\\BIN\\XMP"}, {Field::Custom2Path, "C:\\USR\\BIN\\OPENMP~1"}}, 6);
+  players.Unload();
+  Start();
+  session.console.then([&] {
+    EXPECT_EQ(dialog().Label4().Caption(), "The players a drive reaches are custom players already.") << session.dump();
+    EXPECT_FALSE(dialog().Command1().Visible()) << "nothing to accept";
+  });
+  session.console.key(term::kKeyEscape);
+  screens::NativeFinds two;
+  two.LookAt("C:\\USR\\BIN\\XMP");
+  two.LookAt("C:\\USR\\BIN\\OPENMP~1");
+  Offer(two);
+}
+
 // Which custom players Accept fills, for the states the three can be in.
 TEST_F(NativeTest, AcceptFillsTheFreeCustomPlayersInOrderAndNeverANamedOne) {
   InstallThree();

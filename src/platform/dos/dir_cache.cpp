@@ -267,7 +267,7 @@ bool readBigInParts(int fd, const struct stat& st, names::NameTable& entries) {
     if (classify(fd, name, type, st.st_dev, e)) parts[part].add(name, e.attr, e.isLink);
   });
   if (read == 0) return false;
-  for (size_t k = 0; k < read; ++k) entries.append(std::move(parts[k]));
+  entries.takeParts(std::span(parts).first(read));
   ++gPartReads;
   return true;
 }

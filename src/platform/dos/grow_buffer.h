@@ -65,6 +65,12 @@ class GrowBuffer {
     size_ += n;
     return data_ + size_ - n;
   }
+  // Gives back the memory of the whole pages that hold only values before
+  // the nth, which are not to be read again.
+  void releaseBefore(size_t n) {
+    const size_t bytes = n * sizeof(T) / kPage * kPage;
+    if (bytes) madvise(data_, bytes, MADV_DONTNEED);
+  }
   // Appends n values and returns where they start.
   T* append(const T* values, size_t n) {
     reserve(size_ + n);

@@ -146,11 +146,19 @@ class AliasNumbers {
   explicit AliasNumbers(Taken taken) : taken_(taken) {}
 
   ShortName next(std::string_view base, std::string_view ext) {
+    // Names of one stem mostly come one after the other in host name order:
+    // their counters are kept at hand until the stem changes.
+    if (base != std::string_view(lastBase_.data(), lastBaseSize_) ||
+        ext != std::string_view(lastExt_.data(), lastExtSize_)) {
+      std::memcpy(lastBase_.data(), base.data(), lastBaseSize_ = uint8_t(std::min(base.size(), lastBase_.size())));
+      std::memcpy(lastExt_.data(), ext.data(), lastExtSize_ = uint8_t(std::min(ext.size(), lastExt_.size())));
+      atHand_.fill(nullptr);
+    }
     // A counter that reached its limit stays there: the names of one base
     // start where the last one found a free number.
     Counter& first = counter(base, ext, 1);
     for (size_t digits = first.startDigits; digits <= 7; ++digits) {
-      Counter& c = digits == 1 ? first : counter(base, ext, digits);
+      Counter& c = counter(base, ext, digits);
       unsigned limit = firstWithDigits(digits + 1) - 1;
       while (c.last < limit) {
         ShortName candidate = aliasName(base, ext, ++c.last, digits);
@@ -168,26 +176,23 @@ class AliasNumbers {
     unsigned last = 0;        // the last number tried
     uint8_t startDigits = 1;  // (kept on the one-digit counter of a base)
   };
+  // The counter of the last stem given to next for that many digits.
   Counter& counter(std::string_view base, std::string_view ext, size_t digits) {
+    if (Counter* c = atHand_[digits]) return *c;
     AliasKey key;
     std::memcpy(key.bytes.data(), base.data(), std::min(base.size(), 7 - digits));
     std::memcpy(key.bytes.data() + 7, ext.data(), std::min<size_t>(ext.size(), 3));
     key.bytes[10] = char(digits);
-    // Names of one stem mostly come one after the other in host name order.
-    Recent& recent = recent_[digits];
-    if (recent.counter && recent.key == key) return *recent.counter;
     auto [it, fresh] = counters_.try_emplace(key, Counter{firstWithDigits(digits) - 1, 1});
-    recent = {key, &it->second};  // the map's values stay where they are
-    return it->second;
+    return *(atHand_[digits] = &it->second);  // the map's values stay where they are
   }
 
-  struct Recent {
-    AliasKey key;
-    Counter* counter = nullptr;
-  };
   Taken taken_;
   std::unordered_map<AliasKey, Counter, AliasKeyHash> counters_;
-  std::array<Recent, 8> recent_{};  // by digit count
+  std::array<char, 6> lastBase_{};
+  std::array<char, 3> lastExt_{};
+  uint8_t lastBaseSize_ = 0, lastExtSize_ = 0;
+  std::array<Counter*, 8> atHand_{};  // the last stem's counters by digit count
 };
 
 bool isAllUpper(std::string_view s) {
@@ -533,21 +538,46 @@ void NameTable::add(std::string_view hostName, uint8_t attr, bool isLink) {
   records_.push_back(r);
 }
 
-void NameTable::append(NameTable&& part) {
-  if (records_.empty() && arena_.empty()) {
-    records_ = std::move(part.records_);
-    arena_ = std::move(part.arena_);
-  } else {
-    const auto shift = static_cast<uint32_t>(arena_.size());
-    Record* first = records_.append(part.records_.data(), part.records_.size());
-    for (Record* r = first; r < records_.end(); ++r)
-      if (!(r->flags & (kHostIsDos | kHostIsLowerDos))) r->hostOffset += shift;
-    arena_.append(part.arena_.data(), part.arena_.size());
+namespace {
+// Copies a part's values to their place a piece at a time, giving back each
+// piece's pages once it is copied, so the copy takes hardly more memory.
+template <class T, class Fix>
+void moveOut(GrowBuffer<T>& from, T* to, Fix fix) {
+  constexpr size_t kPiece = 256 * 1024 / sizeof(T);
+  for (size_t at = 0; at < from.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, from.size() - at);
+    std::memcpy(static_cast<void*>(to + at), from.data() + at, n * sizeof(T));
+    for (size_t i = at; i < at + n; ++i) fix(to[i]);
+    from.releaseBefore(at + n);
   }
-  part.records_.clear();
-  part.arena_.clear();
-  part.hostOrder_.clear();
+  from.clear();
+}
+}  // namespace
+
+// The parts are moved into place on several threads.
+void NameTable::takeParts(std::span<NameTable> parts) {
+  records_.clear();
+  arena_.clear();
   hostOrder_.clear();
+  std::vector<size_t> recordsAt, arenaAt;
+  size_t records = 0, arena = 0;
+  for (const NameTable& part : parts) {
+    recordsAt.push_back(records);
+    arenaAt.push_back(arena);
+    records += part.records_.size();
+    arena += part.arena_.size();
+  }
+  Record* to = records_.extend(records);
+  char* text = arena_.extend(arena);
+  inParallel(parts.size(), workThreads(), [&](size_t k) {
+    NameTable& part = parts[k];
+    const auto shift = static_cast<uint32_t>(arenaAt[k]);
+    moveOut(part.records_, to + recordsAt[k], [shift](Record& r) {
+      if (!(r.flags & (kHostIsDos | kHostIsLowerDos))) r.hostOffset += shift;
+    });
+    moveOut(part.arena_, text + arenaAt[k], [](char&) {});
+    part.hostOrder_.clear();
+  });
 }
 
 std::string_view NameTable::hostName(const Record& r, char (&scratch)[13]) const {

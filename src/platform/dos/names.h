@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,9 +115,10 @@ class NameTable {
 
   // Host names must be unique (as in a directory) and at most 255 bytes.
   void add(std::string_view hostName, uint8_t attr, bool isLink);
-  // Takes the entries of a table filled on its own (another thread's part of
-  // the same directory), after the ones added so far; part is left empty.
-  void append(NameTable&& part);
+  // Takes the entries of tables filled on their own (other threads' parts of
+  // the same directory), one after the other, in place of any added so far;
+  // the parts are left empty.
+  void takeParts(std::span<NameTable> parts);
   // Gives every entry its DOS name (plain names as themselves, case twins and
   // the rest NAME~N.EXT aliases) and sorts them by it; no adding after this.
   // An entry whose host name had an alias in before keeps it, unless a plain

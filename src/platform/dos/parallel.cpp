@@ -1,5 +1,8 @@
 #include "platform/dos/parallel.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -10,6 +13,24 @@ namespace dos {
 
 namespace {
 size_t gParallelSortFrom = 250'000;
+
+// While helpers are started: signals meant for the process are held off, so
+// the helpers never take one and each goes to the calling thread, as if there
+// were no helpers (the terminal's and the session's handlers expect that). A
+// fault a helper makes itself is still its own, and its handler runs.
+class HelpersTakeNoSignals {
+ public:
+  HelpersTakeNoSignals() {
+    sigset_t held;
+    sigfillset(&held);
+    for (int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&held, own);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~HelpersTakeNoSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
 }  // namespace
 
 size_t parallelSortFrom() { return gParallelSortFrom; }
@@ -31,11 +52,15 @@ void inParallel(size_t count, size_t threads, const std::function<void(size_t)>&
     }
   };
   std::vector<std::thread> helpers;
-  for (size_t t = 1; t < std::min(threads, count); ++t) {
-    try {
-      helpers.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there do the rest
+  helpers.reserve(std::min(threads, count));
+  {
+    HelpersTakeNoSignals started;
+    for (size_t t = 1; t < std::min(threads, count); ++t) {
+      try {
+        helpers.emplace_back(run);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones there do the rest
+      }
     }
   }
   run();
