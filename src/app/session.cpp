@@ -26,11 +26,7 @@ void publishOwnPaths() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return;
   const std::filesystem::path here = self.parent_path();
-  std::filesystem::path program = here / "qorm-program";
-#ifdef QORM_PROGRAM_FROM_BIN
-  if (!std::filesystem::is_regular_file(program, ec)) program = (here / QORM_PROGRAM_FROM_BIN).lexically_normal();
-#endif
-  if (std::filesystem::is_regular_file(program, ec)) setenv("QORM_EXE", program.c_str(), 1);
+  if (std::string program = shell::programBinaryFromHere(); !program.empty()) setenv("QORM_EXE", program.c_str(), 1);
   if (std::string dosshell = shell::interpreterBinary(); !dosshell.empty()) setenv("QORM_DOSSHELL", dosshell.c_str(), 1);
   if (std::getenv("QORM_DATADIR") != nullptr) return;
 #ifdef QORM_DATA_FROM_BIN

@@ -2,7 +2,8 @@
 # Installing as a user would: `cmake --install` into a temporary prefix, then
 # the installed qorm started in tmux in an empty directory reaches the main
 # screen with the installed screen images (the About box shows QORM4.DAT) and
-# opens the installed DOS prompt.
+# opens the installed DOS prompt; the installed dosshell alone starts the
+# installed program for QORM.EXE.
 #
 #   install_test.sh <build dir>
 #
@@ -61,4 +62,15 @@ wait_for "EXITED=0" || fail "qorm did not end with status 0 after Esc"
 [ -e "$T/user/.local/share/qorm/QORM1.DAT" ] && fail "the installed images were copied into the start directory"
 [ -e "$T/user/.local/share/qorm/QORM.DAT" ] || fail "QORM.DAT is not in the per-user directory"
 [ -e "$T/empty/QORM.DAT" ] && fail "QORM.DAT was left in the directory qorm was started from"
-echo "installed qorm reached its main screen, About image and DOS prompt"
+
+# The installed dosshell on its own (no session to name the program) finds the
+# installed program for QORM.EXE.
+tmux -L "$sock" kill-session -t e2e
+tmux -L "$sock" -f "$T/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+  "cd '$T/empty' && env -u QORM_EXE -u QORM_DATADIR -u QORM_HOME -u XDG_DATA_HOME HOME='$T/user' QORM_DRIVES='C=$T' '$T/prefix/bin/dosshell'; echo EXITED=\$?; sleep 30"
+wait_for 'C:\\EMPTY>' || fail "the installed dosshell showed no prompt"
+tmux -L "$sock" send-keys -t e2e QORM.EXE Enter
+# (Without the session it has no data directory named: it may miss the images.)
+wait_for "QORM v1.00 - Wavernook\|Locate Emulators/Players\|Could not find file QORM1.DAT" ||
+  fail "QORM.EXE did not start the installed program from dosshell"
+echo "installed qorm reached its main screen, About image and DOS prompt; dosshell started the installed program"

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "platform/dos/dos.h"
@@ -141,14 +142,13 @@ std::string selfDirectory() {
 
 // Where the program itself lives: QORM_PROGRAM_STANDIN (a test seam: a host
 // executable run in its place), else QORM_EXE (set by the session), else the
-// qorm-program binary next to this one (in a build tree).
+// one found from this binary.
 std::string programBinary() {
   for (const char* var : {"QORM_PROGRAM_STANDIN", "QORM_EXE"}) {
     const char* v = std::getenv(var);
     if (v != nullptr && *v != '\0') return v;
   }
-  std::string sibling = selfDirectory() + "qorm-program";
-  return access(sibling.c_str(), X_OK) == 0 ? sibling : "";
+  return programBinaryFromHere();
 }
 
 // COMMAND.COM's command line as dosshell takes it: "/C" and the DOS line
@@ -189,6 +189,14 @@ void endControlStringLeftOpen() {
 }
 
 }  // namespace
+
+std::string programBinaryFromHere() {
+  const std::string here = selfDirectory();
+  if (here.empty()) return "";
+  for (const std::string& candidate : {here + "qorm-program", here + QORM_PROGRAM_FROM_BIN})
+    if (access(candidate.c_str(), X_OK) == 0) return std::filesystem::path(candidate).lexically_normal();
+  return "";
+}
 
 std::string interpreterBinary() {
   const char* named = std::getenv("QORM_DOSSHELL");

@@ -78,6 +78,10 @@ struct ProgramFile {
 };
 std::optional<ProgramFile> findProgram(const std::string& word);
 
+// The main screen's binary as this binary finds it: beside it in a build
+// tree, else where an installation keeps it ("" when there is none).
+std::string programBinaryFromHere();
+
 // The command interpreter's binary: QORM_DOSSHELL (set by the session for the
 // processes below it, and a test seam), else this one when it is dosshell,
 // else the dosshell next to it ("" when there is none).
