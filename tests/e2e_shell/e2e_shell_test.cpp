@@ -187,6 +187,32 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
 
+// Tab puts a TAB in the line, shown as blanks to the next column of 8; Ctrl+Z
+// and F6 put DOS's end-of-file mark there, shown as ^Z. The cursor moves
+// over what each shows.
+TEST_F(Tmux, TabAndCtrlZAtThePromptAreCharactersOfTheLine) {
+  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  auto cursorCol = [&] { return Output("tmux -L " + socket_ + " display-message -p '#{cursor_x}'"); };
+  typeText("echo a");
+  press("Tab");
+  typeText("b");
+  press("C-z");
+  typeText("c");
+  press("F6");
+  ASSERT_TRUE(paneShows("C:\\>echo a      b^Zc^Z")) << pane();  // the TAB from column 10 to 16
+  EXPECT_TRUE(waitFor([&] { return cursorCol() == "22\n"; })) << cursorCol();
+  press("Left Left Left Left Left");  // onto the TAB
+  EXPECT_TRUE(waitFor([&] { return cursorCol() == "10\n"; })) << cursorCol();
+  press("End");
+  typeText(">T.TXT");
+  press("Enter");
+  ASSERT_TRUE(paneCounts("C:\\>", 2)) << pane();
+  EXPECT_EQ(Slurp(c("T.TXT")), "a\tb\x1a" "c\x1a\r\n");
+  keys("EXIT");
+  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+}
+
 // A prompt wider than the terminal wraps; the line is edited after it
 // without the prompt drawn a second time below itself.
 TEST_F(Tmux, APromptWiderThanTheTerminalIsDrawnOnce) {

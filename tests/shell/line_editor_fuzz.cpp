@@ -2,10 +2,12 @@
 // arbitrary bytes typed (escape sequences, function keys, Ctrl+C, bytes cut
 // anywhere) after a prompt, with a history of earlier lines. The line entered
 // is at most DOS's 127 characters and holds only what can be typed or
-// recalled; the screen bytes are well-formed UTF-8 text and the few cursor
+// recalled (TAB and the end-of-file mark the only control characters); the
+// screen bytes are well-formed UTF-8 text and the few cursor
 // sequences the editor uses; and played on a small terminal model of 80
-// columns they leave the prompt and the line (wrapped) on the rows above the
-// cursor once the line is entered.
+// columns they leave the prompt and the line (wrapped; a TAB as blanks to the
+// next column of 8, the end-of-file mark as ^Z) on the rows above the cursor
+// once the line is entered.
 //
 // An input is a prompt line, a history line (entries between '|'), then the
 // bytes typed.
@@ -198,13 +200,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!line) return 0;  // the input ended before Enter
   if (line->size() > shell::detail::LineEdit::kMaxLength) fault("the line is longer than DOS takes");
   for (char c : *line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) fault("the line holds a control character");
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != 0x1A) || c == 0x7f)
+      fault("the line holds a control character");
   // The prompt and the line as entered (or as typed, with ^C), wrapped at kCols.
   std::vector<std::string> glyphs;
   for (char c : prompt) glyphs.push_back(std::string(1, c));
   const std::string shownLine = cancelled ? std::string() : *line;
   if (!cancelled) {
-    for (char c : shownLine) glyphs.push_back(std::string(term::cp437ToUtf8(static_cast<uint8_t>(c))));
+    for (char c : shownLine) {
+      if (c == '\t') {
+        do glyphs.push_back(" ");
+        while (glyphs.size() % 8 != 0);
+      } else if (c == 0x1A) {
+        glyphs.insert(glyphs.end(), {"^", "Z"});
+      } else {
+        glyphs.push_back(std::string(term::cp437ToUtf8(static_cast<uint8_t>(c))));
+      }
+    }
     const size_t rowsWanted = glyphs.empty() ? 1 : (glyphs.size() + kCols - 1) / kCols + (glyphs.size() % kCols == 0);
     if (model.row < static_cast<int>(rowsWanted)) fault("the line ends above where it began");
     const int first = model.row - static_cast<int>(rowsWanted);

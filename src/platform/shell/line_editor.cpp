@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "platform/keyboard/keyboard_buffer.h"
 #include "platform/process/process.h"
@@ -76,6 +78,30 @@ bool isCtrlC(const term::KeyEvent& k) {
   return k.ch == kCtrlC || (k.keyCode == 'C' && (k.shift & term::kCtrl) && !(k.shift & term::kAlt));
 }
 
+constexpr char kTab = '\t';
+constexpr char kCtrlZ = 0x1A;  // DOS's end of file, F6 or Ctrl+Z in the line
+
+// The characters a key puts in the line beyond the printable ones: a TAB, and
+// the end-of-file mark.
+std::optional<char> controlCharacterOf(const term::KeyEvent& k) {
+  if (k.keyCode == term::kKeyTab && k.shift == 0) return kTab;
+  if (k.keyCode == term::kKeyF1 + 5 && k.shift == 0) return kCtrlZ;  // F6
+  if (k.keyCode == 'Z' && k.shift == term::kCtrl) return kCtrlZ;
+  return std::nullopt;
+}
+
+// The line's text as the screen shows it from column `col` on: a TAB as
+// blanks up to the next column of 8, the end-of-file mark as ^Z.
+std::string shownCells(std::string_view text, std::size_t col) {
+  std::string cells;
+  for (char c : text) {
+    if (c == kTab) cells.append(8 - (col + cells.size()) % 8, ' ');
+    else if (c == kCtrlZ) cells += "^Z";
+    else cells += c;
+  }
+  return cells;
+}
+
 int64_t nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -103,12 +129,13 @@ class LineView {
     int cols = terminalCols(fd_);
     std::string s;
     if (row_ > 0) s += "\x1b[" + std::to_string(row_) + "A";
-    s += "\r" + shownOnTerminal(promptLine_ + edit.text());
+    const std::string cells = shownCells(edit.text(), promptWidth_);
+    s += "\r" + shownOnTerminal(promptLine_ + cells);
     s += "\x1b[J";
-    std::size_t total = promptWidth_ + edit.text().size();
+    std::size_t total = promptWidth_ + cells.size();
     int endRow = static_cast<int>(total / static_cast<std::size_t>(cols));
     if (total > 0 && total % static_cast<std::size_t>(cols) == 0) s += "\r\n";  // leave the pending wrap
-    std::size_t at = promptWidth_ + edit.cursor();
+    std::size_t at = promptWidth_ + shownCells(std::string_view(edit.text()).substr(0, edit.cursor()), promptWidth_).size();
     int wantRow = static_cast<int>(at / static_cast<std::size_t>(cols));
     int wantCol = static_cast<int>(at % static_cast<std::size_t>(cols));
     if (endRow > wantRow) s += "\x1b[" + std::to_string(endRow - wantRow) + "A";
@@ -251,6 +278,7 @@ LineEdit::Outcome LineEdit::apply(const term::KeyEvent& key) {
       return Outcome::kEditing;
     default: break;
   }
+  if (std::optional<char> control = controlCharacterOf(key)) return put(*control) ? Outcome::kEditing : Outcome::kLineFull;
   if (key.ch >= 0x20 && key.ch != 0x7f && !(key.shift & (term::kCtrl | term::kAlt)) && !put(static_cast<char>(key.ch)))
     return Outcome::kLineFull;
   return Outcome::kEditing;
