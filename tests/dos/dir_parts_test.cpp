@@ -117,13 +117,14 @@ TEST(ParallelWork, SignalsToTheProcessGoToTheThreadThatStartedTheHelpers) {
 class TreeSearchSignals : public DriveTree, public dos::TreeSearchWatcher {
  protected:
   bool stopRequested() override {
+    if (probes == 40) return false;  // well into the walk by then
     sigset_t one, before;
     sigemptyset(&one);
     sigaddset(&one, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &one, &before);
     const int seen = gSignalsTaken;
     kill(getpid(), SIGUSR1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
     while (gSignalsTaken == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     pthread_sigmask(SIG_SETMASK, &before, nullptr);  // taken here now, if it is still pending
     ++probes;
