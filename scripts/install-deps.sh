@@ -16,7 +16,10 @@ command -v xdotool >/dev/null || need+=(xdotool)
 command -v xwd >/dev/null || need+=(x11-apps)
 command -v clang-format >/dev/null || need+=(clang-format)     # the sources' layout test
 command -v man >/dev/null || need+=(man-db)                 # the manual pages' test
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)    # cpack's Debian dependencies
+# cpack's Debian package: dpkg-shlibdeps finds its dependencies, among the
+# files that file(1) tells it are ELF binaries.
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 # The module information (F3) reads tracker formats with libxmp, found by pkg-config.

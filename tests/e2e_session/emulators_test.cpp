@@ -259,11 +259,13 @@ class UnwritableBatch : public EmulatorsSession, public ::testing::WithParamInte
     EmulatorsSession::TearDown();
   }
 
+  static constexpr const char* kUnprivileged = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+
   // The words that run the session as a user without rights over the tree's
   // directories, or none when this test does not run as root.
   std::string asUnprivilegedUser() {
     if (geteuid() != 0) return "";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return "";
+    runCopyWhereThatUserCannotReachTheBuild();
     constexpr auto kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec;  // 0755
     constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -277,7 +279,19 @@ class UnwritableBatch : public EmulatorsSession, public ::testing::WithParamInte
     fs::permissions(c("QORM/QORM.DAT"), fs::perms::all);
     std::ofstream(emuLog()).close();
     fs::permissions(emuLog(), fs::perms::all);
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+    return kUnprivileged;
+  }
+
+  // A build under a directory only root may enter (a clone in /root) is out
+  // of that user's reach: the session then runs from a copy of it and its
+  // program in the test's tree.
+  void runCopyWhereThatUserCannotReachTheBuild() {
+    const std::string reach = std::string(kUnprivileged) + " test -x " + e2e::ShellWord(QORM_BIN);
+    if (std::system(reach.c_str()) == 0) return;
+    const fs::path build = fs::path(QORM_BIN).parent_path();
+    fs::create_directories(file("bin"));
+    for (const char* name : {"qorm", "qorm-program"}) fs::copy_file(build / name, file("bin") / name);
+    qormBinary_ = file("bin") / "qorm";
   }
 
   // Saves of QORM.DAT may fail in the read-only directory too: those messages
@@ -295,8 +309,9 @@ TEST_P(UnwritableBatch, LeavesTheProgramRunningWithItsScreen) {
   installEmulators("ULTRASND");
   std::string env;
   if (GetParam().readOnlyDirectory) {
+    if (geteuid() == 0 && std::system("command -v setpriv >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "setpriv is needed to run as a user a read-only directory binds";
     env = asUnprivilegedUser();
-    if (geteuid() == 0 && env.empty()) GTEST_SKIP() << "setpriv is needed to run as a user a read-only directory binds";
     fs::permissions(c("QORM"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
   } else {

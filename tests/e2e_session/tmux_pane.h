@@ -122,7 +122,7 @@ class SessionPane : public ::testing::Test {
     const std::string line = "while [ ! -e " + ShellWord(file("piped")) + " ]; do sleep 0.01; done; cd " +
                              ShellWord(cwd) + " && stty -a >" + ShellWord(file("stty.before")) +
                              " && env QORM_DRIVES=" + ShellWord(drives) + " HOME=" + ShellWord(root_) + " " + env +
-                             " " + ShellWord(QORM_BIN) + " " + args + "; echo $? >" + ShellWord(file("status")) +
+                             " " + ShellWord(qormBinary_) + " " + args + "; echo $? >" + ShellWord(file("status")) +
                              "; stty -a >" + ShellWord(file("stty.after")) +
                              "; echo SESSION-ENDED-$((6*7))";
     write(file("tmux.conf"), "set-option -g status off\nset-option -g remain-on-exit on\n");
@@ -270,6 +270,7 @@ class SessionPane : public ::testing::Test {
   int paneCols_ = 80;
   int paneRows_ = 25;
   fs::path root_;
+  std::string qormBinary_ = QORM_BIN;  // what startSession runs: build/qorm or a test's copy of it
   std::string socket_;
   bool piped_ = false;  // startSession pipes the pane's output to stream.out
 };

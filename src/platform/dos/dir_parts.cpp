@@ -1,7 +1,5 @@
 #include "platform/dos/dir_parts.h"
 
-#include "platform/dos/parallel.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -14,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "platform/dos/parallel.h"
 
 namespace dos::cache {
 namespace {
