@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/qormbas.h"
 #include "platform/dos/dos.h"
 #include "platform/forms/forms.h"
 #include "platform/process/process.h"
@@ -17,6 +18,8 @@ int RunProgram(term::Console& console, int /*argc*/, char** /*argv*/) {
     return 1;
   }
   term::setConsole(&console);
+  // Esc on the too-small notice leaves as Exit QORM does, from any screen.
+  term::setQuitWhileTooSmall([] { core::ExitProgram(); });
   forms::Get<screens::Players>().Show();
   forms::Engine::instance().run();
   return 0;

@@ -80,6 +80,25 @@ class TerminalSize : public e2e::SessionPane {
     ASSERT_TRUE(played(module)) << Slurp(runs());
     ASSERT_TRUE(shows("Choose Player"));
   }
+  // Opens something (nothing for the main screen) at 80 x 24, then narrows
+  // the terminal: the notice names Esc, which alone leaves QORM, as Exit QORM
+  // does (Q$$.BAT left with its one empty line, status 0, the terminal as it was).
+  void escOnTheNoticeQuits(const std::string& open, const std::string& opened) {
+    startAt(80, 24);
+    ASSERT_TRUE(shows("Choose Player")) << pane();
+    if (!open.empty()) keys(open);
+    ASSERT_TRUE(shows(opened)) << pane();
+    tmux("resize-window -t e2e -x 79 -y 24");
+    ASSERT_TRUE(shows("QORM needs 80 x 24 or more; this terminal is 79 x 24. Esc quits.")) << pane();
+    keys("Enter x Space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(paneWithHistory().find(kEndMark), std::string::npos) << "another key ended QORM";
+    keys("Escape");
+    ASSERT_TRUE(sessionEnded()) << pane();
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_EQ(Slurp(c("QORM/Q$$.BAT")), "\r\n");
+    expectTerminalSane();
+  }
   int paneLines() {
     const std::string p = pane();
     return static_cast<int>(std::count(p.begin(), p.end(), '\n'));
@@ -157,7 +176,7 @@ TEST_F(TerminalSize, On80x24EveryControlAndDialogIsSeenAndUsable) {
 
 TEST_F(TerminalSize, SmallerThan80x24GetsTheNoticeUntilResized) {
   startAt(79, 24);
-  ASSERT_TRUE(shows("QORM needs 80 x 24 or more; this terminal is 79 x 24.")) << pane();
+  ASSERT_TRUE(shows("QORM needs 80 x 24 or more; this terminal is 79 x 24. Esc quits.")) << pane();
   EXPECT_EQ(pane().find("Choose Player"), std::string::npos);
   tmux("resize-window -t e2e -x 80 -y 24");
   ASSERT_TRUE(shows("Choose Player")) << pane();
@@ -166,6 +185,10 @@ TEST_F(TerminalSize, SmallerThan80x24GetsTheNoticeUntilResized) {
   ASSERT_TRUE(sessionEnded());
   expectTerminalSane();
 }
+
+TEST_F(TerminalSize, EscOnTheNoticeQuitsFromTheMainScreen) { escOnTheNoticeQuits("", "Exit QORM"); }
+
+TEST_F(TerminalSize, EscOnTheNoticeQuitsFromADialog) { escOnTheNoticeQuits("M-s Enter", "Accept"); }
 
 TEST_F(TerminalSize, LargerTerminalShowsTheScreenCentredAndClicksLandOnIt) {
   startAt(120, 40);

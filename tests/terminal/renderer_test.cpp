@@ -357,7 +357,8 @@ TEST(Renderer, BlankFrameOnALargerTerminalKeepsTheBorderBlack) {
 TEST(Renderer, SmallTerminalShowsOneLineUntilResized) {
   Renderer r;
   r.setTerminalSize(79, 24);
-  EXPECT_NE(r.render(listScreen(4)).find("QORM needs 80 x 24 or more; this terminal is 79 x 24."), std::string::npos);
+  EXPECT_NE(r.render(listScreen(4)).find("QORM needs 80 x 24 or more; this terminal is 79 x 24. Esc quits."),
+            std::string::npos);
   r.setTerminalSize(80, 23);
   EXPECT_NE(r.render(listScreen(4)).find("this terminal is 80 x 23."), std::string::npos);
   r.setTerminalSize(60, 20);
@@ -380,7 +381,7 @@ TEST(Renderer, SmallTerminalShowsOneLineUntilResized) {
       line.erase(line.find_last_not_of(' ') + 1);
       if (!line.empty()) shown += (shown.empty() ? "" : " ") + line;
     }
-    EXPECT_EQ(shown, "QORM needs 80 x 24 or more; this terminal is " + std::to_string(cols) + " x 10.");
+    EXPECT_EQ(shown, "QORM needs 80 x 24 or more; this terminal is " + std::to_string(cols) + " x 10. Esc quits.");
   }
 }
 

@@ -2,6 +2,7 @@
 // What the forms engine and the program need from a terminal. The real terminal
 // (tty_console.h) and the headless one used by tests both implement it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -45,6 +46,12 @@ class Console {
 Console& console();
 void setConsole(Console* c);
 bool hasConsole();
+
+// What Esc does while the terminal is too small to show the screen (the notice
+// names it): the program's own orderly end, set by the program. Until then it
+// ends the process (the terminal layer restores the terminal at exit).
+void setQuitWhileTooSmall(std::function<void()> quit);
+void quitWhileTooSmall();
 
 // Waits for a key on the console, passing over mouse and other events; the
 // key is consumed. Nothing is drawn meanwhile.

@@ -304,7 +304,7 @@ void Renderer::placeCursor(const Frame& frame, std::string& out) {
 void Renderer::tooSmallNotice(std::string& out) {
   std::string text = "QORM needs " + std::to_string(kCols) + " x " + std::to_string(kMinRows) +
                      " or more; this terminal is " +
-                     std::to_string(termCols_) + " x " + std::to_string(termRows_) + ".";
+                     std::to_string(termCols_) + " x " + std::to_string(termRows_) + ". Esc quits.";
   out += seq::cursorShown(false) + seq::resetColours() + seq::home() + seq::eraseScreen();
   int row = 0;
   for (const screen::LineSpan& line : screen::breakLines(text, static_cast<size_t>(std::max(termCols_, 0)))) {

@@ -311,8 +311,12 @@ std::optional<Event> TtyConsole::waitEvent(int timeoutMs) {
   for (;;) {
     decoder_.tick(nowMs());
     if (auto e = decoder_.next()) {
-      // While only the too-small notice shows, input would act unseen.
-      if (renderer_.terminalTooSmall() && !std::holds_alternative<ResizeEvent>(*e)) continue;
+      // While only the too-small notice shows, input would act unseen: only
+      // the way out it names is taken.
+      if (renderer_.terminalTooSmall() && !std::holds_alternative<ResizeEvent>(*e)) {
+        if (*e == Event{KeyEvent{.keyCode = kKeyEscape, .ch = 27}}) quitWhileTooSmall();
+        continue;
+      }
       if (isOutputScreenKey(*e) && !onNormalScreen_) {
         showOutputScreen();
         continue;
