@@ -22,6 +22,11 @@ namespace {
 // for a start directory without them (unless the user named a directory): an
 // installed binary's data directory, or the build tree a built one sits in.
 void publishOwnPaths() {
+  // Only this session's own choice: values inherited from the environment
+  // (another session's, or anyone's) would run some other binary as QORM.EXE
+  // or as the DOS prompt.
+  unsetenv("QORM_EXE");
+  unsetenv("QORM_DOSSHELL");
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return;

@@ -30,6 +30,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/parallel.h"
+#include "platform/dos/tree_search.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,46 @@ TEST(ParallelWork, SignalsToTheProcessGoToTheThreadThatStartedTheHelpers) {
   sigaction(SIGUSR1, &before, nullptr);
   EXPECT_GE(gSignalsTaken, 1);
   EXPECT_FALSE(gSignalOnOtherThread) << "a helper took a signal sent to the process";
+}
+
+// The drive search's threads likewise: a handler that passes its signal on to
+// the whole process (kill(0, ...)) holds it off itself meanwhile, and none of
+// the search's threads may take it and run the handler a second time.
+class TreeSearchSignals : public DriveTree, public dos::TreeSearchWatcher {
+ protected:
+  bool stopRequested() override {
+    if (probes == 40) return false;  // well into the walk by then
+    sigset_t one, before;
+    sigemptyset(&one);
+    sigaddset(&one, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &one, &before);
+    const int seen = gSignalsTaken;
+    kill(getpid(), SIGUSR1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (gSignalsTaken == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);  // taken here now, if it is still pending
+    ++probes;
+    return false;
+  }
+  int probes = 0;
+};
+
+TEST_F(TreeSearchSignals, ASignalTheCallerHoldsOffIsNotTakenByTheSearchThreads) {
+  for (int t = 0; t < 8; ++t)
+    for (int d = 0; d < 150; ++d) dir("c/T" + std::to_string(t) + "/D" + std::to_string(d) + "/E");
+  struct sigaction action {
+  }, before{};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  gStarter = pthread_self();
+  gSignalOnOtherThread = false;
+  dos::setTreeSearchThreads(4);
+  dos::searchTrees({"C:\\"}, {"NONE.EXE"}, 64, *this);
+  dos::setTreeSearchThreads(0);
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_GT(probes, 0);
+  EXPECT_FALSE(gSignalOnOtherThread) << "a search thread took a signal the caller held off";
 }
 
 // The listing's sorts on several threads and on one give the names the rules

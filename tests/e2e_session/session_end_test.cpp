@@ -154,6 +154,29 @@ TEST_F(Restart, BatchStartsTheProgramBesideADosFileOfItsName) {
   EXPECT_EQ(stream().find("Cannot run"), std::string::npos);
 }
 
+// --- The binaries the session names ------------------------------------------
+
+// The session names the program's and the interpreter's binaries for what it
+// runs itself: names an outer session (or anyone) left in the environment
+// would run another binary as QORM.EXE or as the DOS prompt.
+class OwnBinaries : public e2e::SessionPane {};
+
+TEST_F(OwnBinaries, NamesLeftInTheEnvironmentAreNotTaken) {
+  fs::create_directories(d("QORM"));
+  write(file("elsewhere.sh"), "#!/bin/sh\necho elsewhere ran >>" + e2e::ShellWord(file("elsewhere.log")) + "\n", true);
+  write(file("program.sh"),
+        "#!/bin/sh\necho \"$QORM_EXE|$QORM_DOSSHELL\" >" + e2e::ShellWord(file("named.log")) + "\n", true);
+  const std::string elsewhere = e2e::ShellWord(file("elsewhere.sh"));
+  startSession(d("QORM"),
+               "QORM_PROGRAM_STANDIN=" + e2e::ShellWord(file("program.sh")) + " QORM_EXE=" + elsewhere +
+                   " QORM_DOSSHELL=" + elsewhere,
+               "--here");
+  ASSERT_TRUE(sessionEnded());
+  const fs::path built = fs::canonical(QORM_BIN).parent_path();
+  EXPECT_EQ(Slurp(file("named.log")), (built / "qorm-program").string() + "|" + (built / "dosshell").string() + "\n");
+  EXPECT_FALSE(fs::exists(file("elsewhere.log")));
+}
+
 // --- Signals while a player runs -----------------------------------------------
 
 struct SignalCase {

@@ -73,4 +73,17 @@ tmux -L "$sock" send-keys -t e2e QORM.EXE Enter
 # (Without the session it has no data directory named: it may miss the images.)
 wait_for "QORM v1.00 - Wavernook\|Locate Emulators/Players\|Could not find file QORM1.DAT" ||
   fail "QORM.EXE did not start the installed program from dosshell"
-echo "installed qorm reached its main screen, About image and DOS prompt; dosshell started the installed program"
+
+# An installed qorm whose program cannot be run says so and ends; a QORM.EXE
+# another session (or anyone) left named in the environment is not run instead.
+chmod -x "$T/prefix/libexec/qorm/qorm-program"
+printf '#!/bin/sh\ntouch "%s"\n' "$T/elsewhere-ran" >"$T/elsewhere.sh"
+chmod +x "$T/elsewhere.sh"
+tmux -L "$sock" kill-session -t e2e
+tmux -L "$sock" -f "$T/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+  "cd '$T/empty' && env -u QORM_DATADIR -u QORM_HOME -u XDG_DATA_HOME HOME='$T/user' QORM_DRIVES='C=$T' QORM_EXE='$T/elsewhere.sh' '$T/prefix/bin/qorm'; echo EXITED=\$?; sleep 30"
+wait_for "EXITED=" || fail "qorm without a runnable program did not end"
+shows "EXITED=1" || fail "qorm without a runnable program did not end with status 1"
+shows "the QORM program is not installed here" || fail "qorm without a runnable program did not say so"
+[ -e "$T/elsewhere-ran" ] && fail "the QORM_EXE left in the environment was run as the program"
+echo "installed qorm reached its main screen, About image and DOS prompt; dosshell started the installed program; without its program qorm said so"

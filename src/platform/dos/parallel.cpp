@@ -13,25 +13,16 @@ namespace dos {
 
 namespace {
 size_t gParallelSortFrom = 250'000;
-
-// While helpers are started: signals meant for the process are held off, so
-// the helpers never take one and each goes to the calling thread, as if there
-// were no helpers (the terminal's and the session's handlers expect that). A
-// fault a helper makes itself is still its own, and its handler runs.
-class HelpersTakeNoSignals {
- public:
-  HelpersTakeNoSignals() {
-    sigset_t held;
-    sigfillset(&held);
-    for (int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&held, own);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~HelpersTakeNoSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
- private:
-  sigset_t before_;
-};
 }  // namespace
+
+HelpersTakeNoSignals::HelpersTakeNoSignals() {
+  sigset_t held;
+  sigfillset(&held);
+  for (int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&held, own);
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+HelpersTakeNoSignals::~HelpersTakeNoSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 size_t parallelSortFrom() { return gParallelSortFrom; }
 void setParallelSortFrom(size_t values) { gParallelSortFrom = values; }

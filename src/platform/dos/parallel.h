@@ -2,6 +2,8 @@
 // Work on a million entries shared out among the machine's cores: a loop run
 // on several threads, and a sort that deals the values into one bucket per
 // share before each share is sorted on its own.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,23 @@
 #include "platform/dos/grow_buffer.h"
 
 namespace dos {
+
+// Held while helper threads are started: signals meant for the process are
+// held off, so the helpers never take one and each goes to the calling thread,
+// as if there were no helpers (the terminal's and the session's handlers
+// expect that, and pass their signal on to the process with it held off
+// themselves). A fault a helper makes itself is still its own, and its
+// handler runs.
+class HelpersTakeNoSignals {
+ public:
+  HelpersTakeNoSignals();
+  ~HelpersTakeNoSignals();
+  HelpersTakeNoSignals(const HelpersTakeNoSignals&) = delete;
+  HelpersTakeNoSignals& operator=(const HelpersTakeNoSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // The threads worth using for one piece of work on this machine.
 size_t workThreads();

@@ -23,6 +23,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/host_status.h"
 #include "platform/dos/names.h"
+#include "platform/dos/parallel.h"
 
 namespace dos {
 namespace {
@@ -355,6 +356,7 @@ class Search {
     // At least one thread besides the caller's, which keeps telling where
     // the search is and asking whether to stop.
     const unsigned n = std::min<unsigned>(threadCount(), unsigned(std::max<size_t>(trees_.size(), 1)));
+    HelpersTakeNoSignals started;
     for (unsigned t = 0; t < n; ++t) threads_.emplace_back([this] { work(); });
   }
 
