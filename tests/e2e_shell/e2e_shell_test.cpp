@@ -208,7 +208,9 @@ TEST_F(Tmux, TabAndCtrlZAtThePromptAreCharactersOfTheLine) {
   typeText(">T.TXT");
   press("Enter");
   ASSERT_TRUE(paneCounts("C:\\>", 2)) << pane();
-  EXPECT_EQ(Slurp(c("T.TXT")), "a\tb\x1a" "c\x1a\r\n");
+  EXPECT_EQ(Slurp(c("T.TXT")),
+            "a\tb\x1a"
+            "c\x1a\r\n");
   keys("EXIT");
   EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
 }
