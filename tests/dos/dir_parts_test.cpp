@@ -92,21 +92,34 @@ void noteSignal(int) {
   ++gSignalsTaken;
 }
 
+// SIGUSR1 goes to noteSignal while one lives, the thread that made it the starter.
+class NotingSignals {
+ public:
+  NotingSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &before_);
+    gStarter = pthread_self();
+    gSignalsTaken = 0;
+    gSignalOnOtherThread = false;
+  }
+  ~NotingSignals() { sigaction(SIGUSR1, &before_, nullptr); }
+
+ private:
+  struct sigaction before_ {};
+};
+
 TEST(ParallelWork, SignalsToTheProcessGoToTheThreadThatStartedTheHelpers) {
-  struct sigaction action {
-  }, before{};
-  action.sa_handler = noteSignal;
-  sigemptyset(&action.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
-  gStarter = pthread_self();
-  gSignalsTaken = 0;
-  dos::inParallel(16, 8, [](size_t) {
-    const int seen = gSignalsTaken;
-    kill(getpid(), SIGUSR1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (gSignalsTaken == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-  });
-  sigaction(SIGUSR1, &before, nullptr);
+  {
+    NotingSignals noting;
+    dos::inParallel(16, 8, [](size_t) {
+      const int seen = gSignalsTaken;
+      kill(getpid(), SIGUSR1);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (gSignalsTaken == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+  }
   EXPECT_GE(gSignalsTaken, 1);
   EXPECT_FALSE(gSignalOnOtherThread) << "a helper took a signal sent to the process";
 }
@@ -136,17 +149,12 @@ class TreeSearchSignals : public DriveTree, public dos::TreeSearchWatcher {
 TEST_F(TreeSearchSignals, ASignalTheCallerHoldsOffIsNotTakenByTheSearchThreads) {
   for (int t = 0; t < 8; ++t)
     for (int d = 0; d < 150; ++d) dir("c/T" + std::to_string(t) + "/D" + std::to_string(d) + "/E");
-  struct sigaction action {
-  }, before{};
-  action.sa_handler = noteSignal;
-  sigemptyset(&action.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
-  gStarter = pthread_self();
-  gSignalOnOtherThread = false;
-  dos::setTreeSearchThreads(4);
-  dos::searchTrees({"C:\\"}, {"NONE.EXE"}, 64, *this);
-  dos::setTreeSearchThreads(0);
-  sigaction(SIGUSR1, &before, nullptr);
+  {
+    NotingSignals noting;
+    dos::setTreeSearchThreads(4);
+    dos::searchTrees({"C:\\"}, {"NONE.EXE"}, 64, *this);
+    dos::setTreeSearchThreads(0);
+  }
   EXPECT_GT(probes, 0);
   EXPECT_FALSE(gSignalOnOtherThread) << "a search thread took a signal the caller held off";
 }
