@@ -290,10 +290,18 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
   listing->hostDir = hostDir;
   listing->stamp = stampOf(st);
   if (!readBigInParts(fd, st, listing->entries)) {
-    while (const dirent* de = readdir(dir)) {
+    // A read that fails partway (a disk error) must not pass for a shorter
+    // directory: readdir tells the end from a failure only by errno.
+    errno = 0;
+    for (const dirent* de; (de = readdir(dir)) != nullptr; errno = 0) {
       if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
       RawEntry e;
       if (classify(fd, de->d_name, de->d_type, st.st_dev, e)) listing->entries.add(de->d_name, e.attr, e.isLink);
+    }
+    if (errno != 0) {
+      status = hostStatus(errno, kPathNotFound);
+      closedir(dir);
+      return nullptr;
     }
   }
   closedir(dir);
