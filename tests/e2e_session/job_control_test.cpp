@@ -219,4 +219,34 @@ TEST_F(Stops, FromAJobControlShellTheDosPromptGoesOnOnItsScreenAfterFg) {
   ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "0"; }));
 }
 
+// A stop from outside while the DOS prompt waits for a line (Ctrl+Z there is
+// a character of the line): on fg the prompt and the half-typed line are back
+// at once, and the next keys go on editing it.
+TEST_F(Stops, AStopFromOutsideAtTheDosPromptRedrawsTheLineOnFg) {
+  startInteractiveShell();
+  type("cd " + ShellWord(c("QORM").string()) + " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
+  ASSERT_TRUE(shows(kMainScreenMark));
+  keys("M-f");
+  ASSERT_TRUE(shows("DOS Command Prompt"));
+  keys("d");
+  ASSERT_TRUE(shows(kPrompt));
+  tmux("send-keys -t e2e -l 'echo half'");
+  const std::string line = std::string(kPrompt) + "echo half";
+  ASSERT_TRUE(shows(line)) << pane();
+  std::string job = e2e::Output("ps -o tpgid= -p " + paneFormat("#{pane_pid}"));
+  job.erase(std::remove(job.begin(), job.end(), ' '), job.end());
+  ASSERT_EQ(std::system(("kill -TSTP -" + job).c_str()), 0) << job;
+  ASSERT_TRUE(shows("Stopped")) << pane();
+  type("fg");
+  ASSERT_TRUE(waitFor([&] { return pane().rfind(line) != std::string::npos && pane().rfind(line) > pane().find("Stopped"); }))
+      << pane();
+  tmux("send-keys -t e2e -l ly");
+  keys("Enter");
+  ASSERT_TRUE(shows("\nhalfly\n")) << pane();
+  type("EXIT");
+  ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
+  keys("Escape");
+  ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "0"; }));
+}
+
 }  // namespace
