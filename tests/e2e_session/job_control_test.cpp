@@ -64,6 +64,17 @@ class Stops : public e2e::SessionPane {
     ASSERT_TRUE(shows("jc$"));
   }
 
+  // QORM run by an interactive shell with job control, its DOS prompt open.
+  void openDosPromptUnderAJobControlShell() {
+    startInteractiveShell();
+    type("cd " + ShellWord(c("QORM").string()) + " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
+    ASSERT_TRUE(shows(kMainScreenMark));
+    keys("M-f");
+    ASSERT_TRUE(shows("DOS Command Prompt"));
+    keys("d");
+    ASSERT_TRUE(shows(kPrompt));
+  }
+
   std::string drives() const { return "C=" + c().string() + ";D=" + d().string(); }
 
   void newPane(const std::string& options, const std::string& command) {
@@ -195,13 +206,7 @@ TEST_F(Stops, FromAJobControlShellTheSessionStopsAsOneJobAndFgResumesIt) {
 // The same stop while a program runs at the DOS prompt: after fg the program
 // and then the prompt go on on the normal screen, and EXIT brings QORM back.
 TEST_F(Stops, FromAJobControlShellTheDosPromptGoesOnOnItsScreenAfterFg) {
-  startInteractiveShell();
-  type("cd " + ShellWord(c("QORM").string()) + " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
-  ASSERT_TRUE(shows(kMainScreenMark));
-  keys("M-f");
-  ASSERT_TRUE(shows("DOS Command Prompt"));
-  keys("d");
-  ASSERT_TRUE(shows(kPrompt));
+  ASSERT_NO_FATAL_FAILURE(openDosPromptUnderAJobControlShell());
   type("\\GUS\\DMP");
   ASSERT_TRUE(playerSays("started"));
   keys("C-z");
@@ -223,13 +228,7 @@ TEST_F(Stops, FromAJobControlShellTheDosPromptGoesOnOnItsScreenAfterFg) {
 // a character of the line): on fg the prompt and the half-typed line are back
 // at once, and the next keys go on editing it.
 TEST_F(Stops, AStopFromOutsideAtTheDosPromptRedrawsTheLineOnFg) {
-  startInteractiveShell();
-  type("cd " + ShellWord(c("QORM").string()) + " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
-  ASSERT_TRUE(shows(kMainScreenMark));
-  keys("M-f");
-  ASSERT_TRUE(shows("DOS Command Prompt"));
-  keys("d");
-  ASSERT_TRUE(shows(kPrompt));
+  ASSERT_NO_FATAL_FAILURE(openDosPromptUnderAJobControlShell());
   tmux("send-keys -t e2e -l 'echo half'");
   const std::string line = std::string(kPrompt) + "echo half";
   ASSERT_TRUE(shows(line)) << pane();
