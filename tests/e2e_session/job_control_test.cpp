@@ -64,6 +64,17 @@ class Stops : public e2e::SessionPane {
     ASSERT_TRUE(shows("jc$"));
   }
 
+  // QORM run by an interactive shell with job control, its DOS prompt open.
+  void openDosPromptUnderAJobControlShell() {
+    startInteractiveShell();
+    type("cd " + ShellWord(c("QORM").string()) + " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
+    ASSERT_TRUE(shows(kMainScreenMark));
+    keys("M-f");
+    ASSERT_TRUE(shows("DOS Command Prompt"));
+    keys("d");
+    ASSERT_TRUE(shows(kPrompt));
+  }
+
   std::string drives() const { return "C=" + c().string() + ";D=" + d().string(); }
 
   void newPane(const std::string& options, const std::string& command) {
@@ -195,13 +206,7 @@ TEST_F(Stops, FromAJobControlShellTheSessionStopsAsOneJobAndFgResumesIt) {
 // The same stop while a program runs at the DOS prompt: after fg the program
 // and then the prompt go on on the normal screen, and EXIT brings QORM back.
 TEST_F(Stops, FromAJobControlShellTheDosPromptGoesOnOnItsScreenAfterFg) {
-  startInteractiveShell();
-  type("cd " + ShellWord(c("QORM").string()) + " && QORM_DRIVES=" + ShellWord(drives()) + " " + ShellWord(QORM_BIN));
-  ASSERT_TRUE(shows(kMainScreenMark));
-  keys("M-f");
-  ASSERT_TRUE(shows("DOS Command Prompt"));
-  keys("d");
-  ASSERT_TRUE(shows(kPrompt));
+  ASSERT_NO_FATAL_FAILURE(openDosPromptUnderAJobControlShell());
   type("\\GUS\\DMP");
   ASSERT_TRUE(playerSays("started"));
   keys("C-z");
@@ -215,6 +220,30 @@ TEST_F(Stops, FromAJobControlShellTheDosPromptGoesOnOnItsScreenAfterFg) {
   type("EXIT");
   ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
   EXPECT_EQ(paneFormat("#{alternate_on}"), "1");
+  keys("Escape");
+  ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "0"; }));
+}
+
+// A stop from outside while the DOS prompt waits for a line (Ctrl+Z there is
+// a character of the line): on fg the prompt and the half-typed line are back
+// at once, and the next keys go on editing it.
+TEST_F(Stops, AStopFromOutsideAtTheDosPromptRedrawsTheLineOnFg) {
+  ASSERT_NO_FATAL_FAILURE(openDosPromptUnderAJobControlShell());
+  tmux("send-keys -t e2e -l 'echo half'");
+  const std::string line = std::string(kPrompt) + "echo half";
+  ASSERT_TRUE(shows(line)) << pane();
+  std::string job = e2e::Output("ps -o tpgid= -p " + paneFormat("#{pane_pid}"));
+  job.erase(std::remove(job.begin(), job.end(), ' '), job.end());
+  ASSERT_EQ(std::system(("kill -TSTP -" + job).c_str()), 0) << job;
+  ASSERT_TRUE(shows("Stopped")) << pane();
+  type("fg");
+  ASSERT_TRUE(waitFor([&] { return pane().rfind(line) != std::string::npos && pane().rfind(line) > pane().find("Stopped"); }))
+      << pane();
+  tmux("send-keys -t e2e -l ly");
+  keys("Enter");
+  ASSERT_TRUE(shows("\nhalfly\n")) << pane();
+  type("EXIT");
+  ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
   keys("Escape");
   ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "0"; }));
 }

@@ -159,6 +159,14 @@ TEST_F(Commands, RenAndRename) {
       {"REN MODS\\A.TXT", "Required parameter missing\r\n", {}},
       {"REN OUTSIDE\\F.TXT G.TXT", "Duplicate file name or file not found\r\n", {}},
   });
+  // Case twins on the host, shown as ABC.TXT and ABC~1.TXT: the second keeps
+  // its place in the wildcard rename although its alias is ABC.TXT once its
+  // twin is renamed.
+  RunCases({
+      {"REN TWINS\\*.TXT *.OLD", "",
+       {{"c/TWINS/ABC.txt", std::nullopt}, {"c/TWINS/abc.TXT", std::nullopt}, {"c/TWINS/ABC.OLD", "1"},
+        {"c/TWINS/ABC~1.OLD", "2"}}},
+  }, {{"c/TWINS/ABC.txt", "1"}, {"c/TWINS/abc.TXT", "2"}});
   // clang-format on
 }
 

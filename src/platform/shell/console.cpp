@@ -155,6 +155,11 @@ RawInput::RawInput(int fd) : fd_(fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   active_ = tcsetattr(fd, TCSANOW, &raw) == 0;
+  raw_ = raw;
+}
+
+void RawInput::again() {
+  if (active_) tcsetattr(fd_, TCSANOW, &raw_);
 }
 
 RawInput::~RawInput() {

@@ -56,11 +56,15 @@ class RawInput : platform::NonCopyable {
   explicit RawInput(int fd);
   ~RawInput();
   bool active() const { return active_; }
+  // Raw mode again after another process set the terminal's modes (a
+  // job-control shell while this one was stopped).
+  void again();
 
  private:
   int fd_;
   bool active_ = false;
   termios saved_{};
+  termios raw_{};
 };
 
 // All of standard input up to the end or the first Ctrl+Z (kept in the text),

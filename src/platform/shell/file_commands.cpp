@@ -542,7 +542,11 @@ void Interpreter::cmdRen(std::string_view rest) {
   }
   for (const FoundFile& f : found) {
     std::string to = dos::truncateTo83(applyTemplate(f.entry.name, newName));
-    if (!dos::renameEntry(f.dosPath, to).ok()) outLine("Duplicate file name or file not found");
+    // A rename may change the alias of a file still to come (a case twin's
+    // ABC~1.TXT is ABC.TXT once its twin is renamed): each is renamed by the
+    // name it has now.
+    const std::string now = dos::dosPathOfHostFile(f.entry.hostPath).value_or(f.dosPath);
+    if (!dos::renameEntry(now, to).ok()) outLine("Duplicate file name or file not found");
   }
 }
 

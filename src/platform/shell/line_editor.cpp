@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -102,6 +103,44 @@ std::string shownCells(std::string_view text, std::size_t col) {
   return cells;
 }
 
+// A continue after a stop (fg in a job-control shell) while a line is edited:
+// the shell had the terminal meanwhile, so its modes and the line are put
+// back at once, not at the next key. SIGCONT is held off except while the
+// editor waits, so none comes between a look at the flag and the wait.
+volatile sig_atomic_t g_continued = 0;
+
+void onContinue(int) { g_continued = 1; }
+
+class ContinueWatch : platform::NonCopyable {
+ public:
+  ContinueWatch() {
+    struct sigaction action {};
+    action.sa_handler = onContinue;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCONT, &action, &replaced_);
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    sigprocmask(SIG_BLOCK, &cont, &mask_);
+    waitMask_ = mask_;
+    sigdelset(&waitMask_, SIGCONT);
+  }
+  ~ContinueWatch() {
+    sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    sigaction(SIGCONT, &replaced_, nullptr);
+  }
+  const sigset_t* waitMask() const { return &waitMask_; }
+  bool continued() {
+    const bool was = g_continued != 0;
+    g_continued = 0;
+    return was;
+  }
+
+ private:
+  struct sigaction replaced_ {};
+  sigset_t mask_{}, waitMask_{};
+};
+
 int64_t nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -145,6 +184,10 @@ class LineView {
     row_ = wantRow;
     outAsIs(s);
   }
+
+  // After a stop the shell's lines stand above: the line is drawn again on
+  // the row the cursor is on.
+  void afresh() { row_ = 0; }
 
   // F7: the lines recalled so far, numbered as DOSKEY numbers them, below the
   // line; the line is drawn again after them.
@@ -288,6 +331,7 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
                                     bool& cancelled) {
   cancelled = false;
   RawInput raw(fd);
+  ContinueWatch watch;
   LineEdit edit(history);
   LineView view(fd, prompt);
   term::KeyDecoder decoder;
@@ -331,12 +375,22 @@ std::optional<std::string> editLine(int fd, const std::string& prompt, const Lin
       }
       view.draw(edit);
     }
-    int timeout = -1;
-    if (std::optional<int64_t> deadline = decoder.pollDeadline())
-      timeout = static_cast<int>(std::max<int64_t>(0, *deadline - nowMs()));
+    timespec timeout{};
+    std::optional<int64_t> deadline = decoder.pollDeadline();
+    if (deadline) {
+      const int64_t ms = std::max<int64_t>(0, *deadline - nowMs());
+      timeout = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    }
     pollfd p{fd, POLLIN, 0};
-    int n = poll(&p, 1, timeout);
-    if (n < 0 && errno == EINTR) continue;
+    int n = ppoll(&p, 1, deadline ? &timeout : nullptr, watch.waitMask());
+    if (n < 0 && errno == EINTR) {
+      if (watch.continued()) {
+        raw.again();
+        view.afresh();
+        view.draw(edit);
+      }
+      continue;
+    }
     if (n == 0) {
       decoder.tick(nowMs());
       continue;
