@@ -128,8 +128,7 @@ class KeyHelpBox : public Form {
     declare(layout);
     shown_ = shown;
     SetShadow(true);
-    SetLeft((screen::kCols - Width()) / 2);
-    SetTop((Engine::instance().ScreenHeight() - Height()) / 2);
+    CentreForm(*this);
     showFrom(0);
   }
 

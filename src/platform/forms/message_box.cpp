@@ -50,8 +50,7 @@ class MessageBox : public Form {
     layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1, -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }}});
     declare(layout);
     SetShadow(true);
-    SetLeft((screen::kCols - Width()) / 2);
-    SetTop((Engine::instance().ScreenHeight() - Height()) / 2);
+    CentreForm(*this);
   }
 };
 
