@@ -27,7 +27,7 @@ std::vector<std::string> splitAtReturns(const std::string& text) {
 std::vector<std::string> fitLines(const std::vector<std::string>& lines, size_t width) {
   std::vector<std::string> out;
   for (const std::string& line : lines)
-    for (const screen::LineSpan& part : screen::breakLines(line, width)) out.push_back(line.substr(part.start, part.length));
+    for (std::string& part : screen::wrapLines(line, width)) out.push_back(std::move(part));
   return out;
 }
 
