@@ -456,15 +456,6 @@ int waitFor(pid_t pid) {
   return status;
 }
 
-void forgetParent() {
-  g_cleanup = nullptr;
-  g_sessionGoneCleanup = nullptr;
-  g_runCleanup = nullptr;
-  g_child = 0;
-  g_leadsTree = 0;
-  g_tookForeground = false;
-}
-
 int shellStatus(int waitStatus) {
   if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1;
