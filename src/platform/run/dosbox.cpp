@@ -399,7 +399,8 @@ void closeOutput(const Output& o) {
 // DOSBox normally for both), or none of them (DOSBox ended before the loader
 // ran the program).
 DosBoxRun outcome(const std::string& program, const std::string& dosbox, int waitStatus, const fs::path& dir) {
-  if (std::optional<std::string> reason = dosboxError(readAll(dir / "dosbox.log")))
+  const std::string log = readAll(dir / "dosbox.log");
+  if (std::optional<std::string> reason = dosboxError(log))
     return {"DOSBox could not run " + program + ": " + *reason};
   const std::string err = readAll(dir / "RUN" / "QORMRUN.ERR");
   if (!err.empty())
@@ -412,7 +413,7 @@ DosBoxRun outcome(const std::string& program, const std::string& dosbox, int wai
   if (started && status == 0) return {std::nullopt, kClosedStatus, true};
   std::string failure = "DOSBox (" + dosbox + ") ended with exit status " + std::to_string(status) +
                         (started ? " while it ran " : " before it ran ") + program;
-  if (const std::string said = lastLogLine(readAll(dir / "dosbox.log")); status != 0 && !said.empty())
+  if (const std::string said = lastLogLine(log); status != 0 && !said.empty())
     failure += ": " + said;
   return {failure};
 }
