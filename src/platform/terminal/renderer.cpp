@@ -148,7 +148,7 @@ std::string Renderer::render(const Frame& frame) {
       if (shown(row)) diffRow(frame, row, out);
   }
   if (lineDrawingOn_) {
-    out += kLineDrawingOff;
+    out += seq::kLineDrawingOff;
     lineDrawingOn_ = false;
   }
   if (!terminalTooSmall()) {
@@ -251,7 +251,7 @@ void Renderer::writeCell(int col, int row, screen::Cell cell, std::string& out) 
 void Renderer::writeNarrow(uint8_t ch, std::string& out) {
   NarrowGlyph glyph = narrowGlyph(ch, options_.charset == Charset::kLineDrawing);
   if (glyph.lineDrawing != lineDrawingOn_) {
-    out += glyph.lineDrawing ? kLineDrawingOn : kLineDrawingOff;
+    out += glyph.lineDrawing ? seq::kLineDrawingOn : seq::kLineDrawingOff;
     lineDrawingOn_ = glyph.lineDrawing;
   }
   out += glyph.ch;
