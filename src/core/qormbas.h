@@ -47,9 +47,8 @@ void LoadConfigOrReport();
 // modal OK box; after OK the focus goes to focusAfter (the offending box) if given.
 void ReportMissingDirectory(const std::string& path, forms::Control* focusAfter = nullptr);
 void ReportMissingFile(const std::string& path, forms::Control* focusAfter = nullptr);
-// Puts the form in the middle of the screen: left = (screen width - form width)
-// div 2, top = (screen height - form height) div 2.
-void CentreForm(forms::Form& form);
+// Puts the form in the middle of the screen (what is seen of it).
+using forms::CentreForm;
 
 // Returns when the file exists; otherwise "Could not find file " + name in a
 // modal OK box, then ExitProgram (does not return).

@@ -60,10 +60,4 @@ void ReportMissingFile(const std::string& path, forms::Control* focusAfter) {
   ReportAndFocus(path + " does not exist!", focusAfter);
 }
 
-void CentreForm(forms::Form& form) {
-  const forms::Engine& engine = forms::Engine::instance();
-  form.SetLeft((engine.ScreenWidth() - form.Width()) / 2);
-  form.SetTop((engine.ScreenHeight() - form.Height()) / 2);
-}
-
 }  // namespace core

@@ -41,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (taken == fault.has_value()) std::abort();
   if (fault) {
     if (fault->find('\n') != std::string::npos || fault->empty()) std::abort();
-    const std::string twice = "names drive ";
-    size_t at = fault->find(twice);
-    if (at != std::string::npos && lettersNamed(map).count((*fault)[at + twice.size()]) < 2) std::abort();
+    // Only the message's own start counts: a refused item is quoted in the
+    // message, and may hold the same words.
+    const std::string twice = "the drive map (QORM_DRIVES) names drive ";
+    if (fault->rfind(twice, 0) == 0 && lettersNamed(map).count((*fault)[twice.size()]) < 2) std::abort();
     if (dos::mappedDrives() != before) std::abort();
     dos::configureDrives("C=/;D=/tmp");
     return 0;

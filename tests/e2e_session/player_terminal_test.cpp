@@ -16,10 +16,14 @@ namespace {
 
 class PlayerTerminal : public e2e::SessionPane {
  protected:
-  // The DOS drive tree with DMP chosen and one module; DMP is the sh script body.
-  void startWithDmp(const std::string& body) {
-    writeDmpTree("#!/bin/sh\n" + body);
+  // The session with DMP chosen and one module, played: DMP is the sh script
+  // body, then a line that notes it ran, then after.
+  void playWithDmp(const std::string& body, const std::string& after = "") {
+    writeDmpTree("#!/bin/sh\n" + body + "echo ran >" + e2e::ShellWord(file("ran")) + "\n" + after);
     startSession(c("QORM"), "");
+    ASSERT_TRUE(shows("Choose Player"));
+    keys("M-p");
+    ASSERT_TRUE(exists(file("ran")));
   }
   // The session: the process the pane's shell started it as.
   pid_t session() {
@@ -32,13 +36,8 @@ class PlayerTerminal : public e2e::SessionPane {
 };
 
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
-  startWithDmp(
-      "printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0\\033Popen'\n"
-      "echo ran >" +
-      e2e::ShellWord(file("ran")) + "\n");
-  ASSERT_TRUE(shows("Choose Player"));
-  keys("M-p");
-  ASSERT_TRUE(exists(file("ran")));
+  ASSERT_NO_FATAL_FAILURE(
+      playWithDmp("printf '\\033[?1049l\\033[5;15r\\033[?6h\\033[4h\\033[?1h\\033=\\033(0\\033Popen'\n"));
   ASSERT_TRUE(waitFor([&] { return cells(0, 29, 22) == "QORM v1.00 - Wavernook"; })) << pane();
 
   EXPECT_EQ(paneFormat("#{alternate_on}"), "1") << "QORM's screen is not the alternate screen";
@@ -57,10 +56,7 @@ TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {
 // A player that leaves the terminal raw and without echo: QORM's screen comes
 // back and takes keys, and after QORM ends the shell has line input and echo.
 TEST_F(PlayerTerminal, LeftRawWithoutEchoTheShellGetsItsModesBack) {
-  startWithDmp("stty raw -echo\necho ran >" + e2e::ShellWord(file("ran")) + "\n");
-  ASSERT_TRUE(shows("Choose Player"));
-  keys("M-p");
-  ASSERT_TRUE(exists(file("ran")));
+  ASSERT_NO_FATAL_FAILURE(playWithDmp("stty raw -echo\n"));
   ASSERT_TRUE(shows("Choose Player"));
   keys("Escape");
   ASSERT_TRUE(sessionEnded());
@@ -72,10 +68,7 @@ TEST_F(PlayerTerminal, LeftRawWithoutEchoTheShellGetsItsModesBack) {
 // Midnight Commander does, until a key or Ctrl+O again; QORM's screen then
 // comes back as it was.
 TEST_F(PlayerTerminal, CtrlOShowsTheLastRunsOutputUntilAKey) {
-  startWithDmp("echo \"DMP says: playing $*\"\necho ran >" + e2e::ShellWord(file("ran")) + "\n");
-  ASSERT_TRUE(shows("Choose Player"));
-  keys("M-p");
-  ASSERT_TRUE(exists(file("ran")));
+  ASSERT_NO_FATAL_FAILURE(playWithDmp("echo \"DMP says: playing $*\"\n"));
   ASSERT_TRUE(waitFor([&] { return paneFormat("#{alternate_on}") == "1" && pane().find("Choose Player") != std::string::npos; }));
   const std::string qormScreen = pane();
   for (const char* back : {"x", "C-o"}) {
@@ -94,11 +87,7 @@ TEST_F(PlayerTerminal, CtrlOShowsTheLastRunsOutputUntilAKey) {
 }
 
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsPutBackWhenTheSessionIsKilled) {
-  startWithDmp("printf '\\033[5;15r\\033[?6h\\033[4h\\033Popen'\necho ran >" + e2e::ShellWord(file("ran")) +
-               "\nsleep 30\n");
-  ASSERT_TRUE(shows("Choose Player"));
-  keys("M-p");
-  ASSERT_TRUE(exists(file("ran")));
+  ASSERT_NO_FATAL_FAILURE(playWithDmp("printf '\\033[5;15r\\033[?6h\\033[4h\\033Popen'\n", "sleep 30\n"));
   const pid_t pid = session();
   ASSERT_GT(pid, 1);
   ASSERT_EQ(::kill(pid, SIGTERM), 0);

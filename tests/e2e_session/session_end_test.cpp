@@ -24,25 +24,27 @@ namespace fs = std::filesystem;
 
 constexpr int kDmpDefaultDir = 5;
 
-// A process's state letter, parent and start time (clock ticks after boot),
-// from /proc ('?', 0 and 0 when it is gone).
+// A process's state letter, parent, process group and start time (clock
+// ticks after boot), from /proc ('?' and zeros when it is gone).
 struct ProcState {
   char state = '?';
   pid_t parent = 0;
+  pid_t group = 0;
   unsigned long long started = 0;
 };
 ProcState StateOf(pid_t pid) {
   const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return {};
-  // After the name: state, ppid, then 17 fields up to starttime.
+  // After the name: state, ppid, pgrp, then 16 fields up to starttime.
   ProcState p;
-  int ppid = 0;
+  int ppid = 0, pgrp = 0;
   if (std::sscanf(stat.c_str() + close + 1,
-                  " %c %d %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu", &p.state,
-                  &ppid, &p.started) != 3)
+                  " %c %d %d %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu", &p.state,
+                  &ppid, &pgrp, &p.started) != 4)
     return {};
   p.parent = ppid;
+  p.group = pgrp;
   return p;
 }
 pid_t ParentOf(pid_t pid) { return StateOf(pid).parent; }
@@ -61,14 +63,8 @@ bool GroupGone(pid_t group) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = Slurp(entry.path() / "stat");
-    const size_t close = stat.rfind(')');
-    char state = '?';
-    int pgrp = 0;
-    if (close == std::string::npos ||
-        std::sscanf(stat.c_str() + close + 1, " %c %*d %d", &state, &pgrp) != 2)
-      continue;
-    if (pgrp == group && state != 'Z') return false;
+    const ProcState p = StateOf(std::atoi(name.c_str()));
+    if (p.group == group && p.state != 'Z') return false;
   }
   return true;
 }

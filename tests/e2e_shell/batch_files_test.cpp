@@ -17,8 +17,8 @@ struct Row {
   std::string line;   // after dosshell /C
   std::string input;  // standard input: the keys typed
   std::string out;
-  std::map<std::string, std::optional<std::string>> changes = {};  // under C:\; nullopt: removed
-  int level = -1;                                                  // the error level dosshell /C ends with; -1: not looked at
+  dosshell_run::Changes changes = {};  // under C:\; nullopt: removed
+  int level = -1;                      // the error level dosshell /C ends with; -1: not looked at
 };
 
 class BatchFiles : public ::testing::Test {
@@ -37,12 +37,7 @@ class BatchFiles : public ::testing::Test {
         ASSERT_TRUE(WIFEXITED(r.status));
         EXPECT_EQ(WEXITSTATUS(r.status), row.level);
       }
-      Tree expected = files;
-      for (const auto& [k, v] : row.changes) {
-        if (v) expected[k] = *v;
-        else expected.erase(k);
-      }
-      EXPECT_EQ(dosshell_run::ReadTree(root_ / "c"), dosshell_run::Normalized(expected));
+      EXPECT_EQ(dosshell_run::ReadTree(root_ / "c"), dosshell_run::Changed(files, row.changes));
     }
   }
 

@@ -11,6 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using dosshell_run::Case;
 using dosshell_run::Tree;
 
 const std::string kA = "one\r\ntwo\r\n";
@@ -23,13 +24,6 @@ const std::string kB = std::string("three\r\n\x1a") + "junk";
 Tree BaseTree() {
   return {{"c/MODS/A.TXT", kA}, {"c/MODS/B.TXT", kB}, {"c/MODS/Long Name.mod", "LN"}, {"c/MODS/song.mod", "SONG"}, {"c/EMPTY/", ""}, {"beside/F.TXT", "outside"}};
 }
-
-struct Case {
-  std::string line;
-  std::string out;
-  std::map<std::string, std::optional<std::string>> changes;  // nullopt: removed
-  std::string input = "";
-};
 
 class Commands : public ::testing::Test {
  protected:
@@ -54,11 +48,7 @@ class Commands : public ::testing::Test {
       expected["c/OUTSIDE@"] = (root_ / "t/beside").string();
       expected["c/INSIDE@"] = (root_ / "t/c/EMPTY").string();
       expected["tmp/"] = "";
-      for (const auto& [k, v] : c.changes) {
-        if (v) expected[k] = *v;
-        else expected.erase(k);
-      }
-      EXPECT_EQ(dosshell_run::ReadTree(root_ / "t"), dosshell_run::Normalized(expected)) << c.line;
+      EXPECT_EQ(dosshell_run::ReadTree(root_ / "t"), dosshell_run::Changed(expected, c.changes)) << c.line;
     }
   }
 

@@ -14,16 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using dosshell_run::Case;
 using dosshell_run::Tree;
 
 const std::string kA = "aaa\r\n";
-
-struct Case {
-  std::string line;
-  std::string out;
-  std::map<std::string, std::optional<std::string>> changes;  // nullopt: removed
-  std::string input = "";
-};
 
 class Containment : public ::testing::Test {
  protected:
@@ -57,12 +51,7 @@ class Containment : public ::testing::Test {
 
   void Expect(const Case& c, const Tree& before, const dosshell_run::Result& r) {
     EXPECT_EQ(r.out, c.out) << c.line;
-    Tree expected = before;
-    for (const auto& [k, v] : c.changes) {
-      if (v) expected[k] = *v;
-      else expected.erase(k);
-    }
-    EXPECT_EQ(dosshell_run::ReadTree(t()), dosshell_run::Normalized(expected)) << c.line;
+    EXPECT_EQ(dosshell_run::ReadTree(t()), dosshell_run::Changed(before, c.changes)) << c.line;
   }
 
   void RunCases(const std::vector<Case>& cases) {

@@ -55,6 +55,27 @@ inline Tree ReadTree(const fs::path& root) {
   return Normalized(t);
 }
 
+// What a case does to a tree: new bytes for a path, nullopt where it is removed.
+using Changes = std::map<std::string, std::optional<std::string>>;
+
+// The tree with the changes made, as ReadTree would give it.
+inline Tree Changed(Tree t, const Changes& changes) {
+  for (const auto& [k, v] : changes) {
+    if (v) t[k] = *v;
+    else t.erase(k);
+  }
+  return Normalized(t);
+}
+
+// A line run on a fresh tree: what it prints, the tree's changes, and the
+// standard input that answers its questions.
+struct Case {
+  std::string line;
+  std::string out;
+  Changes changes;
+  std::string input = "";
+};
+
 inline void WriteTree(const fs::path& root, const Tree& t) {
   for (const auto& [rel, bytes] : t) {
     fs::path p = root / rel;

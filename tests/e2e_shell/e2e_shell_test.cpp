@@ -61,6 +61,26 @@ class Tmux : public ::testing::Test {
                       " new-session -d -x 100 -y 30 " + ShellWord("sh -c " + ShellWord(inner));
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
+  // dosshell in C:\ with the prompt C:\>; true once the prompt shows.
+  bool startAtPrompt() {
+    start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
+    return paneShows("C:\\>");
+  }
+  // EXIT at the prompt ends the interpreter and so the pane's command.
+  void exitShell() {
+    keys("EXIT");
+    EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  }
+  // Keeps every byte the pane's program writes from now on, for bells().
+  void recordOutput() {
+    std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream()))).c_str());
+  }
+  // The BELs written since recordOutput().
+  long bells() {
+    const std::string bytes = Slurp(stream());
+    return std::count(bytes.begin(), bytes.end(), '\a');
+  }
+  fs::path stream() const { return root_ / "stream.out"; }
   std::string pane() { return Output("tmux -L " + socket_ + " capture-pane -p -S -100"); }
   bool paneDead() {
     return Output("tmux -L " + socket_ + " display-message -p '#{pane_dead}'").rfind("1", 0) == 0;
@@ -119,14 +139,12 @@ TEST_F(Tmux, PromptShowsThePathAndExitEndsTheInterpreter) {
   keys("NOSUCH");
   ASSERT_TRUE(paneShows("Bad command or file name")) << pane();
   EXPECT_FALSE(paneDead());
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   fs::create_directories(c("MODS"));
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   keys("echo hello");
   ASSERT_TRUE(paneShows("\nhello\n")) << pane();
   // Typing over the line (overwrite is DOS's default), then Esc clears it.
@@ -183,16 +201,14 @@ TEST_F(Tmux, PromptEditsTheLineAndRecallsEarlierOnes) {
   ASSERT_TRUE(paneShows("10: echo def\nC:\\>\n")) << pane();
   press("Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // Tab puts a TAB in the line, shown as blanks to the next column of 8; Ctrl+Z
 // and F6 put DOS's end-of-file mark there, shown as ^Z. The cursor moves
 // over what each shows.
 TEST_F(Tmux, TabAndCtrlZAtThePromptAreCharactersOfTheLine) {
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   auto cursorCol = [&] { return Output("tmux -L " + socket_ + " display-message -p '#{cursor_x}'"); };
   typeText("echo a");
   press("Tab");
@@ -211,8 +227,7 @@ TEST_F(Tmux, TabAndCtrlZAtThePromptAreCharactersOfTheLine) {
   EXPECT_EQ(Slurp(c("T.TXT")),
             "a\tb\x1a"
             "c\x1a\r\n");
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // A prompt wider than the terminal wraps; the line is edited after it
@@ -230,8 +245,7 @@ TEST_F(Tmux, APromptWiderThanTheTerminalIsDrawnOnce) {
   // The prompt the line was typed after, and the next one.
   EXPECT_TRUE(paneCounts("C:\\>", 70)) << pane();
   EXPECT_EQ(count("echo hX"), 1) << pane();
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // CHOICE at the prompt and in a batch file waits for a key of its list: a
@@ -242,12 +256,7 @@ TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
         "@echo off\r\nchoice /c:pq Play or quit\r\nif errorlevel 2 goto quit\r\necho playing\r\n"
         "goto end\r\n:quit\r\necho quitting\r\n:end\r\n");
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  const fs::path stream = root_ / "stream.out";
-  std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
-  auto bells = [&] {
-    const std::string bytes = Slurp(stream);
-    return std::count(bytes.begin(), bytes.end(), '\a');
-  };
+  recordOutput();
   auto bellsReach = [&](long n) { return waitFor([&] { return bells() == n; }); };
   ASSERT_TRUE(paneShows("C:\\>")) << pane();
 
@@ -277,20 +286,14 @@ TEST_F(Tmux, ChoiceTakesTypedKeysBeepsAtWrongOnesAndTimesOut) {
   EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1900));
   keys("if errorlevel 2 echo took the default");
   ASSERT_TRUE(paneShows("\ntook the default\n")) << pane();
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // The line holds DOS's 127 characters; a key typed past them beeps, and a
 // paste far too long gives a beep or a few, not one for each character.
 TEST_F(Tmux, AFullLineBeepsAtWhatIsTypedPastIt) {
   start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  const fs::path stream = root_ / "stream.out";
-  std::system(("tmux -L " + socket_ + " pipe-pane " + ShellWord("cat >>" + ShellWord(stream))).c_str());
-  auto bells = [&] {
-    const std::string bytes = Slurp(stream);
-    return std::count(bytes.begin(), bytes.end(), '\a');
-  };
+  recordOutput();
   auto xs = [&] {
     const std::string shown = pane();
     return std::count(shown.begin(), shown.end(), 'x');
@@ -308,8 +311,7 @@ TEST_F(Tmux, AFullLineBeepsAtWhatIsTypedPastIt) {
   // 122 x on the line typed and 122 in what ECHO printed.
   ASSERT_TRUE(paneCounts("C:\\>", 2)) << pane();
   EXPECT_EQ(xs(), 2 * 122) << pane();
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
@@ -319,8 +321,7 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
     return waitFor([&] { return Slurp(root_ / "started").size() == n * std::string("started\n").size(); });
   };
   write(c("B.BAT"), "@echo off\r\necho before\r\nWAIT\r\necho after wait\r\npause\r\necho after pause\r\n");
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   typeText("echo never");
   press("C-c");
   ASSERT_TRUE(paneShows("C:\\>echo never^C\n\nC:\\>")) << pane();
@@ -349,8 +350,7 @@ TEST_F(Tmux, CtrlCCancelsTheLineAndAsksBeforeEndingABatchFile) {
   ASSERT_TRUE(paneShows("Terminate batch job (Y/N)? Y\n\nC:\\>")) << pane();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(count("after wait"), 1) << pane();
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // A command's long output stops at Ctrl+C, as on DOS, instead of running to
@@ -359,8 +359,7 @@ TEST_F(Tmux, CtrlCStopsALongOutput) {
   std::string text;
   for (int i = 1; i <= 2000000; ++i) text += "line " + std::to_string(i) + "\r\n";
   write(c("BIG.TXT"), text);
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   const struct {
     const char* line;
     const char* last;  // the last line of the whole output
@@ -377,8 +376,7 @@ TEST_F(Tmux, CtrlCStopsALongOutput) {
     ASSERT_TRUE(paneShows("\nC:\\>")) << k.line << " did not stop";
     EXPECT_EQ(count(k.last), 0) << k.line;
   }
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // A program that leaves the terminal raw (no line input, no echo, Ctrl+C a
@@ -390,8 +388,7 @@ TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalChangedGetItBack) {
   write(c("RAW.EXE"), "#!/bin/sh\nstty raw -echo\nprintf '\\033Popen'\n", true);
   write(c("MODES.EXE"), "#!/bin/sh\nstty -a >>" + ShellWord(root_ / "modes") + "\n", true);
   write(c("BOTH.BAT"), "@echo off\r\nRAW\r\nMODES\r\n");
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   const std::vector<std::vector<std::string>> cases = {{"RAW", "MODES"}, {"BOTH"}};
   for (const auto& lines : cases) {
     std::filesystem::remove(root_ / "modes");
@@ -408,13 +405,11 @@ TEST_F(Tmux, ProgramsAfterOneThatLeftTheTerminalChangedGetItBack) {
   }
   keys("ECHO shown");
   EXPECT_TRUE(paneShows("C:\\>ECHO shown\nshown\n")) << pane();
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 TEST_F(Tmux, TypedTextEndsAtCtrlZWithoutStoppingTheInterpreter) {
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   keys("copy con typed.txt");
   keys("hello there");
   press("C-z Enter");
@@ -425,21 +420,18 @@ TEST_F(Tmux, TypedTextEndsAtCtrlZWithoutStoppingTheInterpreter) {
   keys("a");
   press("C-z Enter");
   ASSERT_TRUE(paneShows("^Z\na\nb\n")) << pane();
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // The command, its text and Ctrl+Z arrive at once, while the prompt is still
 // reading: the keys past the command's Enter are the text, not lost.
 TEST_F(Tmux, TextTypedAheadOfCopyConReachesIt) {
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   press(ShellWord("copy con ahead.txt") + " Enter " + ShellWord("hello there") + " Enter " +
         ShellWord("second line") + " Enter C-z Enter");
   ASSERT_TRUE(paneShows("1 file(s) copied")) << pane();
   EXPECT_EQ(Slurp(c("AHEAD.TXT")), "hello there\r\nsecond line\r\n");
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 // DOS text is CP437: a DOS file's box lines and accents show as such on the
@@ -447,8 +439,7 @@ TEST_F(Tmux, TextTypedAheadOfCopyConReachesIt) {
 // COPY CON alike, so TYPE shows it as it was typed.
 TEST_F(Tmux, DosTextShowsInTheTerminalsCharactersAndIsKeptInCp437) {
   write(c("BOX.TXT"), "\xC9\xCD\xBB caf\x82\r\n");
-  start(c(), ShellWord("PROMPT=$p$g"), DOSSHELL_BIN);
-  ASSERT_TRUE(paneShows("C:\\>")) << pane();
+  ASSERT_TRUE(startAtPrompt()) << pane();
   keys("TYPE BOX.TXT");
   EXPECT_TRUE(paneShows("\n\u2554\u2550\u2557 caf\u00e9\n")) << pane();  // ╔═╗ café
   keys("COPY BOX.TXT CON");
@@ -465,8 +456,7 @@ TEST_F(Tmux, DosTextShowsInTheTerminalsCharactersAndIsKeptInCp437) {
   EXPECT_EQ(Slurp(c("TYPED.TXT")), "\xAB \xB0\r\n");
   keys("TYPE TYPED.TXT");
   EXPECT_TRUE(paneShows("C:\\>TYPE TYPED.TXT\n\u00bd \u2591\n")) << pane();
-  keys("EXIT");
-  EXPECT_TRUE(waitFor([&] { return paneDead(); })) << pane();
+  exitShell();
 }
 
 TEST_F(Tmux, SessionRunsTheRestartBatchAndEndsWhenNothingIsLeft) {

@@ -14,32 +14,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 
 #include "platform/process/process.h"
 #include "platform/run/run.h"
+#include "support/e2e_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using e2e::Slurp;
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0 && Slurp("/proc/" + std::to_string(pid) + "/stat").find(") Z") == std::string::npos; }
-
-template <typename Pred>
-bool WaitUpTo(std::chrono::milliseconds limit, Pred pred) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return pred();
-}
 
 class Spawn : public ::testing::Test {
  protected:
@@ -177,13 +163,13 @@ TEST_F(Spawn, TheProgramEndsWithItsParent) {
     pause();
     _exit(0);
   }
-  ASSERT_TRUE(WaitUpTo(std::chrono::seconds(5), [&] { return Slurp(pidFile).find('\n') != std::string::npos; }));
+  ASSERT_TRUE(e2e::WaitFor([&] { return Slurp(pidFile).find('\n') != std::string::npos; }, std::chrono::seconds(5)));
   const pid_t program = std::atoi(Slurp(pidFile).c_str());
   ASSERT_GT(program, 0);
   ASSERT_TRUE(Alive(program));
   kill(parent, SIGKILL);
   waitpid(parent, nullptr, 0);
-  EXPECT_TRUE(WaitUpTo(std::chrono::seconds(2), [&] { return !Alive(program); }));
+  EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(program); }, std::chrono::seconds(2)));
 }
 
 // What the program left running gets a short grace, then SIGTERM, then

@@ -533,6 +533,12 @@ int Engine::ScreenHeight() const {
   return term::hasConsole() ? std::min(term::console().shownRows(), screen::kRows) : screen::kRows;
 }
 
+void CentreForm(Form& form) {
+  const Engine& engine = Engine::instance();
+  form.SetLeft((engine.ScreenWidth() - form.Width()) / 2);
+  form.SetTop((engine.ScreenHeight() - form.Height()) / 2);
+}
+
 std::optional<term::Event> Engine::pollEvent() { return term::console().waitEvent(0); }
 
 void Engine::waitKeyKeepingTerminal() { term::waitForKey(); }

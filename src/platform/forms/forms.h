@@ -375,6 +375,10 @@ std::string CaptionText(std::string_view caption);
 // carriage returns, one OK button; Enter, space or Esc close it.
 void MsgBox(const std::string& text, const std::string& title = "QORM");
 
+// Puts the form in the middle of the screen: left = (screen width - form width)
+// div 2, top = (screen height - form height) div 2.
+void CentreForm(Form& form);
+
 // The key help of a form (what F1 opens on it): a modal box with the form's
 // own keys, those of the kinds of control it holds, and its remarks; the
 // arrows, PgUp, PgDn, Home and End scroll a help longer than the screen, and

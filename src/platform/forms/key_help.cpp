@@ -98,15 +98,14 @@ std::vector<std::string> helpRows(const std::vector<Line>& lines) {
     if (l.keys.empty()) {
       if (!inRemarks) rows.emplace_back();
       inRemarks = true;
-      for (const screen::LineSpan& part : screen::breakLines(l.does, kTextWidth))
-        rows.push_back(l.does.substr(part.start, part.length));
+      for (std::string& part : screen::wrapLines(l.does, kTextWidth)) rows.push_back(std::move(part));
       continue;
     }
     bool first = true;
-    for (const screen::LineSpan& part : screen::breakLines(l.does, kTextWidth - doesAt)) {
+    for (const std::string& part : screen::wrapLines(l.does, kTextWidth - doesAt)) {
       std::string row = first ? l.keys : "";
       row.resize(doesAt, ' ');
-      rows.push_back(row + l.does.substr(part.start, part.length));
+      rows.push_back(row + part);
       first = false;
     }
   }
@@ -128,8 +127,7 @@ class KeyHelpBox : public Form {
     declare(layout);
     shown_ = shown;
     SetShadow(true);
-    SetLeft((screen::kCols - Width()) / 2);
-    SetTop((Engine::instance().ScreenHeight() - Height()) / 2);
+    CentreForm(*this);
     showFrom(0);
   }
 

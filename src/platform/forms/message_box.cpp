@@ -27,7 +27,7 @@ std::vector<std::string> splitAtReturns(const std::string& text) {
 std::vector<std::string> fitLines(const std::vector<std::string>& lines, size_t width) {
   std::vector<std::string> out;
   for (const std::string& line : lines)
-    for (const screen::LineSpan& part : screen::breakLines(line, width)) out.push_back(line.substr(part.start, part.length));
+    for (std::string& part : screen::wrapLines(line, width)) out.push_back(std::move(part));
   return out;
 }
 
@@ -50,8 +50,7 @@ class MessageBox : public Form {
     layout.push_back({Kind::CommandButton, "OK", -1, nullptr, (Width() - 2 - 8) / 2, rows + 2, 8, 1, "OK", 1, -1, -1, Align::Left, {.cancel = true, .click = [this] { Unload(); }}});
     declare(layout);
     SetShadow(true);
-    SetLeft((screen::kCols - Width()) / 2);
-    SetTop((Engine::instance().ScreenHeight() - Height()) / 2);
+    CentreForm(*this);
   }
 };
 

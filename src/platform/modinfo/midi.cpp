@@ -1,6 +1,7 @@
 #include "platform/modinfo/midi.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace modinfo {
 namespace {
@@ -151,8 +152,10 @@ Track readTrack(std::string_view bytes, MidiFile& file, int trackNumber) {
   return track;
 }
 
-// Microseconds from tick 0 to endTick under the tempo changes (sorted by tick).
-double microsUntil(uint64_t endTick, const std::vector<TempoChange>& tempos, int ticksPerQuarter) {
+// Microseconds from tick 0 to endTick under the tempo changes (in any order;
+// those at the same tick keep theirs).
+double microsUntil(uint64_t endTick, std::vector<TempoChange> tempos, int ticksPerQuarter) {
+  std::stable_sort(tempos.begin(), tempos.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
   double micros = 0;
   uint64_t tick = 0;
   double tempo = kDefaultTempo;
@@ -167,16 +170,12 @@ double microsUntil(uint64_t endTick, const std::vector<TempoChange>& tempos, int
 
 // The playing time of the tracks read: together for types 0 and 1 (one tempo
 // map over all tracks), one after the other for type 2 (each its own tempo).
-std::optional<int64_t> playingTime(const MidiFile& file, std::vector<Track>& tracks) {
+std::optional<int64_t> playingTime(const MidiFile& file, const std::vector<Track>& tracks) {
   const auto division = static_cast<int16_t>(file.division);
   double micros = 0;
   if (division > 0) {
     if (file.type == 2) {
-      for (Track& t : tracks) {
-        std::stable_sort(t.tempos.begin(), t.tempos.end(),
-                         [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-        micros += microsUntil(t.endTick, t.tempos, division);
-      }
+      for (const Track& t : tracks) micros += microsUntil(t.endTick, t.tempos, division);
     } else {
       std::vector<TempoChange> all;
       uint64_t endTick = 0;
@@ -184,8 +183,7 @@ std::optional<int64_t> playingTime(const MidiFile& file, std::vector<Track>& tra
         all.insert(all.end(), t.tempos.begin(), t.tempos.end());
         endTick = std::max(endTick, t.endTick);
       }
-      std::stable_sort(all.begin(), all.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-      micros = microsUntil(endTick, all, division);
+      micros = microsUntil(endTick, std::move(all), division);
     }
   } else {
     // SMPTE: frames a second (29 stands for 29.97) and ticks a frame.

@@ -81,18 +81,23 @@ void napMs(long ms) {
   nanosleep(&ts, nullptr);
 }
 
-// Reaps children until none is left (true) or the grace time is over.
-bool reapBriefly() {
-  long end = nowMs() + kGraceMs;
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(-1, &status, WNOHANG);
-    if (r < 0 && errno == ECHILD) return true;
-    if (r > 0) continue;
-    if (r < 0 && errno == EINTR) continue;
+// Reaps what has ended; true when no child is left.
+bool reapEnded() {
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(-1, &status, WNOHANG)) > 0 || (r < 0 && errno == EINTR)) {
+  }
+  return r < 0 && errno == ECHILD;
+}
+
+// Reaps children until none is left (true) or ms have passed.
+bool reapWithin(long ms) {
+  const long end = nowMs() + ms;
+  while (!reapEnded()) {
     if (nowMs() >= end) return false;
     napMs(10);
   }
+  return true;
 }
 
 struct ProcStat {
@@ -200,33 +205,24 @@ int forEachChild(Each each) {
   return forEachPidIn(path, each);
 }
 
-// Reaps what has ended; true when no child is left.
-bool reapEnded() {
-  int status = 0;
-  pid_t r;
-  while ((r = waitpid(-1, &status, WNOHANG)) > 0 || (r < 0 && errno == EINTR)) {
-  }
-  return r < 0 && errno == ECHILD;
-}
-
 // After sig went to the whole group: the grace time for it to end; a process
 // that ignored or put off the signal (a shell script starting its next command)
 // is then killed, so none of the session is left running without it.
 void endGroupBelow() {
-  bool reaped = reapBriefly();
+  bool reaped = reapWithin(kGraceMs);
   if (reaped && !signalRestOfGroup(0)) return;
   if (reaped) {  // others of the group that are not below this process
     for (long end = nowMs() + kGraceMs; nowMs() < end && signalRestOfGroup(0);) napMs(10);
   }
-  if (signalRestOfGroup(SIGKILL)) reapBriefly();
+  if (signalRestOfGroup(SIGKILL)) reapWithin(kGraceMs);
 }
 
 // The child a ChildRun waits for, after the grace: SIGKILL to it and to what it
 // left below this process.
 void killChildrenLeft() {
-  if (reapBriefly()) return;
+  if (reapWithin(kGraceMs)) return;
   forEachChild([](pid_t pid) { kill(pid, SIGKILL); });
-  reapBriefly();
+  reapWithin(kGraceMs);
 }
 
 // Whether pid or a process below it is stopped by a job-control signal ('T';
@@ -431,12 +427,11 @@ void setRunCleanup(void (*cleanup)() noexcept) { g_runCleanup = cleanup; }
 void setSessionGoneCleanup(void (*cleanup)() noexcept) { g_sessionGoneCleanup = cleanup; }
 
 void endLeftovers() {
-  long end = nowMs() + kLeftoverGraceMs;
-  while (!reapEnded() && nowMs() < end) napMs(10);
+  reapWithin(kLeftoverGraceMs);
   for (int sig : {SIGTERM, SIGKILL}) {
     if (forEachChild([sig](pid_t pid) { kill(pid, sig); }) == 0) return;
     // Killing one hands its own children to this process: they get sig too.
-    for (end = nowMs() + kGraceMs; nowMs() < end;) {
+    for (long end = nowMs() + kGraceMs; nowMs() < end;) {
       if (reapEnded()) return;
       forEachChild([sig](pid_t pid) { kill(pid, sig); });
       napMs(10);
@@ -459,15 +454,6 @@ int waitFor(pid_t pid) {
     if (errno != EINTR) return 0;
   }
   return status;
-}
-
-void forgetParent() {
-  g_cleanup = nullptr;
-  g_sessionGoneCleanup = nullptr;
-  g_runCleanup = nullptr;
-  g_child = 0;
-  g_leadsTree = 0;
-  g_tookForeground = false;
 }
 
 int shellStatus(int waitStatus) {

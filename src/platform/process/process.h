@@ -45,7 +45,7 @@ void endRestOfTree(int sig);
 // While this process waits for a child: the child is where a fatal signal goes
 // (passOn), the handler is installed for the signals still at their default
 // action, and a terminal interrupt is left to the child instead of ending this
-// process. Forked children call forgetParent first.
+// process.
 class ChildRun : platform::NonCopyable {
  public:
   explicit ChildRun(pid_t child);
@@ -80,9 +80,6 @@ bool jobCanStop();
 // on the terminal a program has) is undone within a fifth of a second: the
 // session's whole group is continued.
 int waitFor(pid_t pid);
-
-// In a child forked without exec: forgets the parent's child, tree and cleanup.
-void forgetParent();
 
 // The exit status a shell shows for a wait status: the code, or 128 + signal.
 int shellStatus(int waitStatus);

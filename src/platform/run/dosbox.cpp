@@ -80,18 +80,19 @@ constexpr unsigned char kLoader[] = {
     'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'E',  'R',  'R',  0x00,
     'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'R',  'E',  'T',  0x00,
     'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'R',  'U',  'N',  0x00};
+// clang-format on
 constexpr std::size_t kLoaderLetterAt[] = {0xa5, 0xb4, 0xc3, 0xd2};
-constexpr std::size_t kTailBlock = 128;    // the data file's tail part
+constexpr std::size_t kTailBlock = 128;  // the data file's tail part
 constexpr std::size_t kMaxProgramPath = 127;
 
 // Where DOSBox's own shell lives; it cannot be mounted over.
 constexpr char kDosBoxDrive = 'Z';
 
+// A variable's value; empty when it is not set.
 std::string nonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   return v == nullptr ? std::string() : std::string(v);
 }
-// clang-format on
 
 // A program in the absolute directories of a host search path (a DOS-style
 // PATH names no host directory).
@@ -399,7 +400,8 @@ void closeOutput(const Output& o) {
 // DOSBox normally for both), or none of them (DOSBox ended before the loader
 // ran the program).
 DosBoxRun outcome(const std::string& program, const std::string& dosbox, int waitStatus, const fs::path& dir) {
-  if (std::optional<std::string> reason = dosboxError(readAll(dir / "dosbox.log")))
+  const std::string log = readAll(dir / "dosbox.log");
+  if (std::optional<std::string> reason = dosboxError(log))
     return {"DOSBox could not run " + program + ": " + *reason};
   const std::string err = readAll(dir / "RUN" / "QORMRUN.ERR");
   if (!err.empty())
@@ -412,7 +414,7 @@ DosBoxRun outcome(const std::string& program, const std::string& dosbox, int wai
   if (started && status == 0) return {std::nullopt, kClosedStatus, true};
   std::string failure = "DOSBox (" + dosbox + ") ended with exit status " + std::to_string(status) +
                         (started ? " while it ran " : " before it ran ") + program;
-  if (const std::string said = lastLogLine(readAll(dir / "dosbox.log")); status != 0 && !said.empty())
+  if (const std::string said = lastLogLine(log); status != 0 && !said.empty())
     failure += ": " + said;
   return {failure};
 }

@@ -21,4 +21,10 @@ std::vector<LineSpan> breakLines(std::string_view text, std::size_t width) {
   return lines;
 }
 
+std::vector<std::string> wrapLines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  for (const LineSpan& part : breakLines(text, width)) lines.emplace_back(text.substr(part.start, part.length));
+  return lines;
+}
+
 }  // namespace screen

@@ -3,6 +3,7 @@
 // it: at the last blank that fits, a word longer than the width cut at the
 // width, the blanks around each break dropped.
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,5 +15,7 @@ struct LineSpan {
 
 // The lines of text at most width characters wide (width 0: one line).
 std::vector<LineSpan> breakLines(std::string_view text, std::size_t width);
+// The same lines, copied out.
+std::vector<std::string> wrapLines(std::string_view text, std::size_t width);
 
 }  // namespace screen

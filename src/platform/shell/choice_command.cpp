@@ -139,8 +139,7 @@ using Clock = std::chrono::steady_clock;
 std::optional<unsigned char> nextKey(const ChoiceLine& line, Clock::time_point deadline) {
   if (!line.timeoutKey) return readKey();
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  bool timedOut = false;
-  std::optional<unsigned char> key = readKeyWithin(static_cast<int>(std::max<int64_t>(0, left.count())), timedOut);
+  std::optional<unsigned char> key = readKeyWithin(static_cast<int>(std::max<int64_t>(0, left.count())));
   return key ? key : static_cast<unsigned char>(*line.timeoutKey);
 }
 

@@ -206,8 +206,7 @@ std::optional<unsigned char> readKey() {
   return readByte(STDIN_FILENO);
 }
 
-std::optional<unsigned char> readKeyWithin(int ms, bool& timedOut) {
-  timedOut = false;
+std::optional<unsigned char> readKeyWithin(int ms) {
   if (!keyboard::empty()) return readKey();
   // Raw while waiting, so that a typed key arrives without its Enter.
   RawInput raw(STDIN_FILENO);
@@ -221,9 +220,7 @@ std::optional<unsigned char> readKeyWithin(int ms, bool& timedOut) {
       if (interrupted()) return kCtrlC;
       continue;
     }
-    if (ready < 0) return std::nullopt;
-    timedOut = true;
-    return std::nullopt;
+    return std::nullopt;  // the time ran out, or the input cannot be polled
   }
 }
 

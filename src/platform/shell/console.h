@@ -89,8 +89,8 @@ void restoreTerminalModes();
 // of the input gives nothing.
 std::optional<unsigned char> readKey();
 // The same, waiting at most ms milliseconds for it: nothing when the time ran
-// out (timedOut set) or the input ended.
-std::optional<unsigned char> readKeyWithin(int ms, bool& timedOut);
+// out or the input ended.
+std::optional<unsigned char> readKeyWithin(int ms);
 // The same from the terminal itself (/dev/tty), for a command whose standard
 // input is its data (MORE). Nothing when there is no terminal.
 std::optional<unsigned char> readConsoleKey();

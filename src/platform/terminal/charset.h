@@ -40,7 +40,4 @@ struct NarrowGlyph {
 };
 NarrowGlyph narrowGlyph(uint8_t cp437, bool useLineDrawing);
 
-constexpr char kLineDrawingOn[] = "\x1b(0";
-constexpr char kLineDrawingOff[] = "\x1b(B";
-
 }  // namespace term

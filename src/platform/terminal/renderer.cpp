@@ -148,7 +148,7 @@ std::string Renderer::render(const Frame& frame) {
       if (shown(row)) diffRow(frame, row, out);
   }
   if (lineDrawingOn_) {
-    out += kLineDrawingOff;
+    out += seq::kLineDrawingOff;
     lineDrawingOn_ = false;
   }
   if (!terminalTooSmall()) {
@@ -166,11 +166,16 @@ std::string Renderer::render(const Frame& frame) {
   return out;
 }
 
-void Renderer::fullRepaint(const Frame& frame, std::string& out) {
-  out.reserve(out.size() + kRows * kCols * 2 + 512);
+// Colours reset and the cursor home: from here the renderer knows both again.
+void Renderer::startOver(std::string& out) {
   out += seq::resetColours() + seq::home();
   attr_ = -1;
   curCol_ = curRow_ = -1;
+}
+
+void Renderer::fullRepaint(const Frame& frame, std::string& out) {
+  out.reserve(out.size() + kRows * kCols * 2 + 512);
+  startOver(out);
   if (!fillsTerminal()) setAttr(kBorderAttr, out);
   out += seq::eraseScreen();
   for (int row = 0; row < kRows; ++row) {
@@ -185,11 +190,7 @@ void Renderer::fullRepaint(const Frame& frame, std::string& out) {
 // colour set, so one erase does what 2,000 blank cells would (one a row where
 // the screen's colour must not reach the border).
 void Renderer::clearTo(uint8_t attr, std::string& out) {
-  if (needFull_) {
-    out += seq::resetColours() + seq::home();
-    attr_ = -1;
-    curCol_ = curRow_ = -1;
-  }
+  if (needFull_) startOver(out);
   const bool blackBackground = sgrFor(attr, options_.eightColours).bg == 40;
   if (fillsTerminal() || blackBackground) {
     setAttr(attr, out);
@@ -251,7 +252,7 @@ void Renderer::writeCell(int col, int row, screen::Cell cell, std::string& out) 
 void Renderer::writeNarrow(uint8_t ch, std::string& out) {
   NarrowGlyph glyph = narrowGlyph(ch, options_.charset == Charset::kLineDrawing);
   if (glyph.lineDrawing != lineDrawingOn_) {
-    out += glyph.lineDrawing ? kLineDrawingOn : kLineDrawingOff;
+    out += glyph.lineDrawing ? seq::kLineDrawingOn : seq::kLineDrawingOff;
     lineDrawingOn_ = glyph.lineDrawing;
   }
   out += glyph.ch;
@@ -305,7 +306,9 @@ void Renderer::tooSmallNotice(std::string& out) {
   std::string text = "QORM needs " + std::to_string(kCols) + " x " + std::to_string(kMinRows) +
                      " or more; this terminal is " +
                      std::to_string(termCols_) + " x " + std::to_string(termRows_) + ". Esc quits.";
-  out += seq::cursorShown(false) + seq::resetColours() + seq::home() + seq::eraseScreen();
+  out += seq::cursorShown(false);
+  startOver(out);
+  out += seq::eraseScreen();
   int row = 0;
   for (const screen::LineSpan& line : screen::breakLines(text, static_cast<size_t>(std::max(termCols_, 0)))) {
     if (termRows_ > 0 && row >= termRows_) break;
@@ -315,7 +318,6 @@ void Renderer::tooSmallNotice(std::string& out) {
   showingNotice_ = true;
   needFull_ = true;
   curCol_ = curRow_ = -1;
-  attr_ = -1;
   cursorShown_ = 0;
 }
 

@@ -81,6 +81,7 @@ class Renderer {
   const Frame& lastFrame() const { return last_; }
 
  private:
+  void startOver(std::string& out);
   void fullRepaint(const Frame& frame, std::string& out);
   void clearTo(uint8_t attr, std::string& out);
   void diffRow(const Frame& frame, int row, std::string& out);

@@ -10,6 +10,9 @@ namespace term::seq {
 constexpr std::string_view kEsc = "\x1b";
 // Control Sequence Introducer: every sequence below starts with it.
 constexpr std::string_view kCsi = "\x1b[";
+// G0 switched to the DEC line-drawing set, and back to ASCII.
+constexpr std::string_view kLineDrawingOn = "\x1b(0";
+constexpr std::string_view kLineDrawingOff = "\x1b(B";
 
 // CSI, the parameters as given, the final byte ("?25" and 'h' make CSI ?25h).
 std::string csi(std::string_view params, char final);

@@ -232,7 +232,7 @@ std::string endControlString() {
 std::string screenModesOff() {
   // Scroll region, origin mode, insert mode, the ASCII set in G0 and G0
   // shifted in, normal cursor keys, numeric keypad.
-  return seq::csi("", 'r') + seq::privateMode(6, false) + seq::csi("4", 'l') + std::string(seq::kEsc) + "(B\x0f" +
+  return seq::csi("", 'r') + seq::privateMode(6, false) + seq::csi("4", 'l') + std::string(seq::kLineDrawingOff) + "\x0f" +
          seq::privateMode(1, false) + std::string(seq::kEsc) + ">";
 }
 
