@@ -80,18 +80,19 @@ constexpr unsigned char kLoader[] = {
     'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'E',  'R',  'R',  0x00,
     'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'R',  'E',  'T',  0x00,
     'X',  ':',  '\\', 'Q',  'O',  'R',  'M',  'R',  'U',  'N',  '.',  'R',  'U',  'N',  0x00};
+// clang-format on
 constexpr std::size_t kLoaderLetterAt[] = {0xa5, 0xb4, 0xc3, 0xd2};
-constexpr std::size_t kTailBlock = 128;    // the data file's tail part
+constexpr std::size_t kTailBlock = 128;  // the data file's tail part
 constexpr std::size_t kMaxProgramPath = 127;
 
 // Where DOSBox's own shell lives; it cannot be mounted over.
 constexpr char kDosBoxDrive = 'Z';
 
+// A variable's value; empty when it is not set.
 std::string nonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   return v == nullptr ? std::string() : std::string(v);
 }
-// clang-format on
 
 // A program in the absolute directories of a host search path (a DOS-style
 // PATH names no host directory).
