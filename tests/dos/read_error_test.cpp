@@ -51,4 +51,31 @@ TEST(DirectoryReadError, IsReportedAndTheNextReadShowsEveryFile) {
   std::filesystem::remove_all(dir);
 }
 
+// A lookup of an alias in a big directory reads the directory once, keeping
+// only the names of the alias's stem; a read that fails partway is reported,
+// not taken for "no such file".
+TEST(DirectoryReadError, AliasLookupReportsIt) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qorm-alias-read-error-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  for (int i = 0; i < 6; ++i) std::ofstream(dir / ("longname" + std::to_string(i) + ".txt")) << "x";
+  dos::cache::setSmallDirectoryBytes(0);
+  for (const char* alias : {"LONGNA~1.TXT", "LONGNA~5.TXT"}) {
+    for (int failAfter : {0, 3}) {
+      SCOPED_TRACE(std::string(alias) + " " + std::to_string(failAfter));
+      dos::cache::clear();
+      gCallsBeforeFailure = failAfter;
+      dos::Status status;
+      EXPECT_FALSE(dos::cache::findOne(dir.string(), alias, true, status));
+      EXPECT_EQ(status.code, dos::kReadFault);
+      auto found = dos::cache::findOne(dir.string(), alias, true, status);
+      EXPECT_TRUE(status.ok());
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->dosName, alias);
+    }
+  }
+  dos::cache::setSmallDirectoryBytes(256 * 1024);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -272,6 +272,20 @@ bool readBigInParts(int fd, const struct stat& st, names::NameTable& entries) {
   return true;
 }
 
+// Hands take every entry of dir but "." and ".."; the errno of a read that
+// failed partway (a disk error), 0 when the whole directory was read. Such a
+// read must not pass for a shorter directory, and readdir tells the end from
+// a failure only by errno.
+template <class Take>
+int eachDirEntry(DIR* dir, Take take) {
+  errno = 0;
+  for (const dirent* de; (de = readdir(dir)) != nullptr; errno = 0) {
+    if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
+    take(de->d_name, de->d_type);
+  }
+  return errno;
+}
+
 std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status) {
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
@@ -290,16 +304,12 @@ std::shared_ptr<Listing> readListing(const std::string& hostDir, Status& status)
   listing->hostDir = hostDir;
   listing->stamp = stampOf(st);
   if (!readBigInParts(fd, st, listing->entries)) {
-    // A read that fails partway (a disk error) must not pass for a shorter
-    // directory: readdir tells the end from a failure only by errno.
-    errno = 0;
-    for (const dirent* de; (de = readdir(dir)) != nullptr; errno = 0) {
-      if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
+    const int failed = eachDirEntry(dir, [&](const char* name, unsigned char type) {
       RawEntry e;
-      if (classify(fd, de->d_name, de->d_type, st.st_dev, e)) listing->entries.add(de->d_name, e.attr, e.isLink);
-    }
-    if (errno != 0) {
-      status = hostStatus(errno, kPathNotFound);
+      if (classify(fd, name, type, st.st_dev, e)) listing->entries.add(name, e.attr, e.isLink);
+    });
+    if (failed != 0) {
+      status = hostStatus(failed, kPathNotFound);
       closedir(dir);
       return nullptr;
     }
@@ -438,7 +448,7 @@ std::optional<AliasShape> aliasShape(std::string_view name) {
 }
 
 // Hands take every entry of the directory dirFd names (an O_PATH handle),
-// from one read; false when it cannot be read.
+// from one read; false, with status set, when it cannot be read whole.
 template <class Take>
 bool eachEntry(int dirFd, Take take, Status& status) {
   int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -448,9 +458,10 @@ bool eachEntry(int dirFd, Take take, Status& status) {
     if (fd >= 0) close(fd);
     return false;
   }
-  while (const dirent* de = readdir(dir)) {
-    if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
-    take(de->d_name, de->d_type);
+  if (const int failed = eachDirEntry(dir, take); failed != 0) {
+    status = hostStatus(failed, kPathNotFound);
+    closedir(dir);
+    return false;
   }
   closedir(dir);
   ++gReads;

@@ -30,10 +30,7 @@ namespace {
 
 unsigned gThreads = 0;  // 0: the machine's cores
 
-unsigned threadCount() {
-  if (gThreads) return gThreads;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-}
+unsigned threadCount() { return gThreads ? gThreads : unsigned(workThreads()); }
 
 // The trees are cut into about this many pieces per thread, so that one big
 // piece does not keep the others waiting.
