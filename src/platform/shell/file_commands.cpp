@@ -543,9 +543,13 @@ void Interpreter::cmdRen(std::string_view rest) {
   for (const FoundFile& f : found) {
     std::string to = dos::truncateTo83(applyTemplate(f.entry.name, newName));
     // A rename may change the alias of a file still to come (a case twin's
-    // ABC~1.TXT is ABC.TXT once its twin is renamed): each is renamed by the
-    // name it has now.
-    const std::string now = dos::dosPathOfHostFile(f.entry.hostPath).value_or(f.dosPath);
+    // ABC~1.TXT is ABC.TXT once its twin is renamed): an alias is looked up
+    // again by its host file before the rename. A plain name stays as it is
+    // (a rename onto it is refused), so it is not: the lookup reads the whole
+    // directory, once for every file of a wildcard.
+    const bool mayHaveMoved = f.entry.name.find('~') != std::string::npos;
+    const std::string now =
+        mayHaveMoved ? dos::dosPathOfHostFile(f.entry.hostPath).value_or(f.dosPath) : f.dosPath;
     if (!dos::renameEntry(now, to).ok()) outLine("Duplicate file name or file not found");
   }
 }
