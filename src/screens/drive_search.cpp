@@ -241,14 +241,20 @@ WalkEnd SearchDirectory(const std::string& dosDir, SearchTables& tables, SearchO
   return Walk(tables, observer).Run(dosDir);
 }
 
+std::vector<std::string> SearchedDriveRoots() {
+  std::vector<std::string> roots;
+  for (int d = kFirstSearchedDrive - '@'; d <= util::DriveCount(); ++d) {
+    const std::string root = {static_cast<char>('@' + d), ':', '\\'};
+    if (util::DirExists(root)) roots.push_back(root);
+  }
+  return roots;
+}
+
 WalkEnd SearchAllDrives(SearchTables& tables, SearchObserver& observer) {
   for (int g = 1; g <= kSearchSlots; ++g) tables.SearchNames[g] = SlotFileName(g);
   tables.AnyLeft = !tables.allProgramsFound();
-  const int n = util::DriveCount();
   WalkEnd end = WalkEnd::Finished;
-  for (int d = kFirstSearchedDrive - '@'; d <= n; ++d) {
-    const std::string root = {static_cast<char>('@' + d), ':', '\\'};
-    if (!util::DirExists(root)) continue;
+  for (const std::string& root : SearchedDriveRoots()) {
     end = SearchDirectory(root, tables, observer);
     if (end == WalkEnd::Stopped || tables.allProgramsFound()) break;
   }

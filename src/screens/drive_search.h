@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config.h"
 
@@ -66,6 +67,10 @@ WalkEnd SearchDirectory(const std::string& dosDir, SearchTables& tables, SearchO
 // rest on several threads. For tests: how many it reads itself (1: hands
 // everything below the top to threads; 0: the usual number).
 void WalkAloneFor(size_t directories);
+
+// The roots of the ready drives from C: on ("C:\\", "D:\\" ...), in order:
+// where a search of the drives walks.
+std::vector<std::string> SearchedDriveRoots();
 
 // Sets the slot names, then walks every ready drive from C: on, in order,
 // until all twelve programs are found or the observer asks to stop. The

@@ -7,7 +7,6 @@
 #include "core/qormbas.h"
 #include "platform/dos/names.h"
 #include "platform/dos/tree_search.h"
-#include "util/util.h"
 #include "screens/player_settings.h"
 
 namespace screens {
@@ -83,11 +82,6 @@ std::vector<std::string> NativeDosNames() {
 }
 
 void NativeFinds::LookOnDrives(SearchObserver& status) {
-  std::vector<std::string> roots;
-  for (int d = 'C' - '@'; d <= util::DriveCount(); ++d) {
-    const std::string root = {static_cast<char>('@' + d), ':', '\\'};
-    if (util::DirExists(root)) roots.push_back(root);
-  }
   // The walk's own watcher: it reports on the caller's thread, in walk order.
   class Watcher : public dos::TreeSearchWatcher {
    public:
@@ -100,7 +94,7 @@ void NativeFinds::LookOnDrives(SearchObserver& status) {
     NativeFinds& finds_;
     SearchObserver& status_;
   } watcher(*this, status);
-  dos::searchTrees(roots, NativeDosNames(), kFieldLength, watcher);
+  dos::searchTrees(SearchedDriveRoots(), NativeDosNames(), kFieldLength, watcher);
 }
 
 void NativeFinds::LookAt(const std::string& dosPath) {
