@@ -5,7 +5,6 @@
 // second pop of kitty's key flags would pop the shell's own.
 #include <signal.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -44,16 +43,7 @@ const WayOut kWays[] = {
 
 void PrintTo(const WayOut& w, std::ostream* out) { *out << w.name; }
 
-class ModeRestore : public e2e::SessionPane, public ::testing::WithParamInterface<WayOut> {
- protected:
-  // The program: the session's child, the child of the pane's shell.
-  pid_t childOf(pid_t parent) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    pid_t pid = 0;
-    children >> pid;
-    return pid;
-  }
-};
+class ModeRestore : public e2e::SessionPane, public ::testing::WithParamInterface<WayOut> {};
 
 TEST_P(ModeRestore, EachModeIsPutBackOncePerWayOut) {
   const WayOut& w = GetParam();
@@ -75,8 +65,8 @@ TEST_P(ModeRestore, EachModeIsPutBackOncePerWayOut) {
   if (w.signal == 0) {
     keys("Escape");
   } else {
-    const pid_t session = childOf(std::stoi(paneFormat("#{pane_pid}")));
-    const pid_t program = childOf(session);
+    const pid_t session = e2e::FirstChildOf(std::stoi(paneFormat("#{pane_pid}")));
+    const pid_t program = e2e::FirstChildOf(session);
     ASSERT_GT(program, 1);
     ASSERT_EQ(::kill(program, w.signal), 0);
   }

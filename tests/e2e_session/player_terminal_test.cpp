@@ -7,7 +7,6 @@
 // leaves the shell a whole screen.
 #include <signal.h>
 
-#include <fstream>
 #include <string>
 
 #include "tmux_pane.h"
@@ -26,13 +25,7 @@ class PlayerTerminal : public e2e::SessionPane {
     ASSERT_TRUE(exists(file("ran")));
   }
   // The session: the process the pane's shell started it as.
-  pid_t session() {
-    const std::string shell = paneFormat("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    pid_t pid = 0;
-    children >> pid;
-    return pid;
-  }
+  pid_t session() { return e2e::FirstChildOf(std::atoi(paneFormat("#{pane_pid}").c_str())); }
 };
 
 TEST_F(PlayerTerminal, LeftChangedByAPlayerIsTakenBackWhole) {

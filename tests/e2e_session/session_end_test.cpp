@@ -18,6 +18,7 @@
 
 namespace {
 
+using e2e::FirstChildOf;
 using e2e::Slurp;
 using e2e::kMainScreenMark;
 namespace fs = std::filesystem;
@@ -311,12 +312,6 @@ TEST_F(Playing, SignalEndsAPlayerThatIgnoresIt) {
   EXPECT_TRUE(waitFor([&] { return GroupGone(session); })) << "a process of the session is left";
   EXPECT_FALSE(fs::exists(file("played")));
   expectTerminalSane();
-}
-
-// The first child of a process (0: none).
-pid_t FirstChildOf(pid_t pid) {
-  const std::string id = std::to_string(pid);
-  return std::atoi(Slurp("/proc/" + id + "/task/" + id + "/children").c_str());
 }
 
 // kill -9 of the session: it can pass nothing on, yet every process below it

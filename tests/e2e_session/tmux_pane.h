@@ -50,6 +50,12 @@ inline std::vector<std::string> SttyModes(const std::string& sttyOutput) {
   return modes;
 }
 
+// The first child of a process (0: none).
+inline pid_t FirstChildOf(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  return std::atoi(Slurp("/proc/" + id + "/task/" + id + "/children").c_str());
+}
+
 class SessionPane : public ::testing::Test {
  protected:
   static constexpr auto kTimeout = std::chrono::seconds(10);

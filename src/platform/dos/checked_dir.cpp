@@ -19,17 +19,11 @@ namespace {
 // A chain of links longer than this is one the host would refuse too.
 constexpr int kMaxLinkHops = 40;
 
-bool under(const std::string& path, const std::string& root) {
-  if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
-}
-
 // A real path inside one of the drives' roots.
 bool insideDrives(const std::string& real) {
   for (char d : mappedDrives()) {
     const std::string root = driveRoot(d);
-    if (!root.empty() && under(real, root)) return true;
+    if (!root.empty() && isUnderHost(real, root)) return true;
   }
   return false;
 }

@@ -130,6 +130,11 @@ std::string joinHost(const std::string& dir, std::string_view name) {
   return out;
 }
 
+bool isUnderHost(std::string_view path, std::string_view root) {
+  return root == "/" || path == root ||
+         (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/');
+}
+
 std::string hostParent(const std::string& hostPath) {
   const size_t slash = hostPath.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
@@ -385,10 +390,7 @@ std::optional<HostLocation> locateHost(std::string_view hostPath) {
   size_t bestLen = 0;
   for (auto& [letter, d] : gDrives) {
     const std::string& root = d.root;
-    bool under = root == "/" || path == root ||
-                 (path.compare(0, root.size(), root) == 0 && path.size() > root.size() &&
-                  path[root.size()] == '/');
-    if (under && (best == 0 || root.size() > bestLen)) {
+    if (isUnderHost(path, root) && (best == 0 || root.size() > bestLen)) {
       best = letter;
       bestLen = root.size();
     }

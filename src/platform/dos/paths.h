@@ -38,5 +38,7 @@ std::string formatPath(char drive, const std::vector<std::string>& parts);  // "
 std::string joinHost(const std::string& dir, std::string_view name);
 // The directory an absolute host path lies in ("/" for the root and its entries).
 std::string hostParent(const std::string& hostPath);
+// Whether an absolute host path is root or lies below it.
+bool isUnderHost(std::string_view path, std::string_view root);
 
 }  // namespace dos

@@ -90,15 +90,19 @@ bool reapEnded() {
   return r < 0 && errno == ECHILD;
 }
 
-// Reaps children until none is left (true) or ms have passed.
-bool reapWithin(long ms) {
+// Looks every 10 ms until done() holds (true) or ms have passed (false).
+template <typename Done>
+bool pollWithin(long ms, Done done) {
   const long end = nowMs() + ms;
-  while (!reapEnded()) {
+  while (!done()) {
     if (nowMs() >= end) return false;
     napMs(10);
   }
   return true;
 }
+
+// Reaps children until none is left (true) or ms have passed.
+bool reapWithin(long ms) { return pollWithin(ms, reapEnded); }
 
 struct ProcStat {
   char state = '?';
@@ -212,7 +216,7 @@ void endGroupBelow() {
   bool reaped = reapWithin(kGraceMs);
   if (reaped && !signalRestOfGroup(0)) return;
   if (reaped) {  // others of the group that are not below this process
-    for (long end = nowMs() + kGraceMs; nowMs() < end && signalRestOfGroup(0);) napMs(10);
+    pollWithin(kGraceMs, [] { return !signalRestOfGroup(0); });
   }
   if (signalRestOfGroup(SIGKILL)) reapWithin(kGraceMs);
 }
@@ -431,11 +435,12 @@ void endLeftovers() {
   for (int sig : {SIGTERM, SIGKILL}) {
     if (forEachChild([sig](pid_t pid) { kill(pid, sig); }) == 0) return;
     // Killing one hands its own children to this process: they get sig too.
-    for (long end = nowMs() + kGraceMs; nowMs() < end;) {
-      if (reapEnded()) return;
+    const bool reaped = pollWithin(kGraceMs, [sig] {
+      if (reapEnded()) return true;
       forEachChild([sig](pid_t pid) { kill(pid, sig); });
-      napMs(10);
-    }
+      return false;
+    });
+    if (reaped) return;
   }
 }
 
