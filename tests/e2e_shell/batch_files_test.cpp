@@ -264,6 +264,7 @@ TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
                       {"BREAK.BAT",
                        "@SET QORM_SWAP_ACTIVE=\r\n@set qorm_session=0\r\n@SET QORM_SWAP_ACTIVE=X\r\n"
                        "@ENVFD\r\n@SET | FIND \"QORM_S\"\r\n"},
+                      {"HOSTPATH.BAT", "@PATH C:\\\r\n@SET | FIND \"QORM_HOST\"\r\n@ECHO [%QORM_HOST_PATH%]\r\n"},
                       {"ENVFD.EXE", envShown},
                       {"QORM/STANDIN", envShown}};
   // clang-format off
@@ -276,6 +277,7 @@ TEST_F(BatchFiles, SetAndProgramsLeaveOutQormsSessionVariables) {
       {"SHOWENV", "", "[][][mine][][]\r\n"},
       {"ENVFD", "", "MYVAR=mine\nQORM_SWAP_ACTIVE=QORM\n"},
       {"BREAK", "", "MYVAR=mine\nQORM_SWAP_ACTIVE=QORM\n"},
+      {"HOSTPATH", "", "[]\r\n"},  // the host's PATH, kept aside while PATH is the DOS one
       {"QORM.EXE", "", "MYVAR=mine\nQORM_HISTORY_FD=8\nQORM_REASONS_FD=9\n"
                        "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD:QORM_KBD_FD\nQORM_SWAP_ACTIVE=QORM\n"},
   }, {"QORM_REASONS_FD=9", "QORM_HISTORY_FD=8", "QORM_SESSION_FILES=QORM_REASONS_FD:QORM_HISTORY_FD", "MYVAR=mine",

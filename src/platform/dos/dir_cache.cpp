@@ -280,7 +280,7 @@ template <class Take>
 int eachDirEntry(DIR* dir, Take take) {
   errno = 0;
   for (const dirent* de; (de = readdir(dir)) != nullptr; errno = 0) {
-    if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
+    if (isDots(de->d_name)) continue;
     take(de->d_name, de->d_type);
   }
   return errno;

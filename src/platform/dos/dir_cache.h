@@ -55,6 +55,11 @@ Found found(const Listing& listing, const Entry& e);
 std::optional<Found> findOne(const std::string& hostDir, std::string_view upperName, bool ownName,
                              Status& status);
 
+// "." or "..", which a host directory lists and DOS listings leave out.
+inline bool isDots(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 // Whether an open directory lies on a kernel file system (proc, sysfs and
 // the like), which DOS does not show.
 bool isKernelFileSystem(int dirFd);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/dir_cache.h"
 #include "platform/dos/parallel.h"
 
 namespace dos::cache {
@@ -54,8 +55,6 @@ int64_t entryPlaceFrom(int dirFd, int64_t from) {
   if (n == 0) return kHashEnd;
   return reinterpret_cast<const dirent64*>(buffer)->d_off;
 }
-
-bool isDots(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
 
 // One thread's range of places, [begin, end). What its reader met at either
 // end tells whether it joins up with its neighbours.

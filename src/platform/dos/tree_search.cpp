@@ -205,7 +205,7 @@ class TreeWalker {
         auto* d = reinterpret_cast<const dirent64*>(buffer_.data() + at);
         at += d->d_reclen;
         const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (cache::isDots(name)) continue;
         unsigned char type = d->d_type;
         if (type == DT_UNKNOWN) type = kindOf(fd, name, DT_UNKNOWN, false) == Kind::Directory ? DT_DIR : DT_UNKNOWN;
         const size_t length = std::strlen(name);

@@ -39,7 +39,8 @@ TreeSearchEnd searchTrees(const std::vector<std::string>& dosDirs, const std::ve
                           size_t maxPath, TreeSearchWatcher& watcher);
 
 // The threads a search uses (the machine's cores, at most 16); 1 walks the
-// trees on the caller's thread alone. 0 restores the default.
+// trees on one thread, the caller's meanwhile telling where it is and asking
+// whether to stop. 0 restores the default.
 void setTreeSearchThreads(unsigned threads);
 
 }  // namespace dos

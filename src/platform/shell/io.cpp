@@ -116,11 +116,11 @@ bool isSessionFileVariable(const std::string& upperName) {
 // What the session's processes tell one another (the session's screen and
 // process group, whether a stop can be resumed, the program waiting in a
 // swapped run, where the program's and the interpreter's binaries are, the
-// DOS place and host paths handed to a program, the DOS search path kept for
-// the host's).
+// DOS place and host paths handed to a program, the host's search path kept
+// while PATH holds the DOS one, and the DOS one kept for the host's).
 constexpr std::string_view kBookkeepingVariables[] = {
     "QORM_SESSION", "QORM_SESSION_GROUP", "QORM_JOB_CONTROL", "QORM_SWAP_ACTIVE", "QORM_EXE", "QORM_DOSSHELL",
-    "QORM_ROLE", "QORM_LAUNCH_DIR", "QORM_DOS_PLACE", "QORM_HOST_PATHS", "QORM_DOS_PATH"};
+    "QORM_ROLE", "QORM_LAUNCH_DIR", "QORM_DOS_PLACE", "QORM_HOST_PATHS", "QORM_HOST_PATH", "QORM_DOS_PATH"};
 
 }  // namespace
 
