@@ -11,7 +11,7 @@ SearchStatus::SearchStatus(forms::Label& line, std::function<void(int)> found)
     : line_(line), found_(std::move(found)), lastDraw_(engine().nowMs()) {}
 
 void SearchStatus::Entering(std::string_view dosDir) {
-  line_.SetCaption(std::string(dosDir));
+  line_.SetCaption(forms::LiteralCaption(dosDir));  // a name may hold an "&"
   const int64_t now = engine().nowMs();
   if (now - lastDraw_ < kStatusIntervalMs) return;
   lastDraw_ = now;

@@ -691,3 +691,15 @@ TEST_F(LocateForms, EnterManuallyThenCancelLeavesTheRecordEqualToTheFile) {
 }
 
 }  // namespace
+
+// A directory name with "&" in it is shown as it is, not as a hot key.
+TEST(SearchStatusLine, ShowsADirectoryWithAnAmpersandAsItIs) {
+  forms::HeadlessSession session;
+  Locatef& dialog = forms::Get<Locatef>();
+  dialog.Show();
+  screens::SearchStatus status(dialog.Label4(), nullptr);
+  status.Entering("C:\\R&B");
+  forms::Engine::instance().refresh();
+  EXPECT_TRUE(session.contains("C:\\R&B")) << session.dump();
+  dialog.Unload();
+}
