@@ -87,8 +87,6 @@ uint8_t menuHotAttr() {
   return makeAttr(standOut(c.menuFg), c.menuBg);
 }
 
-uint8_t selectedAttr() { return focusAttr(); }
-
 void drawMenuBar(TextScreen& s, const Form& f) {
   s.fill(f.clientLeft(), menuBarRow(f), clientWidth(f), 1, ' ', menuAttr());
   const auto& titles = f.menu();
@@ -182,8 +180,8 @@ void drawMenuView(TextScreen& s) {
   HotText t = parseCaption(title.caption);
   int col = menuTitleCol(f, m.title);
   HotText padded{" " + t.text + " ", t.hot >= 0 ? t.hot + 1 : -1};
-  drawHot(s, col, menuBarRow(f), padded, static_cast<int>(padded.text.size()), selectedAttr(),
-          selectedAttr());
+  drawHot(s, col, menuBarRow(f), padded, static_cast<int>(padded.text.size()), focusAttr(),
+          focusAttr());
   if (!m.dropped) return;
   Box b = menuBox(f, m.title);
   drawShadow(s, b);
@@ -199,8 +197,8 @@ void drawMenuView(TextScreen& s) {
       continue;
     }
     bool chosen = i == m.item;
-    uint8_t a = chosen ? selectedAttr() : menuAttr();
-    uint8_t hot = chosen ? selectedAttr() : menuHotAttr();
+    uint8_t a = chosen ? focusAttr() : menuAttr();
+    uint8_t hot = chosen ? focusAttr() : menuHotAttr();
     if (!item.Enabled) a = hot = makeAttr(greyed(Engine::instance().colors.menuBg), Engine::instance().colors.menuBg);
     s.fill(b.left + 1, row, b.width - 2, 1, ' ', a);
     drawHot(s, b.left + 2, row, parseCaption(item.caption), b.width - 4, a, hot);

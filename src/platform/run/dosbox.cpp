@@ -376,13 +376,14 @@ void preloadInTerminalLibrary(int fd, Start& start) {
 }
 
 Output openOutput(const fs::path& log, Start& start) {
+  const bool inTerminal = drawsInTerminal();
   Output o{open("/dev/null", O_RDONLY | O_CLOEXEC), open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)};
   if (o.out >= 0) {
     start.redirect.emplace_back(o.out, STDERR_FILENO);
-    if (!drawsInTerminal()) start.redirect.emplace_back(o.out, STDOUT_FILENO);
+    if (!inTerminal) start.redirect.emplace_back(o.out, STDOUT_FILENO);
   }
-  if (o.in >= 0 && !drawsInTerminal()) start.redirect.emplace_back(o.in, STDIN_FILENO);
-  if (o.out >= 0 && drawsInTerminal()) {
+  if (o.in >= 0 && !inTerminal) start.redirect.emplace_back(o.in, STDIN_FILENO);
+  if (o.out >= 0 && inTerminal) {
     o.library = inTerminalLibrary();
     if (o.library >= 0) preloadInTerminalLibrary(o.library, start);
   }

@@ -40,16 +40,6 @@ SgrColours sgrFor(uint8_t attr, bool eightColours) {
   return {fg < 8 ? 30 + fg : 90 + fg - 8, bg < 8 ? 40 + bg : 100 + bg - 8, false};
 }
 
-// The attribute every cell of a blank frame has, or -1 when some cell shows
-// something (the NUL character shows as a blank too).
-int blankAttr(const Frame& frame) {
-  const uint8_t attr = frame.cells[0][0].attr;
-  for (const auto& row : frame.cells)
-    for (const screen::Cell& c : row)
-      if ((c.ch != ' ' && c.ch != 0) || c.attr != attr) return -1;
-  return attr;
-}
-
 bool sameCells(const Frame& a, const Frame& b) {
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col)
@@ -69,6 +59,14 @@ Frame Frame::of(const screen::TextScreen& s) {
   f.wantedTop = s.wantedTop();
   f.wantedBottom = s.wantedBottom();
   return f;
+}
+
+int blankAttr(const Frame& frame) {
+  const uint8_t attr = frame.cells[0][0].attr;
+  for (const auto& row : frame.cells)
+    for (const screen::Cell& c : row)
+      if ((c.ch != ' ' && c.ch != 0) || c.attr != attr) return -1;
+  return attr;
 }
 
 int pcToAnsiColour(int pc) {

@@ -28,6 +28,10 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
+// The attribute every cell of a blank frame has, or -1 when some cell shows
+// something (the NUL character shows as a blank too).
+int blankAttr(const Frame& frame);
+
 // PC colour numbers (0 black, 1 blue, 4 red ...) as ANSI colour numbers, which
 // have red and blue the other way round.
 int pcToAnsiColour(int pc);

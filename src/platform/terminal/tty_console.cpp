@@ -37,13 +37,6 @@ std::string queries() {
          seq::csi("", 'c');
 }
 
-bool isBlank(const Frame& frame) {
-  for (const auto& row : frame.cells)
-    for (const screen::Cell& c : row)
-      if ((c.ch != ' ' && c.ch != 0) || c.attr != frame.cells[0][0].attr) return false;
-  return true;
-}
-
 bool isOutputScreenKey(const Event& e) {
   const auto* key = std::get_if<KeyEvent>(&e);
   return key && key->keyCode == 'O' && key->shift == kCtrl;
@@ -247,7 +240,7 @@ std::string TtyConsole::childScreen(const Frame& shown) const {
   std::string out;
   seq::appendCursorTo(out, 0, rows_ - 1);
   out.append(static_cast<size_t>(rows_), '\n');
-  if (isBlank(shown)) {
+  if (blankAttr(shown) >= 0) {
     out += seq::resetColours() + seq::eraseScreen();
     seq::appendCursorTo(out, shown.cursorCol, shown.cursorRow);
   } else {
