@@ -36,8 +36,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Puts the sort threshold back however the test ends (an ASSERT returns early).
+struct SortFromRestored {
+  const size_t before = dos::parallelSortFrom();
+  ~SortFromRestored() { dos::setParallelSortFrom(before); }
+};
+
 // Values a sort on several threads has to deal evenly or can deal badly.
 TEST(ParallelSort, SortsAsOneThreadDoes) {
+  SortFromRestored restored;
   const size_t n = 100'000;
   std::mt19937_64 random(25);
   struct Case {
@@ -66,7 +73,6 @@ TEST(ParallelSort, SortsAsOneThreadDoes) {
       }
     }
   }
-  dos::setParallelSortFrom(250'000);
 }
 
 TEST(ParallelWork, EveryTaskRunsOnceAndAFailureComesBack) {
@@ -163,6 +169,7 @@ TEST_F(TreeSearchSignals, ASignalTheCallerHoldsOffIsNotTakenByTheSearchThreads) 
 // give, worked out one name at a time (stems kept apart, which the slow rules
 // need to stay quick).
 TEST(Names, BigTableGivesTheNamesTheRulesGiveSortedOnAnyThreads) {
+  SortFromRestored restored;
   std::vector<std::string> host = trickyHostNames();
   for (size_t i = 0; i < 20'000; ++i) {
     char name[64];
@@ -191,7 +198,6 @@ TEST(Names, BigTableGivesTheNamesTheRulesGiveSortedOnAnyThreads) {
       }
     }
   }
-  dos::setParallelSortFrom(250'000);
 }
 
 // Tables filled on their own and taken in one after the other give what one

@@ -70,8 +70,8 @@ TEST(DirectoryReadError, AliasLookupReportsIt) {
       EXPECT_EQ(status.code, dos::kReadFault);
       auto found = dos::cache::findOne(dir.string(), alias, true, status);
       EXPECT_TRUE(status.ok());
-      ASSERT_TRUE(found);
-      EXPECT_EQ(found->dosName, alias);
+      EXPECT_TRUE(found);  // no ASSERT: the small-directory bound is put back below
+      if (found) EXPECT_EQ(found->dosName, alias);
     }
   }
   dos::cache::setSmallDirectoryBytes(256 * 1024);
