@@ -71,7 +71,9 @@ TEST(DirectoryReadError, AliasLookupReportsIt) {
       auto found = dos::cache::findOne(dir.string(), alias, true, status);
       EXPECT_TRUE(status.ok());
       EXPECT_TRUE(found);  // no ASSERT: the small-directory bound is put back below
-      if (found) EXPECT_EQ(found->dosName, alias);
+      if (found) {
+        EXPECT_EQ(found->dosName, alias);
+      }
     }
   }
   dos::cache::setSmallDirectoryBytes(256 * 1024);
